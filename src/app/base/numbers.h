@@ -1,0 +1,21 @@
+#pragma once
+
+#include "failure.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tarvo {
+
+// Whether a text reads as a number: blanks around it, an optional sign,
+// digits with an optional decimal point, and an optional exponent. Letters,
+// thousands separators and other punctuation do not.
+bool isNumeric(const QString& text);
+
+// A numeric text as a whole number of the given width; a fractional value is
+// rounded half to even. Fails with 13 "Type mismatch" for a text that is not
+// numeric and with 6 "Overflow" for one that does not fit.
+std::optional<qint64> toWholeNumber(const QString& text, int bits, Failure* failure = nullptr);
+
+} // namespace tarvo

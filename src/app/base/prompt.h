@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvo {
+
+enum class MessageIcon { None, Information, Warning, Critical };
+enum class MessageButtons { Ok, OkCancel };
+
+// A list prompt: the two-choice prompt "exceptionPrompt" or the pending-order
+// choice "orderPrompt". The screen name lets a test or a headless picker tell
+// them apart.
+struct ChoiceRequest {
+    QString screen = QStringLiteral("exceptionPrompt");
+    QString title;
+    QString text; // the status text under the list
+    QStringList entries;
+    int preselect = 0; // -1: nothing selected
+};
+
+// The one way the station asks the picker anything. The Qt implementation
+// opens the real modal screens; tests and headless stations play back answers.
+class Prompt {
+public:
+    virtual ~Prompt() = default;
+
+    // The OK message "TarvoMsg"; detail is its optional second, smaller line.
+    virtual void message(const QString& text, const QString& title, const QString& detail) = 0;
+    // The OK/Cancel question "frmMess": 1 OK, 2 Cancel.
+    virtual int okCancel(const QString& text, const QString& title) = 0;
+    // A list prompt: the index of the chosen entry, -1 when none is chosen.
+    virtual int choose(const ChoiceRequest& request) = 0;
+    // The keypad "qKeyboard": "ESC", the empty text, or the typed digits.
+    virtual QString keypad() = 0;
+    // The platform's standard message box: 1 OK, 2 Cancel.
+    virtual int messageBox(const QString& text, const QString& title, MessageIcon icon,
+                           MessageButtons buttons) = 0;
+};
+
+} // namespace tarvo

@@ -1,0 +1,172 @@
+#include "station.h"
+
+#include "database.h"
+#include "schema.h"
+#include "settings.h"
+#include "users.h"
+
+#include <QFileInfo>
+#include <QTime>
+#include <QVersionNumber>
+
+namespace tarvo {
+
+namespace {
+const QString startupTitle = QStringLiteral("Tarvo Startup");
+const QString userTitle = QStringLiteral("Tarvo User Setting");
+} // namespace
+
+QString programFolderPath(const QString& folder) {
+    const QString trimmed = folder.trimmed();
+    return trimmed.endsWith(u'/') ? trimmed : trimmed + u'/';
+}
+
+QString versionTextFor(const QString& version) {
+    const QVersionNumber v = QVersionNumber::fromString(version);
+    return QStringLiteral("Version %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(
+        v.microVersion());
+}
+
+Station::Station(StationState& state, Prompt& prompt, MainView& view, device::SoundCue& sound)
+    : state(state), dialogs(state, prompt), view(view), sound(sound) {}
+
+void Station::startUp(const QString& programFolder, const QString& version) {
+    state.appPath = programFolderPath(programFolder);
+    state.soundEnabled = false;
+    fields.formReady = false;
+    view.scaleToDisplay();
+    view.hideDetailPanels();
+
+    state.userNumber = 0;
+    state.userName = QStringLiteral("N/A");
+    state.userIsAdmin = false;
+    state.orderNumber = 0;
+    fields.currentOrderDate = QDate::currentDate();
+    state.bundleCount = Decimal();
+    state.quantityEntryMode = 0;
+    state.scanEachLimit = 0;
+    state.exitSignOffMode = 0;
+    state.defaultLineSort = 0;
+
+    state.versionText = versionTextFor(version);
+    view.setTitle(QStringLiteral("Tarvo Order Application   ") + state.versionText);
+
+    fields.lineSortOrder = store::lineSortFor(0);
+    fields.categoryFilterClause.clear();
+    fields.sectionFilterClause.reset();
+    state.lineDisplayMode = 2;
+    view.markSectionSortActive();
+
+    state.workSection = QStringLiteral("WHSE");
+    state.categoryFilterIndex = 0;
+    state.sectionFilterIndex = 0;
+
+    state.dbPath = state.appPath + QStringLiteral("tarvo.mdb");
+    if (!checkDatabase()) {
+        view.disableAll();
+        return;
+    }
+
+    store::areaTableCheck(state.dbPath, dialogs);
+    store::optionTableCheck(state.dbPath, dialogs);
+    store::patchCheck(state.dbPath);
+    store::retrieveSettings(state, fields.lineSortOrder, dialogs);
+
+    loadCategoryNames();
+    applyWorkSection();
+    store::getUser(state);
+    greetUser();
+    checkForPending();
+    loadSound();
+    fields.formReady = true;
+}
+
+// The database file is delivered with the station; without it, or when it
+// is not a station database, the screen stays disabled.
+bool Station::checkDatabase() {
+    if (!QFileInfo::exists(state.dbPath)) {
+        dialogs.messageBox(QStringLiteral("File Not Found: ") + state.dbPath, startupTitle,
+                           MessageIcon::Critical);
+        return false;
+    }
+    Failure failure;
+    auto db = store::Database::open(state.dbPath, &failure);
+    if (db && !db->tables().contains(QStringLiteral("Order_Detail")))
+        failure = {1, QStringLiteral("no such table: Order_Detail")};
+    else if (db)
+        return databaseReady_ = true;
+    dialogs.messageBox(failure.text(), startupTitle, MessageIcon::Critical);
+    return false;
+}
+
+void Station::loadCategoryNames() {
+    fields.categoryNames[0].clear();
+    for (int slot = 1; slot <= 12; ++slot)
+        fields.categoryNames[slot] = QStringLiteral("CATEGORY %1").arg(slot);
+    auto db = store::Database::open(state.dbPath);
+    auto rows = db ? db->select(QStringLiteral("SELECT * From Sales_categories Order By "
+                                               "Sales_category"))
+                   : std::nullopt;
+    if (!rows)
+        return;
+    // A row outside the 13 slots, or without a name, has no place and is
+    // passed over.
+    for (const auto& row : *rows) {
+        const QVariant category = row.value(QStringLiteral("Sales_category"));
+        const QString desc = row.value(QStringLiteral("Category_Desc")).toString();
+        const qint64 slot = category.toLongLong();
+        if (category.isNull() || slot < 0 || slot > 12 || desc.isEmpty())
+            continue;
+        fields.categoryNames[slot] = desc;
+    }
+}
+
+void Station::applyWorkSection() {
+    state.sectionFilterText = QStringLiteral("All Sections");
+    if (auto filter = picking::startupCategoryFilter(state.workSection, fields.categoryNames)) {
+        fields.categoryFilterClause = filter->clause;
+        state.categoryFilterText = filter->text;
+    }
+}
+
+void Station::greetUser() {
+    if (state.userNumber != 0) {
+        dialogs.showMessage(QStringLiteral("Welcome User: ") + CRLF + CRLF +
+                                QString::number(state.userNumber) + u' ' + state.userName +
+                                CRLF + CRLF + QStringLiteral("Date: ") +
+                                QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")) +
+                                CRLF + QStringLiteral("Time: ") +
+                                QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
+                            userTitle);
+        return;
+    }
+    dialogs.showMessage(QStringLiteral("Current User: ") + state.userName + CRLF + CRLF +
+                            QStringLiteral("Please SIGN-ON") + CRLF +
+                            QStringLiteral("(Options | User Sign-On)"),
+                        userTitle);
+    view.setGetOrderEnabled(false);
+    view.setFinalizeEnabled(false);
+}
+
+// An order left in the local tables is offered again; without one the
+// screen is in its state without an order.
+void Station::checkForPending() {
+    view.disableDetails();
+    auto db = store::Database::open(state.dbPath);
+    auto rows = db ? db->select(QStringLiteral("SELECT Order_Number FROM Order_Header LIMIT 1"))
+                   : std::nullopt;
+    if (!rows || rows->empty()) {
+        view.setScanPanelVisible(false);
+        view.setInfoEnabled(false);
+        state.orderNumber = -1;
+        return;
+    }
+    state.orderNumber = rows->front().value(0).toInt();
+    view.enableDetails();
+}
+
+void Station::loadSound() {
+    state.soundEnabled = sound.load();
+}
+
+} // namespace tarvo

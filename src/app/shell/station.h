@@ -1,0 +1,64 @@
+#pragma once
+
+#include "dialogs.h"
+#include "line_filter.h"
+#include "main_view.h"
+#include "sound_cue.h"
+#include "station_state.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+namespace tarvo {
+
+// Fields of the main screen that several operations share.
+struct MainFields {
+    QDate currentOrderDate; // CURRENT_ORDER_DATE
+    bool formReady = false;
+    bool skipScanFocusOnce = false;
+    bool hostAvailable = false;
+    picking::CategoryNames categoryNames;
+    QString lineSortOrder;
+    QString categoryFilterClause;
+    std::optional<QString> sectionFilterClause; // Section equals this text
+};
+
+// The station without its widgets: the program-wide state, the shared main
+// screen fields and the operations that run on them. The screens call these
+// operations and ask the picker only through the prompt interface.
+class Station {
+public:
+    Station(StationState& state, Prompt& prompt, MainView& view, device::SoundCue& sound);
+
+    // The start-up sequence, run when the main screen is created.
+    void startUp(const QString& programFolder, const QString& version);
+
+    // Whether the database was found and opened at start-up.
+    bool hasDatabase() const { return databaseReady_; }
+
+    StationState& state;
+    Dialogs dialogs;
+    MainView& view;
+    device::SoundCue& sound;
+    MainFields fields;
+
+private:
+    bool checkDatabase();
+    void loadCategoryNames();
+    void applyWorkSection();
+    void greetUser();
+    void checkForPending();
+    void loadSound();
+
+    bool databaseReady_ = false;
+};
+
+// The program folder as the state holds it: trimmed, ending in "/".
+QString programFolderPath(const QString& folder);
+
+// "Version major.minor.revision" from a version text such as "0.1.0".
+QString versionTextFor(const QString& version);
+
+} // namespace tarvo

@@ -1,0 +1,60 @@
+#include "qt_prompt.h"
+
+#include "station_dialogs.h"
+
+#include <QMessageBox>
+
+namespace tarvo::ui {
+
+void QtPrompt::message(const QString& text, const QString& title, const QString& detail) {
+    TarvoMsg dialog(parent_, text, title, detail);
+    dialog.exec();
+}
+
+int QtPrompt::okCancel(const QString& text, const QString& title) {
+    FrmMess dialog(parent_, text, title);
+    dialog.exec();
+    return dialog.answer();
+}
+
+int QtPrompt::choose(const ChoiceRequest& request) {
+    const auto kind = request.screen == u"orderPrompt" ? ListPrompt::Kind::Order
+                                                       : ListPrompt::Kind::Exception;
+    ListPrompt dialog(parent_, kind, request.title, request.text, request.entries,
+                      request.preselect);
+    dialog.exec();
+    return dialog.choice();
+}
+
+QString QtPrompt::keypad() {
+    QKeyboard dialog(parent_);
+    dialog.exec();
+    return dialog.result();
+}
+
+int QtPrompt::messageBox(const QString& text, const QString& title, MessageIcon icon,
+                         MessageButtons buttons) {
+    QMessageBox box(parent_);
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+    case MessageIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MessageIcon::None:
+        break;
+    }
+    if (buttons == MessageButtons::OkCancel)
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    else
+        box.setStandardButtons(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Cancel ? 2 : 1;
+}
+
+} // namespace tarvo::ui

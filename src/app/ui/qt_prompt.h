@@ -1,0 +1,26 @@
+#pragma once
+
+#include "prompt.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace tarvo::ui {
+
+// The prompt interface answered by the real modal screens.
+class QtPrompt : public Prompt {
+public:
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    void message(const QString& text, const QString& title, const QString& detail) override;
+    int okCancel(const QString& text, const QString& title) override;
+    int choose(const ChoiceRequest& request) override;
+    QString keypad() override;
+    int messageBox(const QString& text, const QString& title, MessageIcon icon,
+                   MessageButtons buttons) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+} // namespace tarvo::ui

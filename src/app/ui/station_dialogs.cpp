@@ -1,0 +1,183 @@
+#include "station_dialogs.h"
+
+#include "widgets.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace tarvo::ui {
+
+namespace {
+
+// A message card: the text on pale yellow with a black card behind it as a
+// shadow, 4 pixels to the right and 6 down.
+QLabel* messageCard(QWidget* parent, const QString& text, QRect card, QRect textRect) {
+    auto* shadow = new QFrame(parent);
+    shadow->setGeometry(card.translated(4, 6));
+    setBackground(shadow, Qt::black);
+    auto* face = new QFrame(parent);
+    face->setGeometry(card);
+    setBackground(face, paleYellow);
+    auto* label = makeLabel(parent, QStringLiteral("lblMessage"), text, textRect, 12);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+StationDialog::StationDialog(QWidget* parent, const QString& name, const QString& title,
+                             QRect geometry)
+    : QDialog(parent, fixedDialogFlags) {
+    setObjectName(name);
+    setWindowTitle(title);
+    setModal(true);
+    setGeometry(geometry);
+}
+
+void StationDialog::reject() {
+    if (cancelButton)
+        cancelButton->click();
+}
+
+void StationDialog::closeEvent(QCloseEvent* event) {
+    if (closing_)
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}
+
+void StationDialog::finish() {
+    closing_ = true;
+    accept();
+}
+
+TarvoMsg::TarvoMsg(QWidget* parent, const QString& message, const QString& title,
+                   const QString& detail)
+    : StationDialog(parent, QStringLiteral("TarvoMsg"), title, {48, 158, 328, 308}) {
+    messageCard(this, message, {22, 12, 273, 183}, {30, 22, 255, 165});
+    auto* second = makeLabel(this, QStringLiteral("Label1"), detail, {6, 210, 319, 35}, 9.75);
+    second->setWordWrap(true);
+    second->setVisible(!detail.isEmpty());
+    auto* ok = makeButton(this, QStringLiteral("Command1"), QStringLiteral("OK"),
+                          {120, 250, 79, 53}, 13.5);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        finish();
+    });
+}
+
+FrmMess::FrmMess(QWidget* parent, const QString& message, const QString& title)
+    : StationDialog(parent, QStringLiteral("frmMess"), title, {78, 270, 323, 281}) {
+    messageCard(this, message, {24, 20, 273, 157}, {32, 26, 255, 141});
+    auto* ok = makeButton(this, QStringLiteral("Command1"), QStringLiteral("OK"),
+                          {64, 200, 87, 57}, 13.5);
+    auto* cancel = makeButton(this, QStringLiteral("Command2"), QStringLiteral("Cancel"),
+                              {178, 200, 87, 57}, 13.5);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        answer_ = 1;
+        finish();
+    });
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        answer_ = 2;
+        finish();
+    });
+}
+
+ListPrompt::ListPrompt(QWidget* parent, Kind kind, const QString& title, const QString& text,
+                       const QStringList& entries, int preselect)
+    : StationDialog(parent,
+                    kind == Kind::Order ? QStringLiteral("orderPrompt")
+                                        : QStringLiteral("exceptionPrompt"),
+                    title, {40, 150, 369, 400}),
+      choice_(preselect) {
+    auto* frame = makeFrame(this, QStringLiteral("Frame1"), {8, 8, 353, 310});
+    auto* list = new QListWidget(frame);
+    list->setObjectName(QStringLiteral("List1"));
+    list->setGeometry(10, 10, 333, kind == Kind::Order ? 160 : 110);
+    list->setFont(stationFont(kind == Kind::Order ? 18 : 20));
+    list->addItems(entries);
+    if (preselect >= 0 && preselect < entries.size())
+        list->setCurrentRow(preselect);
+    auto* status = makeLabel(frame, QStringLiteral("Label2"), text,
+                             kind == Kind::Order ? QRect{10, 180, 333, 120}
+                                                 : QRect{10, 130, 333, 170},
+                             kind == Kind::Order ? 12 : 11);
+    status->setWordWrap(true);
+    status->setTextFormat(Qt::PlainText);
+    status->setAlignment(Qt::AlignCenter);
+    if (kind == Kind::Exception) {
+        status->setFrameShape(QFrame::Box);
+        setBackground(status, paleYellow);
+    }
+    auto* ok = makeButton(this, QStringLiteral("Command1"), QStringLiteral("OK"),
+                          {135, 328, 99, 57}, 13.5);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this, list] {
+        choice_ = list->selectedItems().isEmpty() ? -1 : list->currentRow();
+        finish();
+    });
+    list->setFocus();
+}
+
+QKeyboard::QKeyboard(QWidget* parent)
+    : StationDialog(parent, QStringLiteral("qKeyboard"), QStringLiteral("Quick Keyboard"),
+                    {100, 150, 250, 400}) {
+    setBackground(this, QColor(192, 192, 255));
+    const char* captions[4][3] = {{"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"},
+                                  {"0", "CLR", "ESC"}};
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const QString caption = QString::fromLatin1(captions[row][col]);
+            bool isDigit = false;
+            const int digit = caption.toInt(&isDigit);
+            const QString name = isDigit ? QStringLiteral("keyp(%1)").arg(digit)
+                                 : caption == u"CLR" ? QStringLiteral("Command1")
+                                                     : QStringLiteral("command2");
+            auto* button = makeButton(this, name, caption,
+                                      {10 + col * 78, 10 + row * 78, 72, 72}, 18);
+            if (isDigit)
+                connect(button, &QPushButton::clicked, this, [this, digit] { press(digit); });
+            else if (caption == u"CLR")
+                connect(button, &QPushButton::clicked, this, [this] {
+                    field_->clear();
+                    ok_->setFocus();
+                });
+            else {
+                cancelButton = button;
+                connect(button, &QPushButton::clicked, this, [this] {
+                    result_ = QStringLiteral("ESC");
+                    finish();
+                });
+            }
+        }
+    }
+    field_ = new QLineEdit(this);
+    field_->setObjectName(QStringLiteral("Text1"));
+    field_->setGeometry(10, 330, 150, 50);
+    field_->setFont(stationFont(18));
+    field_->setAlignment(Qt::AlignRight);
+    field_->setReadOnly(true);
+    field_->setMaxLength(maxDigits);
+    field_->setFocusPolicy(Qt::NoFocus);
+    ok_ = makeButton(this, QStringLiteral("command3"), QStringLiteral("OK"), {168, 330, 72, 50},
+                     18);
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        result_ = field_->text();
+        finish();
+    });
+    ok_->setFocus();
+}
+
+// A full field ignores further digits.
+void QKeyboard::press(int digit) {
+    if (field_->text().size() < maxDigits)
+        field_->setText(field_->text() + QString::number(digit));
+    ok_->setFocus();
+}
+
+} // namespace tarvo::ui

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace tarvo::ui {
+
+// A modal screen left only through its buttons: Esc and the window manager's
+// close request do nothing unless the screen has a cancel button.
+class StationDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit StationDialog(QWidget* parent, const QString& name, const QString& title,
+                           QRect geometry);
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+    // Closes the screen through one of its buttons.
+    void finish();
+    // The button that Esc presses, if any.
+    QPushButton* cancelButton = nullptr;
+
+private:
+    bool closing_ = false;
+};
+
+// "TarvoMsg": the OK message on a pale yellow card, with an optional second line.
+class TarvoMsg : public StationDialog {
+    Q_OBJECT
+public:
+    TarvoMsg(QWidget* parent, const QString& message, const QString& title,
+             const QString& detail = {});
+};
+
+// "frmMess": the OK/Cancel question. result() is 1 for OK, 2 for Cancel.
+class FrmMess : public StationDialog {
+    Q_OBJECT
+public:
+    FrmMess(QWidget* parent, const QString& message, const QString& title);
+    int answer() const { return answer_; }
+
+private:
+    int answer_ = 2;
+};
+
+// "exceptionPrompt" and "orderPrompt": a list of entries with a status text
+// and "OK", which returns the selected index (-1 when none is selected).
+class ListPrompt : public StationDialog {
+    Q_OBJECT
+public:
+    enum class Kind { Exception, Order };
+    ListPrompt(QWidget* parent, Kind kind, const QString& title, const QString& text,
+               const QStringList& entries, int preselect);
+    int choice() const { return choice_; }
+
+private:
+    int choice_;
+};
+
+// "qKeyboard": digits arrive only through the buttons; "OK" returns the field,
+// "ESC" returns "ESC".
+class QKeyboard : public StationDialog {
+    Q_OBJECT
+public:
+    static constexpr int maxDigits = 10;
+    explicit QKeyboard(QWidget* parent);
+    QString result() const { return result_; }
+
+private:
+    void press(int digit);
+    QLineEdit* field_;
+    QPushButton* ok_;
+    QString result_ = QStringLiteral("ESC");
+};
+
+} // namespace tarvo::ui

@@ -1,0 +1,325 @@
+#include "tarvo_main.h"
+
+#include "options_menu.h"
+#include "settings.h"
+#include "widgets.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace tarvo::ui {
+
+namespace {
+const QStringList gridHeadings = {"ORDER",    "",     "DESCRIPTION", "PACK",
+                                  "SIZE",     "SECTION", "LOCATION", "LINE",
+                                  "CAT",      "ITEM",    "SHIPPED",  "EXCEPTION"};
+const QColor lightCyan{128, 255, 255};
+} // namespace
+
+TarvoMain::TarvoMain(Prompt& prompt, device::SoundCue& sound, QWidget* parent)
+    : QWidget(parent, fixedWindowFlags), station_(state_, prompt, *this, sound) {
+    setObjectName(QStringLiteral("TarvoMain"));
+    setWindowTitle(QStringLiteral("Tarvo Order Application"));
+    setGeometry(4, 30, designSize.width(), designSize.height());
+    buildButtonBar();
+    buildWorkArea();
+}
+
+void TarvoMain::buildButtonBar() {
+    auto* bar = makeFrame(this, QStringLiteral("Frame2(0)"), {4, 592, 435, 79});
+    cmdGetOrder_ = makeButton(bar, QStringLiteral("cmdGetOrder"), QStringLiteral("Get Order"),
+                              {10, 14, 93, 57}, 9.75);
+    cmdFinalize_ = makeButton(bar, QStringLiteral("cmdFinalize"), QStringLiteral("Finalize"),
+                              {114, 14, 93, 57}, 9.75);
+    cmdDisplay_ = makeButton(bar, QStringLiteral("cmdDisplay"), QStringLiteral("Display"),
+                             {222, 14, 93, 57}, 9.75);
+    optionsButton_ = makeButton(bar, QStringLiteral("Command3"), QStringLiteral("Options"),
+                                {330, 14, 93, 57}, 9.75);
+    connect(optionsButton_, &QPushButton::clicked, this, &TarvoMain::onOptions);
+}
+
+void TarvoMain::buildWorkArea() {
+    auto* work = makeFrame(this, QStringLiteral("Frame1"), {6, 4, 437, 585});
+    makeLabel(work, QStringLiteral("Label5"), QStringLiteral("SORT:"), {6, 18, 44, 16}, 8.25);
+    const QStringList captions = {"Sec", "Desc", "Cat", "Line"};
+    const int lefts[] = {52, 108, 166, 224};
+    for (int i = 0; i < 4; ++i)
+        sortButtons_[i] = makeButton(work, QStringLiteral("Command%1").arg(16 + i), captions[i],
+                                     {lefts[i], 10, 47, 31}, 8.25, false);
+    manualConfirm_ = makeButton(work, QStringLiteral("Command7"),
+                                QStringLiteral("Manual Confirm"), {286, 10, 69, 31}, 6.75);
+    infoButton_ = makeButton(work, QStringLiteral("Command2"), QStringLiteral("INFO"),
+                             {380, 10, 47, 31}, 8.25);
+    connect(infoButton_, &QPushButton::clicked, this, &TarvoMain::onInfo);
+
+    grid_ = new QTableView(work);
+    grid_->setObjectName(QStringLiteral("DBGrid1"));
+    grid_->setGeometry(6, 44, 425, 221);
+    grid_->setFont(stationFont(8.25));
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->verticalHeader()->setVisible(false);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    auto* model = new QStandardItemModel(0, int(gridHeadings.size()), grid_);
+    model->setHorizontalHeaderLabels(gridHeadings);
+    grid_->setModel(model);
+
+    buildItemPanel(work);
+    buildScanPanel(work);
+
+    auto* taxStrip = makeFrame(work, QStringLiteral("taxStrip"), {8, 540, 421, 33});
+    setBackground(taxStrip, lightCyan);
+    taxLine_ = makeLabel(work, QStringLiteral("Label2"), QStringLiteral("TAX JURISDICTION:"),
+                         {14, 546, 409, 21}, 9.75);
+
+    buildOrderInfoPanel(work);
+    buildQueuePanel(work);
+}
+
+void TarvoMain::buildItemPanel(QFrame* parent) {
+    itemPanel_ = makeFrame(parent, QStringLiteral("Frame3"), {2, 266, 433, 167});
+    setBackground(itemPanel_, lightCyan);
+    const QRect places[8] = {{8, 6, 417, 48},   {8, 56, 417, 22},   {8, 86, 120, 30},
+                             {130, 80, 110, 40}, {244, 86, 40, 30}, {8, 126, 260, 30},
+                             {290, 80, 135, 36}, {290, 120, 135, 36}};
+    for (int i = 0; i < 8; ++i) {
+        itemDetail_[i] = makeLabel(itemPanel_, QStringLiteral("itemDetail(%1)").arg(i), {},
+                                   places[i], i == 1 ? 9.75 : 13.5);
+        itemDetail_[i]->setTextFormat(Qt::PlainText);
+    }
+    itemDetail_[0]->setWordWrap(true);
+    itemDetail_[3]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TarvoMain::buildScanPanel(QFrame* parent) {
+    scanPanel_ = makeFrame(parent, QStringLiteral("Frame5"), {8, 430, 421, 103});
+    makeLabel(scanPanel_, QStringLiteral("Label3"), QStringLiteral("SCAN / CONFIRM:"),
+              {8, 8, 200, 20}, 9.75);
+    txtEnterItem_ = new QLineEdit(scanPanel_);
+    txtEnterItem_->setObjectName(QStringLiteral("txtEnterItem"));
+    txtEnterItem_->setGeometry(8, 32, 301, 29);
+    txtEnterItem_->setFont(stationFont(13.5));
+    goButton_ = makeButton(scanPanel_, QStringLiteral("Command13"), QStringLiteral("GO"),
+                           {318, 8, 95, 42}, 13.5);
+    resetButton_ = makeButton(scanPanel_, QStringLiteral("Command1"), QStringLiteral("Reset"),
+                              {318, 54, 95, 42}, 9.75);
+    connect(resetButton_, &QPushButton::clicked, this, &TarvoMain::onResetEntry);
+}
+
+void TarvoMain::buildOrderInfoPanel(QFrame* parent) {
+    orderFrame_ = makeFrame(parent, QStringLiteral("orderFrame"), {4, 8, 431, 575});
+    setBackground(orderFrame_, palette().color(QPalette::Window));
+    // Top to bottom as the panel shows them.
+    const int rows[9] = {0, 3, 4, 5, 6, 1, 2, 7, 8};
+    for (int row = 0; row < 9; ++row) {
+        const int index = rows[row];
+        orderLabel_[index] = makeLabel(orderFrame_, QStringLiteral("orderLabel(%1)").arg(index),
+                                       {}, {10, 12 + row * 37, 411, 33}, 13.5);
+        orderLabel_[index]->setTextFormat(Qt::PlainText);
+    }
+    auto* hide = makeButton(orderFrame_, QStringLiteral("Command4"),
+                            QStringLiteral("HIDE ORDER INFO"), {86, 354, 241, 47}, 13.5);
+    connect(hide, &QPushButton::clicked, this, &TarvoMain::onHideOrderInfo);
+    orderFrame_->hide();
+}
+
+void TarvoMain::buildQueuePanel(QFrame* parent) {
+    queuePanel_ = makeFrame(parent, QStringLiteral("Frame2(3)"), {4, 4, 431, 579});
+    setBackground(queuePanel_, palette().color(QPalette::Window));
+    queueList_ = new QListWidget(queuePanel_);
+    queueList_->setObjectName(QStringLiteral("List1"));
+    queueList_->setGeometry(6, 14, 417, 196);
+    queueList_->setFont(stationFont(13.5));
+    previewPanel_ = makeFrame(queuePanel_, QStringLiteral("frmOrderHeaderDetail"),
+                              {6, 216, 417, 321});
+    for (int i = 0; i < 8; ++i) {
+        previewLine_[i] = makeLabel(previewPanel_, QStringLiteral("Label1(%1)").arg(i), {},
+                                    {6, 6 + i * 30, 330, 28}, 12);
+        previewLine_[i]->setTextFormat(Qt::PlainText);
+        setBackground(previewLine_[i], paleYellow);
+    }
+    makeButton(previewPanel_, QStringLiteral("Command5"), QStringLiteral("Search"),
+               {20, 258, 150, 50}, 13.5);
+    makeButton(previewPanel_, QStringLiteral("Command10"), QStringLiteral("ACCEPT"),
+               {180, 258, 150, 50}, 13.5);
+    for (const char* name : {"Image1", "Image2"}) {
+        auto* image = new QLabel(previewPanel_);
+        image->setObjectName(QString::fromLatin1(name));
+        image->setGeometry(342, 254, 61, 61);
+        image->setScaledContents(true);
+        image->hide();
+    }
+    previewPanel_->hide();
+    queuePanel_->hide();
+}
+
+void TarvoMain::startUp(const QString& programFolder) {
+    station_.startUp(programFolder, QStringLiteral(TARVO_VERSION));
+}
+
+void TarvoMain::setScanFocus() {
+    auto& fields = station_.fields;
+    if (fields.formReady && !scanPanel_->isHidden() && !fields.skipScanFocusOnce)
+        txtEnterItem_->setFocus();
+    fields.skipScanFocusOnce = false;
+}
+
+void TarvoMain::selectFrame(int frame) {
+    if (frame == 3)
+        queuePanel_->show();
+    repaint();
+}
+
+void TarvoMain::scaleToDisplay() {}
+
+void TarvoMain::setTitle(const QString& title) {
+    setWindowTitle(title);
+}
+
+void TarvoMain::hideDetailPanels() {
+    itemPanel_->hide();
+    orderFrame_->hide();
+}
+
+void TarvoMain::markSectionSortActive() {
+    for (auto* button : sortButtons_) {
+        QFont font = button->font();
+        font.setBold(button == sortButtons_[0]);
+        button->setFont(font);
+    }
+}
+
+void TarvoMain::setSortButtonsEnabled(bool enabled) {
+    for (auto* button : sortButtons_)
+        button->setEnabled(enabled);
+}
+
+void TarvoMain::setGridVisible(bool visible) {
+    grid_->setVisible(visible);
+}
+
+void TarvoMain::disableAll() {
+    cmdFinalize_->setEnabled(false);
+    cmdDisplay_->setEnabled(false);
+    cmdGetOrder_->setEnabled(false);
+    setSortButtonsEnabled(false);
+    setGridVisible(false);
+}
+
+void TarvoMain::disableDetails() {
+    cmdFinalize_->setEnabled(false);
+    cmdDisplay_->setEnabled(false);
+    cmdGetOrder_->setEnabled(state_.userNumber != 0);
+    setSortButtonsEnabled(false);
+    setGridVisible(false);
+}
+
+void TarvoMain::enableDetails() {
+    scanPanel_->show();
+    cmdFinalize_->setEnabled(state_.userNumber != 0);
+    cmdGetOrder_->setEnabled(false);
+    cmdDisplay_->setEnabled(true);
+    setSortButtonsEnabled(true);
+    infoButton_->setEnabled(true);
+    setGridVisible(true);
+}
+
+void TarvoMain::setGetOrderEnabled(bool enabled) {
+    cmdGetOrder_->setEnabled(enabled);
+}
+
+void TarvoMain::setFinalizeEnabled(bool enabled) {
+    cmdFinalize_->setEnabled(enabled);
+}
+
+void TarvoMain::setScanPanelVisible(bool visible) {
+    scanPanel_->setVisible(visible);
+}
+
+void TarvoMain::setInfoEnabled(bool enabled) {
+    infoButton_->setEnabled(enabled);
+}
+
+void TarvoMain::onInfo() {
+    if (!orderFrame_->isHidden()) {
+        orderFrame_->hide();
+        manualConfirm_->setEnabled(true);
+        setScanFocus();
+    } else {
+        orderFrame_->show();
+        orderFrame_->raise();
+        manualConfirm_->setEnabled(false);
+    }
+}
+
+void TarvoMain::onHideOrderInfo() {
+    orderFrame_->hide();
+    manualConfirm_->setEnabled(true);
+    infoButton_->setText(QStringLiteral("INFO"));
+    setScanFocus();
+}
+
+void TarvoMain::onOptions() {
+    state_.optionsChoice = admin::showOptionsMenu(station_, this);
+    switch (state_.optionsChoice) {
+    case 0:
+        store::retrieveSettings(state_, station_.fields.lineSortOrder, station_.dialogs);
+        setScanFocus();
+        break;
+    case 1:
+    case 3:
+        closeStation();
+        break;
+    default:
+        setScanFocus();
+    }
+}
+
+void TarvoMain::onResetEntry() {
+    txtEnterItem_->clear();
+    setScanFocus();
+}
+
+void TarvoMain::closeStation() {
+    closingAllowed_ = true;
+    emit stationClosing();
+    close();
+}
+
+// "GO" is the screen's default button, so the Enter that the scanner sends
+// after each code presses it; "Reset" is the cancel button (Esc).
+void TarvoMain::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        else if (goButton_->isVisibleTo(this) && goButton_->isEnabled())
+            goButton_->click();
+        return;
+    case Qt::Key_Escape:
+        if (resetButton_->isVisibleTo(this) && resetButton_->isEnabled())
+            resetButton_->click();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+// The station is left only through the options menu; closing releases the
+// sound device.
+void TarvoMain::closeEvent(QCloseEvent* event) {
+    if (!closingAllowed_) {
+        event->ignore();
+        return;
+    }
+    station_.sound.unload();
+    event->accept();
+}
+
+} // namespace tarvo::ui

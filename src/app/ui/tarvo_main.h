@@ -1,0 +1,103 @@
+#pragma once
+
+#include "main_view.h"
+#include "station.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableView;
+
+namespace tarvo::ui {
+
+// "TarvoMain", the main order screen: the first and only top-level window.
+// Its controls carry the names the rest of the station and the tests use.
+class TarvoMain : public QWidget, public MainView {
+    Q_OBJECT
+public:
+    static constexpr QSize designSize{449, 672};
+
+    TarvoMain(Prompt& prompt, device::SoundCue& sound, QWidget* parent = nullptr);
+
+    // Runs the start-up sequence for the program in this folder.
+    void startUp(const QString& programFolder);
+
+    Station& station() { return station_; }
+    StationState& state() { return state_; }
+
+    // Puts the focus into the scan box, unless the screen is not ready, the
+    // scan panel is hidden or the next focus request is to be skipped.
+    void setScanFocus();
+    void selectFrame(int frame);
+
+    // MainView
+    void scaleToDisplay() override;
+    void setTitle(const QString& title) override;
+    void hideDetailPanels() override;
+    void markSectionSortActive() override;
+    void disableAll() override;
+    void disableDetails() override;
+    void enableDetails() override;
+    void setGetOrderEnabled(bool enabled) override;
+    void setFinalizeEnabled(bool enabled) override;
+    void setScanPanelVisible(bool visible) override;
+    void setInfoEnabled(bool enabled) override;
+
+signals:
+    // The options menu asked the station to end.
+    void stationClosing();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildButtonBar();
+    void buildWorkArea();
+    void buildItemPanel(QFrame* parent);
+    void buildScanPanel(QFrame* parent);
+    void buildOrderInfoPanel(QFrame* parent);
+    void buildQueuePanel(QFrame* parent);
+    void setSortButtonsEnabled(bool enabled);
+    void setGridVisible(bool visible);
+
+    void onInfo();
+    void onHideOrderInfo();
+    void onOptions();
+    void onResetEntry();
+    void closeStation();
+
+    StationState state_;
+    Station station_;
+    bool closingAllowed_ = false;
+
+    QPushButton* cmdGetOrder_;
+    QPushButton* cmdFinalize_;
+    QPushButton* cmdDisplay_;
+    QPushButton* optionsButton_; // Command3
+    std::array<QPushButton*, 4> sortButtons_; // Command16 to Command19
+    QPushButton* manualConfirm_;              // Command7
+    QPushButton* infoButton_;                 // Command2
+    QTableView* grid_;                        // DBGrid1
+    QFrame* itemPanel_;                       // Frame3
+    std::array<QLabel*, 8> itemDetail_;
+    QFrame* scanPanel_; // Frame5
+    QLineEdit* txtEnterItem_;
+    QPushButton* goButton_;    // Command13
+    QPushButton* resetButton_; // Command1
+    QLabel* taxLine_;          // Label2
+    QFrame* orderFrame_;
+    std::array<QLabel*, 9> orderLabel_;
+    QFrame* queuePanel_; // Frame2(3)
+    QListWidget* queueList_;
+    QFrame* previewPanel_; // frmOrderHeaderDetail
+    std::array<QLabel*, 8> previewLine_;
+};
+
+} // namespace tarvo::ui

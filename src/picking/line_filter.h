@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace tarvo::picking {
+
+using CategoryNames = std::array<QString, 13>;
+
+// The condition on the sales category that the order-line query appends, and
+// the text that names it.
+struct CategoryFilter {
+    QString clause; // "", " AND SALES_CATEGORY=n" or " AND SALES_CATEGORY<>1"
+    QString text;
+};
+
+// The filter a station of this section starts with: "1" category 1 alone,
+// "2" every category but 1, "0" all categories; any other section sets none.
+std::optional<CategoryFilter> startupCategoryFilter(const QString& workSection,
+                                                    const CategoryNames& names);
+
+} // namespace tarvo::picking

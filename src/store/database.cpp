@@ -1,0 +1,214 @@
+#include "database.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+
+namespace tarvo::store {
+
+namespace {
+
+QAtomicInt nextConnection;
+
+void setFailure(Failure* failure, const Failure& value) {
+    if (failure)
+        *failure = value;
+}
+
+QString quoted(const QString& name) {
+    QString escaped = name;
+    escaped.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + escaped + u'"';
+}
+
+bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params,
+                   Failure* failure) {
+    if (!q.prepare(sql)) {
+        setFailure(failure, Database::failureOf(q.lastError()));
+        return false;
+    }
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+    if (!q.exec()) {
+        setFailure(failure, Database::failureOf(q.lastError()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Failure Database::failureOf(const QSqlError& error) {
+    bool ok = false;
+    int number = error.nativeErrorCode().toInt(&ok);
+    if (!ok)
+        number = int(error.type());
+    QString description = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return {number, description};
+}
+
+std::optional<Database> Database::open(const QString& path, Failure* failure) {
+    if (!QFileInfo(path).isFile()) {
+        setFailure(failure, {2, QStringLiteral("File not found: ") + path});
+        return std::nullopt;
+    }
+    return connect(path, "rw", failure);
+}
+
+std::optional<Database> Database::create(const QString& path, Failure* failure) {
+    if (QFileInfo::exists(path)) {
+        setFailure(failure, {17, QStringLiteral("File exists: ") + path});
+        return std::nullopt;
+    }
+    return connect(path, "rwc", failure);
+}
+
+std::optional<Database> Database::connect(const QString& path, const char* mode,
+                                          Failure* failure) {
+    const QString name = QStringLiteral("tarvo-%1").arg(nextConnection.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        // A URI with mode=rw opens the file only when it exists.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())
+                               .toString(QUrl::FullyEncoded) +
+                           QStringLiteral("?mode=") + QLatin1String(mode));
+        if (!db.open()) {
+            setFailure(failure, failureOf(db.lastError()));
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            return std::nullopt;
+        }
+    }
+    Database database(name);
+    // Every change is on disk before the screen shows it. Reading the schema
+    // here also turns a file that is not a database into a failure at once.
+    if (!database.exec(QStringLiteral("PRAGMA journal_mode=WAL"), {}, failure) ||
+        !database.exec(QStringLiteral("PRAGMA synchronous=FULL"), {}, failure) ||
+        !database.query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, failure))
+        return std::nullopt;
+    return database;
+}
+
+Database::Database(Database&& other) noexcept : connection_(std::move(other.connection_)) {
+    other.connection_.clear();
+}
+
+Database::~Database() {
+    if (connection_.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection_);
+}
+
+bool Database::exec(const QString& sql, const QVariantList& params, Failure* failure) {
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    return prepareAndRun(q, sql, params, failure);
+}
+
+std::optional<QSqlQuery> Database::query(const QString& sql, const QVariantList& params,
+                                         Failure* failure) {
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    if (!prepareAndRun(q, sql, params, failure))
+        return std::nullopt;
+    return q;
+}
+
+std::optional<std::vector<QSqlRecord>> Database::select(const QString& sql,
+                                                        const QVariantList& params,
+                                                        Failure* failure) {
+    auto q = query(sql, params, failure);
+    if (!q)
+        return std::nullopt;
+    std::vector<QSqlRecord> rows;
+    while (q->next())
+        rows.push_back(q->record());
+    if (q->lastError().isValid()) {
+        setFailure(failure, failureOf(q->lastError()));
+        return std::nullopt;
+    }
+    return rows;
+}
+
+bool Database::insert(const QString& table, const QList<QPair<QString, QVariant>>& values,
+                      Failure* failure) {
+    QStringList names;
+    QStringList marks;
+    QVariantList params;
+    for (const auto& [name, value] : values) {
+        names << quoted(name);
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    return exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(quoted(table), names.join(u','), marks.join(u',')),
+                params, failure);
+}
+
+bool Database::transaction(Failure* failure) {
+    return exec(QStringLiteral("BEGIN IMMEDIATE"), {}, failure);
+}
+
+bool Database::commit(Failure* failure) {
+    return exec(QStringLiteral("COMMIT"), {}, failure);
+}
+
+void Database::rollback() {
+    exec(QStringLiteral("ROLLBACK"));
+}
+
+QStringList Database::tables() {
+    QStringList names;
+    if (auto rows = select(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'")))
+        for (const auto& row : *rows)
+            names << row.value(0).toString();
+    return names;
+}
+
+QStringList Database::columns(const QString& table) {
+    QStringList names;
+    if (auto rows = select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+        for (const auto& row : *rows)
+            names << row.value(0).toString();
+    return names;
+}
+
+QString columnSql(const ColumnDef& column) {
+    const QString name = quoted(column.name);
+    QString sql;
+    if (column.kind == ColumnDef::Kind::Integer32) {
+        sql = name + QStringLiteral(" INTEGER CHECK (%1 BETWEEN -2147483648 AND 2147483647)")
+                         .arg(name);
+        if (column.defaultValue.isValid())
+            sql += QStringLiteral(" DEFAULT %1").arg(column.defaultValue.toLongLong());
+    } else {
+        sql = name + QStringLiteral(" TEXT CHECK (length(%1) <= %2)").arg(name).arg(column.size);
+        if (!column.allowEmpty)
+            sql += QStringLiteral(" CHECK (%1 <> '')").arg(name);
+    }
+    return sql;
+}
+
+bool Database::createTable(const QString& table, const QList<ColumnDef>& columns,
+                           Failure* failure) {
+    QStringList defs;
+    for (const auto& column : columns)
+        defs << columnSql(column);
+    return exec(QStringLiteral("CREATE TABLE %1 (%2) STRICT").arg(quoted(table), defs.join(u',')),
+                {}, failure);
+}
+
+bool Database::addColumn(const QString& table, const ColumnDef& column, Failure* failure) {
+    return exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table), columnSql(column)),
+                {}, failure);
+}
+
+} // namespace tarvo::store

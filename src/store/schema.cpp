@@ -1,0 +1,151 @@
+#include "schema.h"
+
+#include "database.h"
+
+namespace tarvo::store {
+
+namespace {
+
+using Kind = ColumnDef::Kind;
+
+// Text sizes of the base tables. Checks make every table refuse what does not
+// fit its column: text in a number column (STRICT), a text longer than its
+// column, an integer outside 32 bits.
+const char* const deliveredSchema[] = {
+    R"(CREATE TABLE Order_Header (
+        Order_Number INTEGER CHECK (Order_Number BETWEEN -2147483648 AND 2147483647),
+        Order_Date TEXT CHECK (length(Order_Date) <= 19),
+        C_Number TEXT CHECK (length(C_Number) <= 255),
+        C_Name TEXT CHECK (length(C_Name) <= 255),
+        C_Address TEXT CHECK (length(C_Address) <= 255),
+        C_City TEXT CHECK (length(C_City) <= 255),
+        C_State TEXT CHECK (length(C_State) <= 255),
+        C_Zip TEXT CHECK (length(C_Zip) <= 255),
+        C_Truck TEXT CHECK (length(C_Truck) <= 255),
+        C_Stop TEXT CHECK (length(C_Stop) <= 255),
+        C_RouteName TEXT CHECK (length(C_RouteName) <= 50),
+        C_TaxState TEXT CHECK (length(C_TaxState) <= 50),
+        C_TaxCounty TEXT CHECK (length(C_TaxCounty) <= 50),
+        C_TaxCity TEXT CHECK (length(C_TaxCity) <= 50),
+        Order_Location TEXT CHECK (length(Order_Location) <= 255),
+        FileCount INTEGER CHECK (FileCount BETWEEN -2147483648 AND 2147483647),
+        FileCountTotal INTEGER CHECK (FileCountTotal BETWEEN -2147483648 AND 2147483647),
+        PickArea TEXT CHECK (length(PickArea) <= 255),
+        Start_Time01 TEXT CHECK (length(Start_Time01) <= 8),
+        End_Time01 TEXT CHECK (length(End_Time01) <= 8),
+        Bundles01 REAL,
+        User_Number01 INTEGER CHECK (User_Number01 BETWEEN -2147483648 AND 2147483647),
+        Finalized01 INTEGER CHECK (Finalized01 IN (0, 1))
+    ) STRICT)",
+    R"(CREATE TABLE Order_Detail (
+        Order_Number INTEGER CHECK (Order_Number BETWEEN -2147483648 AND 2147483647),
+        Line_Number INTEGER,
+        Section TEXT CHECK (length(Section) <= 255),
+        Location TEXT CHECK (length(Location) <= 255),
+        Sales_Category INTEGER,
+        Price_Class TEXT CHECK (length(Price_Class) <= 255),
+        Item_Number INTEGER CHECK (Item_Number BETWEEN -2147483648 AND 2147483647),
+        Description TEXT CHECK (length(Description) <= 255),
+        Size TEXT CHECK (length(Size) <= 255),
+        Pack TEXT CHECK (length(Pack) <= 255),
+        Price REAL,
+        Retail REAL,
+        Quantity_Ordered REAL,
+        Delivery_Code TEXT CHECK (length(Delivery_Code) <= 255),
+        Quantity_Shipped REAL,
+        Exception_Code INTEGER,
+        Confirmed INTEGER CHECK (Confirmed IN (0, 1))
+    ) STRICT)",
+    R"(CREATE TABLE UPC (
+        UPC_Number INTEGER,
+        Item_Number INTEGER CHECK (Item_Number BETWEEN -2147483648 AND 2147483647),
+        Type INTEGER,
+        Order_Number INTEGER CHECK (Order_Number BETWEEN -2147483648 AND 2147483647)
+    ) STRICT)",
+    R"(CREATE TABLE Users (
+        UserNumber INTEGER CHECK (UserNumber BETWEEN -2147483648 AND 2147483647),
+        UserName TEXT CHECK (length(UserName) <= 255),
+        UserID TEXT CHECK (length(UserID) <= 255),
+        UserPassword TEXT CHECK (length(UserPassword) <= 255)
+    ) STRICT)",
+    R"(CREATE TABLE Sales_categories (
+        Sales_category INTEGER,
+        Category_Desc TEXT CHECK (length(Category_Desc) BETWEEN 1 AND 255)
+    ) STRICT)",
+    // Lookups of a scan and of the line view go through these.
+    "CREATE INDEX Order_Detail_Item ON Order_Detail (Order_Number, Item_Number)",
+    "CREATE INDEX Order_Detail_Line ON Order_Detail (Order_Number, Line_Number)",
+    "CREATE INDEX UPC_Code ON UPC (Order_Number, UPC_Number)",
+    "CREATE INDEX UPC_Item ON UPC (Order_Number, Item_Number)",
+};
+
+void reportCreateFailure(Dialogs& dialogs, const Failure& failure, const QString& text) {
+    dialogs.messageBox(text, QStringLiteral("Error: ") + QString::number(failure.number),
+                       MessageIcon::Critical);
+}
+
+void tableCheck(const QString& dbPath, Dialogs& dialogs, const QString& table,
+                const QList<ColumnDef>& columns, const QString& failureText) {
+    Failure failure;
+    auto db = Database::open(dbPath, &failure);
+    // Only a table of exactly this name counts; SQLite refuses a second one
+    // that differs in letter case, which then reports the failure.
+    if (db && db->tables().contains(table))
+        return;
+    if (!db || !db->createTable(table, columns, &failure))
+        reportCreateFailure(dialogs, failure, failureText);
+}
+
+} // namespace
+
+bool createDeliveredDatabase(const QString& path, Failure* failure) {
+    auto db = Database::create(path, failure);
+    if (!db || !db->transaction(failure))
+        return false;
+    for (const char* sql : deliveredSchema) {
+        if (!db->exec(QString::fromUtf8(sql), {}, failure)) {
+            db->rollback();
+            return false;
+        }
+    }
+    for (int category = 1; category <= 12; ++category) {
+        const QString desc = category == 1 ? QStringLiteral("CIGARETTES")
+                                           : QStringLiteral("CATEGORY %1").arg(category);
+        if (!db->insert(QStringLiteral("Sales_categories"),
+                        {{"Sales_category", category}, {"Category_Desc", desc}}, failure)) {
+            db->rollback();
+            return false;
+        }
+    }
+    return db->commit(failure);
+}
+
+void areaTableCheck(const QString& dbPath, Dialogs& dialogs) {
+    tableCheck(dbPath, dialogs, QStringLiteral("Areas"),
+               {{"Sales_Category", Kind::Integer32, 0, true, 0},
+                {"PickArea", Kind::Text, 5, true, {}},
+                {"PickAreaDescription", Kind::Text, 20, true, {}}},
+               QStringLiteral("Error Creating Area Table"));
+}
+
+void optionTableCheck(const QString& dbPath, Dialogs& dialogs) {
+    tableCheck(dbPath, dialogs, QStringLiteral("Options"),
+               {{"Option_ID", Kind::Integer32, 0, true, 0},
+                {"Option_Value", Kind::Text, 100, true, {}}},
+               QStringLiteral("Error Creating Options Table"));
+}
+
+void patchCheck(const QString& dbPath) {
+    auto db = Database::open(dbPath);
+    if (!db || db->columns(QStringLiteral("Order_Detail")).contains(QStringLiteral("CaseCount")))
+        return;
+    // A failure here is passed over: the import then fails on its first line.
+    if (!db->transaction())
+        return;
+    if (db->addColumn(QStringLiteral("Order_Detail"), {"CaseCount", Kind::Integer32, 0, true, 0}) &&
+        db->exec(QStringLiteral("Update Order_Detail Set CaseCount = 1")) && db->commit())
+        return;
+    db->rollback();
+}
+
+} // namespace tarvo::store

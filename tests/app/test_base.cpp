@@ -1,0 +1,136 @@
+// The shared helpers: text helpers, decimals, numeric checks and the answer
+// fields of the dialog helpers.
+
+#include "decimal.h"
+#include "dialogs.h"
+#include "numbers.h"
+#include "scripted_prompt.h"
+
+#include <QtTest>
+
+using namespace tarvo;
+
+class TestBase : public QObject {
+    Q_OBJECT
+private slots:
+    void escapeAmpersands_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one") << "A&B" << "A&&B";
+        QTest::newRow("two") << "&&" << "&&&&";
+        QTest::newRow("none") << "SMITH GROCERY" << "SMITH GROCERY";
+        QTest::newRow("empty") << "" << "";
+    }
+    void escapeAmpersands() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(tarvo::escapeAmpersands(text), expected);
+    }
+
+    void blankIfNull_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("null") << QVariant() << QVariant(QStringLiteral(" "));
+        QTest::newRow("null text") << QVariant(QMetaType(QMetaType::QString))
+                                   << QVariant(QStringLiteral(" "));
+        QTest::newRow("empty") << QVariant(QString()) << QVariant(QStringLiteral(" "));
+        QTest::newRow("text 0") << QVariant(QStringLiteral("0")) << QVariant(QStringLiteral("0"));
+        QTest::newRow("number 0") << QVariant(0) << QVariant(0);
+        QTest::newRow("U") << QVariant(QStringLiteral("U")) << QVariant(QStringLiteral("U"));
+    }
+    void blankIfNull() {
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, expected);
+        QCOMPARE(tarvo::blankIfNull(value), expected);
+    }
+
+    void decimalRoundTrip_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole") << "12" << "12";
+        QTest::newRow("half") << "12.5" << "12.5";
+        QTest::newRow("trailing zeros") << "12.500" << "12.5";
+        QTest::newRow("negative") << "-0.25" << "-0.25";
+        QTest::newRow("rounded") << "1.00005" << "1.0001";
+        QTest::newRow("blanks") << " 7 " << "7";
+        QTest::newRow("zero") << "-0" << "0";
+    }
+    void decimalRoundTrip() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        auto d = Decimal::parse(text);
+        QVERIFY(d);
+        QCOMPARE(d->toString(), shown);
+    }
+
+    void decimalSumsExactly() {
+        Decimal sum;
+        for (int i = 0; i < 10; ++i)
+            sum += *Decimal::parse("0.1");
+        QCOMPARE(sum, Decimal(1));
+        QCOMPARE(Decimal::fromVariant(QVariant(0.1 + 0.2)).toString(), QStringLiteral("0.3"));
+        QCOMPARE(Decimal::fromVariant(QVariant()).toString(), QStringLiteral("0"));
+        QVERIFY(!Decimal::parse("1,000"));
+        QVERIFY(!Decimal::parse("abc"));
+        QVERIFY(!Decimal::parse("99999999999999999999"));
+    }
+
+    void numeric_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("numeric");
+        QTest::newRow("digits") << "0123456789012" << true;
+        QTest::newRow("blanks") << "  42 " << true;
+        QTest::newRow("sign") << "-5" << true;
+        QTest::newRow("point") << "2.5" << true;
+        QTest::newRow("exponent") << "1e3" << true;
+        QTest::newRow("letters") << "12A4" << false;
+        QTest::newRow("thousands") << "1,000" << false;
+        QTest::newRow("blank inside") << "12 34" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("dash") << "-" << false;
+    }
+    void numeric() {
+        QFETCH(QString, text);
+        QFETCH(bool, numeric);
+        QCOMPARE(isNumeric(text), numeric);
+    }
+
+    void wholeNumbers() {
+        Failure failure;
+        QCOMPARE(toWholeNumber("000123", 32).value(), 123);
+        QCOMPARE(toWholeNumber("2.5", 16).value(), 2); // half to even
+        QCOMPARE(toWholeNumber("32767", 16).value(), 32767);
+        QVERIFY(!toWholeNumber("32768", 16, &failure));
+        QCOMPARE(failure.number, 6);
+        QVERIFY(!toWholeNumber("abc", 32, &failure));
+        QCOMPARE(failure.number, 13);
+    }
+
+    // A question leaves 1 or 2 in messageResult whatever it held before.
+    void answerFields() {
+        StationState state;
+        testing::ScriptedPrompt prompt;
+        Dialogs dialogs(state, prompt);
+        state.messageResult = 7;
+        prompt.okCancelAnswers << 2 << 1;
+        QCOMPARE(dialogs.askOkCancel("Sure ?", "Q"), 2);
+        QCOMPARE(state.messageResult, 2);
+        QCOMPARE(dialogs.askOkCancel("Sure ?", "Q"), 1);
+        QCOMPARE(state.messageResult, 1);
+
+        prompt.keypadAnswers << "007";
+        state.keypadResult = "stale";
+        QCOMPARE(dialogs.keypad(), QStringLiteral("007"));
+        QCOMPARE(state.keypadResult, QStringLiteral("007"));
+
+        prompt.choiceAnswers << -1;
+        dialogs.choose({"exceptionPrompt", "T", "Status:", {"a", "b"}, 1});
+        QCOMPARE(state.promptChoice, -1);
+
+        dialogs.myMess("Hello");
+        QCOMPARE(prompt.records.last().title, QStringLiteral("Message"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBase)
+#include "test_base.moc"

@@ -1,0 +1,227 @@
+// The real screens, offscreen: the main screen's controls and states, and the
+// shared dialogs and keypad.
+
+#include "scripted_prompt.h"
+#include "station_dialogs.h"
+#include "station_fixture.h"
+#include "tarvo_main.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace tarvo;
+using testing::StationFolder;
+
+namespace {
+
+template <typename T = QWidget> T* child(QWidget& parent, const QString& name) {
+    auto* widget = parent.findChild<T*>(name);
+    if (!widget)
+        qFatal("no control %s", qPrintable(name));
+    return widget;
+}
+
+struct Screen {
+    testing::ScriptedPrompt prompt;
+    device::SilentCue sound;
+    ui::TarvoMain main{prompt, sound};
+
+    bool enabled(const QString& name) { return child(main, name)->isEnabled(); }
+    bool shown(const QString& name) { return !child(main, name)->isHidden(); }
+    // Enabled and visible states of the controls the states table names.
+    QString states() {
+        QStringList s;
+        for (const char* name : {"cmdGetOrder", "cmdFinalize", "cmdDisplay", "Command3",
+                                 "Command16", "Command17", "Command18", "Command19", "Command2",
+                                 "Command7"})
+            s << QString::number(enabled(name));
+        for (const char* name : {"DBGrid1", "Frame5", "Frame2(3)", "Frame3", "orderFrame"})
+            s << QString::number(shown(name));
+        return s.join("");
+    }
+};
+
+void press(ui::QKeyboard& keypad, const QString& key) {
+    static const QHash<QString, QString> names = {
+        {"CLR", "Command1"}, {"ESC", "command2"}, {"OK", "command3"}};
+    const QString name = names.value(key, "keyp(" + key + ")");
+    child<QPushButton>(keypad, name)->click();
+}
+
+} // namespace
+
+class TestScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void mainScreenLayout() {
+        StationFolder folder;
+        Screen screen;
+        screen.main.startUp(folder.path());
+        QVERIFY(screen.main.windowTitle().startsWith("Tarvo Order Application   Version "));
+        QCOMPARE(screen.main.size(), QSize(449, 672));
+        QVERIFY(!(screen.main.windowFlags() & Qt::WindowCloseButtonHint));
+        for (const QString name :
+             {"cmdGetOrder", "cmdFinalize", "cmdDisplay", "Command3", "Command7", "Command2",
+              "DBGrid1", "Frame3", "Frame5", "txtEnterItem", "Command13", "Command1", "Label2",
+              "orderFrame", "Command4", "Frame2(3)", "List1", "frmOrderHeaderDetail", "Command5",
+              "Command10", "Image1", "Image2", "itemDetail(7)", "orderLabel(8)", "Label1(7)"})
+            QVERIFY2(screen.main.findChild<QWidget*>(name), qPrintable(name));
+        QCOMPARE(child<QPushButton>(screen.main, "Command13")->text(), QStringLiteral("GO"));
+        QVERIFY(child<QPushButton>(screen.main, "Command16")->font().bold());
+        QVERIFY(!child<QPushButton>(screen.main, "Command17")->font().bold());
+        const auto* model = child<QTableView>(screen.main, "DBGrid1")->model();
+        QCOMPARE(model->columnCount(), 12);
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("ORDER"));
+        QCOMPARE(model->headerData(11, Qt::Horizontal).toString(), QStringLiteral("EXCEPTION"));
+    }
+
+    // The named states: Get Order, Finalize, Display, Options, the four sorts,
+    // INFO and Manual Confirm enabled; grid, scan panel, queue panel, item
+    // panel and information panel shown.
+    void screenStates() {
+        {
+            StationFolder folder(false);
+            Screen screen;
+            screen.main.startUp(folder.path());
+            QCOMPARE(screen.states(), QStringLiteral("000100001101000"));
+        }
+        StationFolder folder;
+        Screen screen;
+        screen.main.startUp(folder.path());
+        QCOMPARE(screen.states(), QStringLiteral("000100000100000")); // nobody signed on
+        screen.main.state().userNumber = 7;
+        screen.main.disableDetails();
+        QCOMPARE(screen.states(), QStringLiteral("100100000100000"));
+        screen.main.selectFrame(3);
+        screen.main.setGetOrderEnabled(false);
+        QCOMPARE(screen.states(), QStringLiteral("000100000100100"));
+        child(screen.main, "Frame2(3)")->hide();
+        screen.main.enableDetails();
+        QCOMPARE(screen.states(), QStringLiteral("011111111111000"));
+        screen.main.state().userNumber = 0;
+        screen.main.enableDetails();
+        QCOMPARE(screen.states(), QStringLiteral("001111111111000"));
+    }
+
+    void infoShowsAndHidesThePanel() {
+        StationFolder folder;
+        Screen screen;
+        screen.main.startUp(folder.path());
+        screen.main.enableDetails();
+        auto* info = child<QPushButton>(screen.main, "Command2");
+        info->click();
+        QVERIFY(screen.shown("orderFrame"));
+        QVERIFY(!screen.enabled("Command7"));
+        QCOMPARE(info->text(), QStringLiteral("INFO"));
+        info->click();
+        QVERIFY(!screen.shown("orderFrame"));
+        QVERIFY(screen.enabled("Command7"));
+        info->click();
+        child<QPushButton>(screen.main, "Command4")->click();
+        QVERIFY(!screen.shown("orderFrame"));
+        QVERIFY(screen.enabled("Command7"));
+    }
+
+    void scanFocusSkipsOnce() {
+        StationFolder folder;
+        Screen screen;
+        screen.main.startUp(folder.path());
+        screen.main.enableDetails();
+        screen.main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.main));
+        auto* entry = child(screen.main, "txtEnterItem");
+        auto* other = child(screen.main, "Command3");
+        other->setFocus();
+        screen.main.station().fields.skipScanFocusOnce = true;
+        screen.main.setScanFocus();
+        QVERIFY(other->hasFocus());
+        QVERIFY(!screen.main.station().fields.skipScanFocusOnce);
+        screen.main.setScanFocus();
+        QVERIFY(entry->hasFocus());
+    }
+
+    void escapeEmptiesTheScanBox() {
+        StationFolder folder;
+        Screen screen;
+        screen.main.startUp(folder.path());
+        screen.main.enableDetails();
+        screen.main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.main));
+        auto* entry = child<QLineEdit>(screen.main, "txtEnterItem");
+        entry->setFocus();
+        QTest::keyClicks(entry, "0123");
+        QTest::keyClick(entry, Qt::Key_Escape);
+        QCOMPARE(entry->text(), QString());
+        QVERIFY(entry->hasFocus());
+    }
+
+    void keypad_data() {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("clear") << QStringList{"1", "2", "CLR", "5", "OK"} << "5";
+        QTest::newRow("escape") << QStringList{"1", "ESC"} << "ESC";
+        QTest::newRow("empty") << QStringList{"OK"} << "";
+        QTest::newRow("leading zeros") << QStringList{"0", "0", "7", "OK"} << "007";
+        QTest::newRow("eleven digits")
+            << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "1", "OK"}
+            << "1234567890";
+    }
+    void keypad() {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, result);
+        ui::QKeyboard keypad(nullptr);
+        QCOMPARE(keypad.windowTitle(), QStringLiteral("Quick Keyboard"));
+        keypad.show();
+        for (const auto& key : keys)
+            press(keypad, key);
+        QCOMPARE(keypad.result(), result);
+        QVERIFY(keypad.isHidden());
+    }
+
+    void keypadEscapeKey() {
+        ui::QKeyboard keypad(nullptr);
+        keypad.show();
+        press(keypad, "4");
+        QTest::keyClick(&keypad, Qt::Key_Escape);
+        QCOMPARE(keypad.result(), QStringLiteral("ESC"));
+    }
+
+    void messageScreens() {
+        ui::TarvoMsg plain(nullptr, "Hello", "Message");
+        QVERIFY(child(plain, "Label1")->isHidden());
+        plain.show();
+        QTest::keyClick(&plain, Qt::Key_Escape); // no close box, no cancel button
+        QVERIFY(plain.isVisible());
+        QTest::keyClick(&plain, Qt::Key_Return);
+        QVERIFY(plain.isHidden());
+
+        ui::TarvoMsg withPath(nullptr, "THERE ARE NO FILES TO PROCESS.", "GET ORDER",
+                              "Data Path: /srv/host/");
+        QVERIFY(!child(withPath, "Label1")->isHidden());
+
+        ui::FrmMess question(nullptr, "OK to save settings ?", "Save Settings");
+        question.show();
+        child<QPushButton>(question, "Command2")->click();
+        QCOMPARE(question.answer(), 2);
+    }
+
+    void listPrompt() {
+        ui::ListPrompt prompt(nullptr, ui::ListPrompt::Kind::Exception, "Tarvo Exception",
+                              "Status:", {"Confirm Exception", "Continue Processing"}, 1);
+        prompt.show();
+        QTest::keyClick(&prompt, Qt::Key_Return);
+        QCOMPARE(prompt.choice(), 1);
+
+        ui::ListPrompt none(nullptr, ui::ListPrompt::Kind::Order, "Tarvo Application", "text",
+                            {"Resume Order", "Return Order", "Clear Order"}, -1);
+        none.show();
+        child<QPushButton>(none, "Command1")->click();
+        QCOMPARE(none.choice(), -1);
+    }
+};
+
+QTEST_MAIN(TestScreens)
+#include "test_screens.moc"

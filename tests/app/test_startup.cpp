@@ -1,0 +1,163 @@
+// The start-up sequence without widgets: database checks, settings, category
+// names, the section's filter, the greeting and the state without an order.
+
+#include "recording_view.h"
+#include "scripted_prompt.h"
+#include "station.h"
+#include "station_fixture.h"
+
+#include <QtTest>
+
+using namespace tarvo;
+using testing::StationFolder;
+
+namespace {
+
+struct Run {
+    StationState state;
+    testing::ScriptedPrompt prompt;
+    testing::RecordingView view;
+    device::SilentCue sound;
+    Station station{state, prompt, view, sound};
+
+    explicit Run(const QString& folder) { station.startUp(folder, "1.2.3"); }
+};
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void missingDatabase() {
+        StationFolder folder(false);
+        Run run(folder.path());
+        QCOMPARE(run.prompt.transcript(),
+                 QStringList({"Tarvo Startup|File Not Found: " + folder.dbPath()}));
+        QCOMPARE(run.view.calls.last(), QStringLiteral("disableAll"));
+        QVERIFY(!run.station.fields.formReady);
+        QCOMPARE(run.state.messageResult, 1);
+        QVERIFY(!QFile::exists(folder.dbPath()));
+        QCOMPARE(run.view.title, QStringLiteral("Tarvo Order Application   Version 1.2.3"));
+    }
+
+    void unusableDatabase() {
+        StationFolder folder(false);
+        QFile file(folder.dbPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a database at all, just text that fills a page" + QByteArray(4096, ' '));
+        file.close();
+        Run run(folder.path());
+        QCOMPARE(run.prompt.records.size(), 1);
+        QCOMPARE(run.prompt.records[0].title, QStringLiteral("Tarvo Startup"));
+        QVERIFY(run.prompt.records[0].text.startsWith("26 "));
+        QCOMPARE(run.view.calls.last(), QStringLiteral("disableAll"));
+        QVERIFY(!run.station.fields.formReady);
+    }
+
+    void databaseWithoutOrderLines() {
+        StationFolder folder;
+        folder.exec("DROP TABLE Order_Detail");
+        Run run(folder.path());
+        QCOMPARE(run.prompt.transcript(),
+                 QStringList({"Tarvo Startup|1 no such table: Order_Detail"}));
+        QVERIFY(!run.station.fields.formReady);
+    }
+
+    void freshStation() {
+        StationFolder folder;
+        Run run(folder.path() + "  "); // trimmed, separator kept
+        QCOMPARE(run.state.appPath, folder.path());
+        QCOMPARE(run.state.dbPath, folder.dbPath());
+        QCOMPARE(run.prompt.transcript(),
+                 QStringList({"Tarvo User Setting|Current User: N/A\r\n\r\nPlease SIGN-ON\r\n"
+                              "(Options | User Sign-On)"}));
+        QVERIFY(!run.view.getOrderEnabled);
+        QVERIFY(!run.view.finalizeEnabled);
+        QVERIFY(!run.view.scanPanelVisible);
+        QVERIFY(!run.view.infoEnabled);
+        QCOMPARE(run.state.orderNumber, -1);
+        QVERIFY(run.station.fields.formReady);
+        QVERIFY(run.state.soundEnabled);
+        QCOMPARE(run.state.workSection, QStringLiteral("ALL"));
+        QCOMPARE(run.state.lineDisplayMode, 2);
+        QCOMPARE(run.state.sectionFilterText, QStringLiteral("All Sections"));
+        QCOMPARE(run.station.fields.currentOrderDate, QDate::currentDate());
+        QCOMPARE(run.view.calls,
+                 QStringList({"scaleToDisplay", "hideDetailPanels", "markSectionSortActive",
+                              "disableDetails"}));
+        QCOMPARE(folder.db().columns("Order_Detail").last(), QStringLiteral("CaseCount"));
+    }
+
+    void categoryNames() {
+        StationFolder folder;
+        folder.exec("UPDATE Sales_categories SET Category_Desc='CANDY' WHERE Sales_category=3");
+        folder.exec("DELETE FROM Sales_categories WHERE Sales_category=5");
+        folder.exec("INSERT INTO Sales_categories VALUES (13, 'NO SLOT'), (-1, 'NO SLOT')");
+        folder.exec("INSERT INTO Sales_categories VALUES (0, 'ZERO')");
+        Run run(folder.path());
+        const auto& names = run.station.fields.categoryNames;
+        QCOMPARE(names[0], QStringLiteral("ZERO"));
+        QCOMPARE(names[1], QStringLiteral("CIGARETTES"));
+        QCOMPARE(names[3], QStringLiteral("CANDY"));
+        QCOMPARE(names[5], QStringLiteral("CATEGORY 5"));
+        QCOMPARE(names[12], QStringLiteral("CATEGORY 12"));
+    }
+
+    void workSection_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<bool>("withCategoryOne");
+        QTest::addColumn<QString>("clause");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1") << "1" << true << " AND SALES_CATEGORY=1" << "01 CIGARETTES";
+        QTest::newRow("1 unnamed") << "1" << false << " AND SALES_CATEGORY=1" << "01 CATEGORY 1";
+        QTest::newRow("2") << "2" << true << " AND SALES_CATEGORY<>1" << "02-12 NON CIGARETTES";
+        QTest::newRow("0") << "0" << true << "" << "All Categories";
+        QTest::newRow("ALL") << "ALL" << true << "" << "";
+        QTest::newRow("7") << "7" << true << "" << "";
+    }
+    void workSection() {
+        QFETCH(QString, section);
+        QFETCH(bool, withCategoryOne);
+        QFETCH(QString, clause);
+        QFETCH(QString, text);
+        StationFolder folder;
+        Run first(folder.path()); // creates the settings table
+        folder.exec("INSERT INTO Options VALUES (14, ?)", {section});
+        if (!withCategoryOne)
+            folder.exec("DELETE FROM Sales_categories WHERE Sales_category=1");
+        Run run(folder.path());
+        QCOMPARE(run.state.workSection, section);
+        QCOMPARE(run.station.fields.categoryFilterClause, clause);
+        QCOMPARE(run.state.categoryFilterText, text);
+    }
+
+    void greetsTheSignedOnUser() {
+        StationFolder folder;
+        Run first(folder.path());
+        folder.exec("INSERT INTO Users VALUES (7, 'PAT LEE', 'PAT', 'x')");
+        folder.exec("INSERT INTO Options VALUES (15, '7')");
+        Run run(folder.path());
+        QCOMPARE(run.prompt.records.size(), 1);
+        const QString text = run.prompt.records[0].text;
+        QCOMPARE(run.prompt.records[0].title, QStringLiteral("Tarvo User Setting"));
+        QVERIFY2(QRegularExpression("^Welcome User: \r\n\r\n7 PAT LEE\r\n\r\nDate: "
+                                    "\\d\\d/\\d\\d/\\d{4}\r\nTime: \\d\\d:\\d\\d:\\d\\d$")
+                     .match(text)
+                     .hasMatch(),
+                 qPrintable(text));
+        QVERIFY(run.view.getOrderEnabled);
+    }
+
+    void unknownStoredUserStartsSignedOff() {
+        StationFolder folder;
+        Run first(folder.path());
+        folder.exec("INSERT INTO Options VALUES (15, '99')");
+        Run run(folder.path());
+        QCOMPARE(run.state.userNumber, 0);
+        QCOMPARE(run.state.userName, QStringLiteral("N/A"));
+        QVERIFY(run.prompt.records[0].text.contains("Please SIGN-ON"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "test_startup.moc"

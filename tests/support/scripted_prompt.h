@@ -1,0 +1,44 @@
+#pragma once
+
+#include "prompt.h"
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+
+namespace tarvo::testing {
+
+// One screen the station opened, with every word it showed.
+struct PromptRecord {
+    QString kind; // "message", "okCancel", "choose", "keypad", "messageBox"
+    QString title;
+    QString text;
+    QString detail;         // the message's second line
+    QString screen;         // list prompts: "exceptionPrompt", "orderPrompt"
+    QStringList entries;    // list prompts
+    int preselect = -1;     // list prompts
+    MessageIcon icon = MessageIcon::None;
+};
+
+// Plays back queued answers and records every prompt. With no answer
+// queued a prompt takes its default: OK, the preselected entry, "ESC".
+class ScriptedPrompt : public Prompt {
+public:
+    QQueue<int> okCancelAnswers;
+    QQueue<int> choiceAnswers;
+    QQueue<QString> keypadAnswers;
+    QQueue<int> messageBoxAnswers;
+    QList<PromptRecord> records;
+
+    void message(const QString& text, const QString& title, const QString& detail) override;
+    int okCancel(const QString& text, const QString& title) override;
+    int choose(const ChoiceRequest& request) override;
+    QString keypad() override;
+    int messageBox(const QString& text, const QString& title, MessageIcon icon,
+                   MessageButtons buttons) override;
+
+    // The titles and texts shown, one "title|text" line per prompt.
+    QStringList transcript() const;
+};
+
+} // namespace tarvo::testing
