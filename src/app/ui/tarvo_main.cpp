@@ -53,6 +53,7 @@ void TarvoMain::buildWorkArea() {
                                      {lefts[i], 10, 47, 31}, 8.25, false);
     manualConfirm_ = makeButton(work, QStringLiteral("Command7"),
                                 QStringLiteral("Manual Confirm"), {286, 10, 69, 31}, 6.75);
+    manualConfirm_->setStyleSheet(QStringLiteral("padding: 0px"));
     infoButton_ = makeButton(work, QStringLiteral("Command2"), QStringLiteral("INFO"),
                              {380, 10, 47, 31}, 8.25);
     connect(infoButton_, &QPushButton::clicked, this, &TarvoMain::onInfo);
