@@ -1,13 +1,12 @@
 #pragma once
 
+#include "main_fields.h"
+
 #include <QString>
 
-#include <array>
 #include <optional>
 
 namespace tarvo::picking {
-
-using CategoryNames = std::array<QString, 13>;
 
 // The condition on the sales category that the order-line query appends, and
 // the text that names it.

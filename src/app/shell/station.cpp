@@ -1,6 +1,7 @@
 #include "station.h"
 
 #include "database.h"
+#include "line_filter.h"
 #include "schema.h"
 #include "settings.h"
 #include "users.h"

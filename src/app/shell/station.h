@@ -1,29 +1,16 @@
 #pragma once
 
 #include "dialogs.h"
-#include "line_filter.h"
+#include "main_fields.h"
 #include "main_view.h"
 #include "sound_cue.h"
 #include "station_state.h"
 
-#include <QDate>
 #include <QString>
 
 #include <optional>
 
 namespace tarvo {
-
-// Fields of the main screen that several operations share.
-struct MainFields {
-    QDate currentOrderDate; // CURRENT_ORDER_DATE
-    bool formReady = false;
-    bool skipScanFocusOnce = false;
-    bool hostAvailable = false;
-    picking::CategoryNames categoryNames;
-    QString lineSortOrder;
-    QString categoryFilterClause;
-    std::optional<QString> sectionFilterClause; // Section equals this text
-};
 
 // The station without its widgets: the program-wide state, the shared main
 // screen fields and the operations that run on them. The screens call these
