@@ -1,0 +1,24 @@
+#pragma once
+
+#include "failure.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tarvo::host {
+
+// File-name patterns as the host's file system reads them: "*" any run of
+// characters, "?" one character (or none just before a "." and at the end),
+// a final ".*" also matching a name without that part; letter case is
+// ignored. Several patterns may be joined by ";".
+bool matchesPattern(QStringView name, QStringView pattern);
+
+// The regular files of a folder whose names match the pattern, in ascending
+// order of name; hidden files are not listed. Fails when the folder cannot be
+// read.
+std::optional<QStringList> listFiles(const QString& folder, QStringView pattern,
+                                     Failure* failure = nullptr);
+
+} // namespace tarvo::host

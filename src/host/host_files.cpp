@@ -1,0 +1,145 @@
+#include "host_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarvo::host {
+
+namespace {
+
+QByteArray nativePath(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+bool exists(const QByteArray& path) {
+    struct stat info;
+    return ::stat(path.constData(), &info) == 0;
+}
+
+bool fail(Failure* failure, int error, const QString& path) {
+    if (failure)
+        *failure = systemFailure(error, path);
+    return false;
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Flushes a folder's entries, so a rename into it survives a power loss.
+void syncFolder(const QString& file) {
+    const int fd = ::open(nativePath(QFileInfo(file).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+Failure systemFailure(int error, const QString& path) {
+    return {error, QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": ") + path};
+}
+
+bool renameNoReplace(const QString& from, const QString& to, Failure* failure) {
+    const QByteArray source = nativePath(from);
+    const QByteArray target = nativePath(to);
+    int result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                             RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the flag: a hard link fails when the target
+        // exists, so link then unlink never replaces.
+        result = ::link(source.constData(), target.constData());
+        if (result == 0 && ::unlink(source.constData()) != 0) {
+            const int error = errno;
+            ::unlink(target.constData());
+            return fail(failure, error, from);
+        }
+    }
+    if (result == 0)
+        return true;
+    const int error = errno;
+    // Only an uncertain answer is checked: a missing source means another
+    // station was faster, even when a station of the same user made the target.
+    if (error != EEXIST && error != ENOENT && exists(target) && !exists(source))
+        return true;
+    return fail(failure, error, from);
+}
+
+bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure* failure) {
+    const QFileInfo info(target);
+    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                              QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(),
+                                                            8, 16, QLatin1Char('0'));
+    const QByteArray tempPath = nativePath(temporary);
+    const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return fail(failure, errno, target);
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(tempPath.constData());
+        return fail(failure, error, target);
+    }
+    if (::close(fd) != 0 || ::rename(tempPath.constData(), nativePath(target).constData()) != 0) {
+        const int error = errno;
+        ::unlink(tempPath.constData());
+        return fail(failure, error, target);
+    }
+    syncFolder(target);
+    return true;
+}
+
+bool readFile(const QString& path, QByteArray& bytes, Failure* failure) {
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(failure, errno, path);
+    bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return fail(failure, error, path);
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return true;
+}
+
+bool copyFileAtomically(const QString& source, const QString& target, Failure* failure) {
+    QByteArray bytes;
+    return readFile(source, bytes, failure) && writeFileAtomically(target, bytes, failure);
+}
+
+bool deleteFile(const QString& path, Failure* failure) {
+    if (::unlink(nativePath(path).constData()) != 0)
+        return fail(failure, errno, path);
+    return true;
+}
+
+} // namespace tarvo::host

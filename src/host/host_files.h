@@ -1,0 +1,39 @@
+#pragma once
+
+#include "failure.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tarvo::host {
+
+// File operations on the shared host folder. Other stations and the host read
+// these folders while this station writes, so nothing ever appears half
+// written under a real name.
+
+// Renames a file without ever replacing an existing one and without falling
+// back to copy-and-delete: the rename is the only lock between stations.
+// A rename reported as failed that did happen (a network file system can do
+// that) counts as done.
+bool renameNoReplace(const QString& from, const QString& to, Failure* failure = nullptr);
+
+// Writes the bytes under a temporary hidden name in the target's folder,
+// flushes them to disk and renames the file over the target, so the target
+// holds either the whole new file or what it held before.
+bool writeFileAtomically(const QString& target, const QByteArray& bytes,
+                         Failure* failure = nullptr);
+
+// Copies a file the same way, replacing the target.
+bool copyFileAtomically(const QString& source, const QString& target,
+                        Failure* failure = nullptr);
+
+// Deletes a file; a file that does not exist is a failure.
+bool deleteFile(const QString& path, Failure* failure = nullptr);
+
+// Reads a whole file.
+bool readFile(const QString& path, QByteArray& bytes, Failure* failure = nullptr);
+
+// The failure for the last system call, naming the file.
+Failure systemFailure(int error, const QString& path);
+
+} // namespace tarvo::host

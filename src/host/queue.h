@@ -1,0 +1,60 @@
+#pragma once
+
+#include "dialogs.h"
+#include "failure.h"
+#include "main_fields.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace tarvo::host {
+
+// The number as text with leading zeros up to the length; a longer text is
+// returned whole. Null or empty counts as 0.
+QString zeroPad(const QVariant& number, int length);
+
+// What the station reads from an order file's name in the host queue:
+// AAAAA.BBBB.CCCCCCCCCC.nnnnnnPPCC.DDDDDDDD.<pick area>.ORD
+struct OrderFileName {
+    QString name;
+    QString firstKey;  // characters 1-5
+    QString thirdKey;  // characters 12-21
+    QString orderDigits; // characters 23-28
+    int partNumber = 0;  // characters 29-30
+    int partCount = 0;   // characters 31-32
+    QString pickArea;    // between the last two dots
+};
+
+// The parts of a queue name; none for a name too short for the layout or
+// whose part digits are not digits.
+std::optional<OrderFileName> parseOrderFileName(const QString& name);
+
+// The list line of a queue name: "AAAAA:CCCCCCCCCC:000123:7".
+QString queueListLine(const QString& name);
+
+// The pick area of any queue name: between its second-last "." and its
+// extension.
+QString pickAreaOf(const QString& name);
+
+// The order files waiting in the queue folder for a section ("ALL" for every
+// one), optionally only those of one six-digit order number; in ascending
+// order of name.
+std::optional<QStringList> listQueue(const QString& hostPath, const QString& workSection,
+                                     const QString& searchOrderNumber,
+                                     Failure* failure = nullptr);
+
+// Whether the host data folder can be reached: an existing, readable folder
+// whose "scats.dat" can be asked for (a missing one is fine).
+bool hostReachable(const QString& hostPath, Failure* failure = nullptr);
+
+// The host-folder check: clears hostAvailable and says so when the host
+// data folder cannot be reached.
+void final_CheckHostStatus(const QString& hostPath, MainFields& fields, Dialogs& dialogs);
+
+// Whether a return file of the part before this one has come back.
+bool verifyRTN(const QString& hostPath, const QString& rtnPattern);
+
+} // namespace tarvo::host

@@ -1,0 +1,273 @@
+// The host queue: file-name patterns, queue names, the listing, the host
+// check and the claim, including stations racing for one queue.
+
+#include "claim.h"
+#include "file_pattern.h"
+#include "host_files.h"
+#include "queue.h"
+#include "scripted_prompt.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tarvo;
+using namespace tarvo::host;
+
+namespace {
+
+// A host folder with its three sub-folders and a program folder beside it.
+struct HostFolder {
+    QTemporaryDir dir;
+    QString host() const { return dir.path() + "/host/"; }
+    QString app() const { return dir.path() + "/app/"; }
+    HostFolder() {
+        for (const char* sub : {"host/OUT", "host/PND", "host/RTN", "app"})
+            QDir(dir.path()).mkpath(sub);
+    }
+    void put(const QString& path, const QByteArray& bytes = "x") const {
+        QFile file(dir.path() + "/" + path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QStringList files(const QString& folder) const {
+        return QDir(dir.path() + "/" + folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+};
+
+QString orderName(int order, int part, int parts, const QString& area,
+                  const QString& fourth = "DDDDDDDD") {
+    return QStringLiteral("AAAAA.BBBB.CCCCCCCCCC.%1%2%3.%4.%5.ORD")
+        .arg(order, 6, 10, QChar('0'))
+        .arg(part, 2, 10, QChar('0'))
+        .arg(parts, 2, 10, QChar('0'))
+        .arg(fourth, area);
+}
+
+} // namespace
+
+class TestQueue : public QObject {
+    Q_OBJECT
+private slots:
+    void patterns_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("matches");
+        const QString pending = "?????.????.??????????.000123????.?????????.7*.PND";
+        const QString eight = "AAAAA.BBBB.CCCCCCCCCC.0001230102.DDDDDDDD.7_USER00012.PND";
+        const QString nine = "AAAAA.BBBB.CCCCCCCCCC.0001230102.DDDDDDDDD.7_USER00012.PND";
+        QTest::newRow("8-character fourth key") << pending << eight << true;
+        QTest::newRow("9-character fourth key") << pending << nine << true;
+        QTest::newRow("other order") << pending << QString(eight).replace("000123", "000124")
+                                     << false;
+        QTest::newRow("lower case") << pending << eight.toLower() << true;
+        QTest::newRow("area prefix") << pending
+                                     << QString(eight).replace(".7_USER", ".17_USER") << false;
+        QTest::newRow("10-character key") << pending
+                                          << QString(eight).replace("DDDDDDDD", "DDDDDDDDDD")
+                                          << false;
+        QTest::newRow("star dot star") << "*.*" << "NOEXTENSION" << true;
+        QTest::newRow("extension") << "*.ORD" << "A.B.ord" << true;
+        QTest::newRow("other extension") << "*.ORD" << "A.ORDX" << false;
+        QTest::newRow("list of patterns") << "*.pnd;*.ord;*.or1" << "X.OR1" << true;
+        QTest::newRow("question mark") << "A?C" << "ABC" << true;
+        QTest::newRow("question mark needs one") << "A?C" << "AC" << false;
+        QTest::newRow("rtn of part") << "?????.????.??????????.0001230103*.RTN"
+                                     << "AAAAA.BBBB.CCCCCCCCCC.0001230103.DDDDDDDD.7_USER00001.RTN"
+                                     << true;
+    }
+    void patterns() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, name);
+        QFETCH(bool, matches);
+        QCOMPARE(matchesPattern(name, pattern), matches);
+    }
+
+    void zeroPad_data() {
+        QTest::addColumn<QVariant>("number");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("123/6") << QVariant(123) << 6 << "000123";
+        QTest::newRow("12/5") << QVariant(12) << 5 << "00012";
+        QTest::newRow("7 digits") << QVariant(1234567) << 6 << "1234567";
+        QTest::newRow("empty") << QVariant(QString()) << 2 << "00";
+        QTest::newRow("null") << QVariant() << 2 << "00";
+    }
+    void zeroPad() {
+        QFETCH(QVariant, number);
+        QFETCH(int, length);
+        QFETCH(QString, text);
+        QCOMPARE(host::zeroPad(number, length), text);
+    }
+
+    void queueNames() {
+        const QString name = "AAAAA.BBBB.CCCCCCCCCC.0001230102.DDDDDDDD.7.ORD";
+        QCOMPARE(queueListLine(name), QStringLiteral("AAAAA:CCCCCCCCCC:000123:7"));
+        auto parsed = parseOrderFileName(name);
+        QVERIFY(parsed);
+        QCOMPARE(parsed->partNumber, 1);
+        QCOMPARE(parsed->partCount, 2);
+        QCOMPARE(parsed->pickArea, QStringLiteral("7"));
+        QCOMPARE(parseOrderFileName(orderName(5, 1, 1, "12", "DDDDDDDDD"))->pickArea,
+                 QStringLiteral("12"));
+        QVERIFY(!parseOrderFileName("SHORT.ORD"));
+        QVERIFY(!parseOrderFileName("AAAAA.BBBB.CCCCCCCCCC.000123XX02.DDDDDDDD.7.ORD"));
+    }
+
+    void listing() {
+        HostFolder h;
+        for (const QString& name :
+             {orderName(3, 1, 1, "7"), orderName(1, 1, 1, "7"), orderName(2, 1, 1, "17"),
+              orderName(4, 1, 1, "ALL"), QStringLiteral("readme.txt")})
+            h.put("host/OUT/" + name);
+        h.put("host/OUT/" + orderName(9, 1, 1, "7").toLower());
+        QDir(h.host()).mkpath("OUT/" + orderName(8, 1, 1, "7")); // a folder, not a file
+        QCOMPARE(*listQueue(h.host(), "7", ""),
+                 QStringList({orderName(1, 1, 1, "7"), orderName(3, 1, 1, "7"),
+                              orderName(9, 1, 1, "7").toLower()}));
+        QCOMPARE(listQueue(h.host(), "ALL", "")->size(), 5);
+        QCOMPARE(*listQueue(h.host(), "ALL", "000002"), QStringList({orderName(2, 1, 1, "17")}));
+        QVERIFY(listQueue(h.host(), "7", "000005")->isEmpty());
+        QVERIFY(!listQueue(h.host() + "missing/", "ALL", ""));
+    }
+
+    void hostCheck() {
+        HostFolder h;
+        QVERIFY(hostReachable(h.host())); // no "scats.dat" is fine
+        h.put("host/scats.dat");
+        QVERIFY(hostReachable(h.host()));
+        Failure failure;
+        QVERIFY(!hostReachable(h.host() + "gone/", &failure));
+        QCOMPARE(failure.number, ENOENT);
+        QVERIFY(!hostReachable(h.host() + "scats.dat/", &failure));
+
+        StationState state;
+        testing::ScriptedPrompt prompt;
+        Dialogs dialogs(state, prompt);
+        MainFields fields;
+        fields.hostAvailable = true;
+        final_CheckHostStatus(h.host(), fields, dialogs);
+        QVERIFY(fields.hostAvailable);
+        final_CheckHostStatus("/no/such/host/", fields, dialogs);
+        QVERIFY(!fields.hostAvailable);
+        QCOMPARE(prompt.transcript(),
+                 QStringList({"Check Host Status|2 No such file or directory\r\n\r\nHOST is "
+                              "unavailable at: \r\n\r\n/no/such/host/"}));
+    }
+
+    void renameNeverReplaces() {
+        HostFolder h;
+        h.put("host/OUT/a", "mine");
+        h.put("host/OUT/b", "theirs");
+        Failure failure;
+        QVERIFY(!renameNoReplace(h.host() + "OUT/a", h.host() + "OUT/b", &failure));
+        QCOMPARE(failure.number, EEXIST);
+        QVERIFY(renameNoReplace(h.host() + "OUT/a", h.host() + "OUT/c"));
+        QVERIFY(!renameNoReplace(h.host() + "OUT/a", h.host() + "OUT/d", &failure));
+        QCOMPARE(failure.number, ENOENT);
+        QByteArray bytes;
+        QVERIFY(readFile(h.host() + "OUT/b", bytes));
+        QCOMPARE(bytes, QByteArray("theirs"));
+    }
+
+    void atomicWriteLeavesNoTemporary() {
+        HostFolder h;
+        QVERIFY(writeFileAtomically(h.host() + "RTN/x.RTN", "one"));
+        QVERIFY(writeFileAtomically(h.host() + "RTN/x.RTN", "two"));
+        QCOMPARE(h.files("host/RTN"), QStringList({"x.RTN"}));
+        QByteArray bytes;
+        QVERIFY(readFile(h.host() + "RTN/x.RTN", bytes));
+        QCOMPARE(bytes, QByteArray("two"));
+        Failure failure;
+        QVERIFY(!writeFileAtomically(h.host() + "NOFOLDER/x.RTN", "two", &failure));
+    }
+
+    void claimByUser7() {
+        HostFolder h;
+        const QString name = orderName(123, 1, 1, "7");
+        const QString base = name.left(name.size() - 4);
+        h.put("host/OUT/" + name, "order");
+        h.put("host/OUT/" + base + ".IDX", "index");
+        Claim claim = claimOrderFiles(h.host(), h.app(), name, 7);
+        QCOMPARE(claim.status, ClaimStatus::Claimed);
+        const QStringList claimed = {base + "_USER00007.IDX", base + "_USER00007.PND"};
+        QCOMPARE(h.files("host/OUT"), QStringList());
+        QCOMPARE(h.files("host/PND"), claimed);
+        QCOMPARE(h.files("app"), claimed);
+        QCOMPARE(claim.localOrderFile, h.app() + base + "_USER00007.PND");
+        QByteArray bytes;
+        QVERIFY(readFile(claim.localIndexFile, bytes));
+        QCOMPARE(bytes, QByteArray("index"));
+
+        // The same order again: gone from the queue.
+        QCOMPARE(claimOrderFiles(h.host(), h.app(), name, 8).status, ClaimStatus::TakenElsewhere);
+
+        // Back to the queue under its queue names.
+        QVERIFY(returnClaimToQueue(h.host(), h.app(), base + "_USER00007.PND"));
+        QCOMPARE(h.files("host/OUT"), QStringList({base + ".IDX", name}));
+        QCOMPARE(h.files("host/PND"), QStringList());
+    }
+
+    void claimWithoutIndexKeepsTheOrderQueued() {
+        HostFolder h;
+        const QString name = orderName(5, 1, 1, "7");
+        h.put("host/OUT/" + name);
+        Claim claim = claimOrderFiles(h.host(), h.app(), name, 7);
+        QCOMPARE(claim.status, ClaimStatus::Failed);
+        QCOMPARE(claim.step, QStringLiteral("Rename"));
+        QVERIFY(claim.restored);
+        QCOMPARE(h.files("host/OUT"), QStringList({name}));
+        QCOMPARE(h.files("app"), QStringList());
+    }
+
+    void claimWithoutPendingFolderPutsThePairBack() {
+        HostFolder h;
+        QDir(h.host()).rmdir("PND");
+        const QString name = orderName(5, 1, 1, "7");
+        const QString base = name.left(name.size() - 4);
+        h.put("host/OUT/" + name);
+        h.put("host/OUT/" + base + ".IDX");
+        Claim claim = claimOrderFiles(h.host(), h.app(), name, 7);
+        QCOMPARE(claim.status, ClaimStatus::Failed);
+        QCOMPARE(claim.step, QStringLiteral("Copy"));
+        QCOMPARE(h.files("host/OUT"), QStringList({base + ".IDX", name}));
+        QCOMPARE(h.files("app"), QStringList());
+    }
+
+    // Several station processes claim from one queue at once: every order is
+    // claimed exactly once and no pair is lost or split.
+    void claimRace() {
+        HostFolder h;
+        const int orders = 60;
+        for (int i = 1; i <= orders; ++i) {
+            const QString name = orderName(i, 1, 1, "7");
+            h.put("host/OUT/" + name, "order");
+            h.put("host/OUT/" + name.left(name.size() - 4) + ".IDX", "index");
+        }
+        const QString worker = QCoreApplication::applicationDirPath() + "/claim_race_worker";
+        QList<QProcess*> stations;
+        for (int user = 1; user <= 4; ++user) {
+            auto* p = new QProcess(this);
+            QDir(h.dir.path()).mkpath(QString("app%1").arg(user));
+            p->start(worker, {h.host(), h.dir.path() + QString("/app%1/").arg(user),
+                              QString::number(user)});
+            stations << p;
+        }
+        QMap<QString, int> claims;
+        for (auto* p : stations) {
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(p->exitCode(), 0);
+            for (const auto& line : QString(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+                ++claims[line];
+        }
+        QCOMPARE(claims.size(), orders);
+        for (auto it = claims.begin(); it != claims.end(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+        QCOMPARE(h.files("host/OUT"), QStringList());
+        QCOMPARE(h.files("host/PND").size(), 2 * orders);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQueue)
+#include "test_queue.moc"
