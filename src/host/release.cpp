@@ -1,0 +1,156 @@
+#include "release.h"
+
+#include "claim.h"
+#include "codepage.h"
+#include "database.h"
+#include "file_pattern.h"
+#include "host_files.h"
+#include "queue.h"
+
+namespace tarvo::host {
+
+namespace {
+
+const QString returnTitle = QStringLiteral("Return Order");
+const QString clearTitle = QStringLiteral("Clear Order");
+
+// The "LOC" line of a return file: its text when longer than the bare mark.
+std::optional<QString> locationOf(const QByteArray& bytes) {
+    std::optional<QString> location;
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line;
+        for (const QByteArray& part : text.split('\r'))
+            if (part.size() > 3 && part.startsWith("LOC"))
+                location = decode1252(part.mid(3));
+    }
+    return location;
+}
+
+} // namespace
+
+std::optional<ClaimedOrder> claimedOrderInStore(const QString& dbPath, qint32 orderNumber) {
+    auto db = store::Database::open(dbPath);
+    auto rows = db ? db->select(QStringLiteral("SELECT FileCount, FileCountTotal, PickArea, "
+                                               "User_Number01 FROM Order_Header "
+                                               "WHERE Order_Number=? LIMIT 1"),
+                                {orderNumber})
+                   : std::nullopt;
+    if (!rows || rows->empty())
+        return std::nullopt;
+    const QSqlRecord& row = rows->front();
+    return ClaimedOrder{orderNumber, row.value(0).toInt(), row.value(1).toInt(),
+                        row.value(2).toString(), row.value(3).toInt()};
+}
+
+QString claimedPairPattern(const ClaimedOrder& order) {
+    return QStringLiteral("?????.????.??????????.") + zeroPad(order.orderNumber, 6) +
+           zeroPad(order.partNumber, 2) + zeroPad(order.partCount, 2) +
+           QStringLiteral(".?????????.") + order.pickArea + QStringLiteral("_USER") +
+           zeroPad(order.userNumber, 5) + QStringLiteral(".*");
+}
+
+void ReturnOrderFile(const StationState& state, MainFields& fields, Dialogs& dialogs) {
+    fields.hostAvailable = true;
+    final_CheckHostStatus(state.hostPath, fields, dialogs);
+    if (!fields.hostAvailable)
+        return;
+    const auto order = claimedOrderInStore(state.dbPath, state.orderNumber);
+    if (!order)
+        return;
+    const QString pattern = claimedPairPattern(*order);
+    Failure failure;
+    // The claimed names come from the pending folder, or from this station's
+    // own copies when the pending folder has lost them.
+    std::optional<QStringList> names;
+    for (const QString& folder : {state.hostPath + QStringLiteral("PND"), state.appPath}) {
+        names = listFiles(folder, pattern, &failure);
+        if (!names) {
+            fields.hostAvailable = false;
+            dialogs.messageBox(failure.text(), returnTitle, MessageIcon::Critical);
+            return;
+        }
+        if (!names->isEmpty())
+            break;
+    }
+    if (names->isEmpty())
+        return; // nothing to return; the caller clears the local order
+    const QString any = names->first();
+    const QString claimedOrder = any.left(any.size() - 4) + QStringLiteral(".PND");
+    if (!returnClaimToQueue(state.hostPath, state.appPath, claimedOrder, &failure)) {
+        fields.hostAvailable = false;
+        dialogs.messageBox(failure.text(), returnTitle, MessageIcon::Critical);
+    }
+}
+
+void getReturnedStatus(StationState& state, MainFields& fields, Dialogs& dialogs) {
+    fields.hostAvailable = true;
+    final_CheckHostStatus(state.hostPath, fields, dialogs);
+    if (!fields.hostAvailable)
+        return;
+    state.returnedLocation.clear();
+    const QString rtn = state.hostPath + QStringLiteral("RTN/");
+    Failure failure;
+    auto names = listFiles(rtn,
+                           QStringLiteral("?????.????.??????????.") +
+                               zeroPad(state.orderNumber, 6) + QStringLiteral("*.RTN"),
+                           &failure);
+    for (const QString& name : names.value_or(QStringList())) {
+        QByteArray bytes;
+        if (!readFile(rtn + name, bytes, &failure)) {
+            names.reset();
+            break;
+        }
+        if (auto location = locationOf(bytes))
+            state.returnedLocation = *location;
+        if (state.returnedLocation.isEmpty())
+            continue;
+        ChoiceRequest request;
+        request.title = QStringLiteral("FINALIZE ORDER");
+        request.text = QStringLiteral("Part of this order has been completed") + CRLF + CRLF +
+                       QStringLiteral("Location = ") + state.returnedLocation + CRLF + CRLF +
+                       QStringLiteral("OK to load this location ?");
+        request.entries = {QStringLiteral("Use This Location"), QStringLiteral("Continue")};
+        request.preselect = 0;
+        if (dialogs.choose(request) == 0) {
+            state.orderLocation = state.returnedLocation;
+            return;
+        }
+    }
+    if (!names)
+        dialogs.showMessage(QStringLiteral("List RTN Orders Error") + CRLF + CRLF +
+                                failure.description,
+                            QStringLiteral("List RTN Orders"));
+}
+
+void clearOrder(const StationState& state, Dialogs& dialogs) {
+    Failure failure;
+    auto db = store::Database::open(state.dbPath, &failure);
+    bool cleared = db && db->transaction(&failure);
+    for (const char* table : {"Order_Detail", "UPC", "Order_Header"})
+        cleared = cleared &&
+                  db->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table), {}, &failure);
+    cleared = cleared && db->commit(&failure);
+    if (!cleared) {
+        if (db)
+            db->rollback();
+        dialogs.messageBox(failure.text(), clearTitle, MessageIcon::Critical);
+    }
+    deleteLocalFiles(state.appPath, dialogs);
+}
+
+void deleteLocalFiles(const QString& appPath, Dialogs& dialogs) {
+    for (const char16_t* pattern : {u"*.PND", u"*.IDX", u"*.ORD", u"*.RTN"}) {
+        Failure failure;
+        bool deleted = false;
+        if (auto names = listFiles(appPath, pattern, &failure)) {
+            deleted = true;
+            for (const QString& name : *names)
+                if (!(deleted = deleteFile(appPath + name, &failure)))
+                    break;
+        }
+        if (!deleted)
+            dialogs.messageBox(failure.text(), clearTitle, MessageIcon::Critical);
+    }
+}
+
+} // namespace tarvo::host

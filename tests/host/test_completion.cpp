@@ -1,0 +1,223 @@
+// Letting go of an order: the return file, the release of a claimed pair to
+// the queue, the location of a returned part, and clearing the store.
+
+#include "claim.h"
+#include "host_files.h"
+#include "release.h"
+#include "return_file.h"
+#include "schema.h"
+#include "scripted_prompt.h"
+#include "station_fixture.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace tarvo;
+using namespace tarvo::host;
+using testing::StationFolder;
+
+namespace {
+
+const QString dataDir = QStringLiteral(TARVO_TEST_DATA) + "/return/";
+
+QString pairName(int order, int part, int parts, const QString& area, int user,
+                 const QString& ext) {
+    return QStringLiteral("AAAAA.BBBB.CCCCCCCCCC.%1%2%3.DDDDDDDD.%4_USER%5.%6")
+        .arg(order, 6, 10, QChar('0'))
+        .arg(part, 2, 10, QChar('0'))
+        .arg(parts, 2, 10, QChar('0'))
+        .arg(area)
+        .arg(user, 5, 10, QChar('0'))
+        .arg(ext);
+}
+
+// A station folder beside a host folder, with one order header in the store.
+struct Setup {
+    StationFolder station;
+    QTemporaryDir hostDir;
+    StationState state;
+    MainFields fields;
+    testing::ScriptedPrompt prompt;
+    Dialogs dialogs{state, prompt};
+
+    Setup() {
+        for (const char* sub : {"OUT", "PND", "RTN"})
+            QDir(hostDir.path()).mkpath(sub);
+        state.appPath = station.path();
+        state.dbPath = station.dbPath();
+        state.hostPath = hostDir.path() + "/";
+        state.orderNumber = 123;
+    }
+    void header(int part, int parts, const QString& area, int user) {
+        station.exec("INSERT INTO Order_Header (Order_Number, FileCount, FileCountTotal, "
+                     "PickArea, User_Number01) VALUES (123, ?, ?, ?, ?)",
+                     {part, parts, area, user});
+    }
+    void put(const QString& path) const {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(path.toUtf8());
+    }
+    QStringList files(const QString& folder) const {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+};
+
+} // namespace
+
+class TestCompletion : public QObject {
+    Q_OBJECT
+private slots:
+    void fieldTexts_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("null") << QVariant() << "";
+        QTest::newRow("whole double") << QVariant(12.0) << "12";
+        QTest::newRow("half") << QVariant(2.5) << "2.5";
+        QTest::newRow("negative") << QVariant(-0.25) << "-0.25";
+        QTest::newRow("large") << QVariant(1234567.0) << "1234567";
+        QTest::newRow("price") << QVariant(1.99) << "1.99";
+        QTest::newRow("integer") << QVariant(qint64(7)) << "7";
+        QTest::newRow("text") << QVariant("007") << "007";
+    }
+    void fieldTexts() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QCOMPARE(returnFieldText(value), text);
+    }
+
+    // Lines in line-number order whatever order they were stored in; a
+    // description in the host's code page comes back byte for byte.
+    void returnFileBytes() {
+        StationFolder station;
+        StationState state;
+        testing::ScriptedPrompt prompt;
+        Dialogs dialogs(state, prompt);
+        store::patchCheck(station.dbPath());
+        const QString insert = "INSERT INTO Order_Detail (Order_Number, Line_Number, Section, "
+                               "Location, Sales_Category, Price_Class, Item_Number, Description, "
+                               "Size, Pack, Price, Retail, Quantity_Ordered, Delivery_Code, "
+                               "Quantity_Shipped, Exception_Code, Confirmed) VALUES "
+                               "(123,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+        station.exec(insert, {3, "A", "A-03", 0, "P", 1003, "GUM", "", "", 3.0, QVariant(), 10.0,
+                              "", QVariant(), QVariant(), 0});
+        station.exec(insert, {1, "A", "A-01", 1, "P", 1001, QString::fromUtf8("CRÈME € BAR"),
+                              "12OZ", "24", 1.99, 2.5, 4.0, "", 4.0, 0, 1});
+        station.exec(insert, {2, "", "B-02", 2, "P", 1002, "SODA", "1L", "6", 0.5, QVariant(),
+                              2.5, "U", -1.0, 2, 1});
+        station.exec("INSERT INTO Order_Header (Order_Number, PickArea, User_Number01, Bundles01, "
+                     "Start_Time01, End_Time01, Order_Location) VALUES "
+                     "(123, '7', 7, 2.0, '08:15:00', '09:30:00', '')");
+        QByteArray header;
+        QVERIFY(readFirstLine(dataDir + "three-lines/header.txt", header));
+        QByteArray bytes;
+        auto db = station.db();
+        QVERIFY(buildReturnFile(db, 123, header, bytes));
+        QFile expected(dataDir + "three-lines/expected.RTN");
+        QVERIFY(expected.open(QIODevice::ReadOnly));
+        QCOMPARE(bytes, expected.readAll());
+    }
+
+    // Only this station's pair goes back: not another part claimed by
+    // another station, not an area that starts with the same characters.
+    void releaseReturnsOnlyTheOwnClaim() {
+        Setup s;
+        s.header(2, 3, "1", 7);
+        const QString pnd = s.state.hostPath + "PND/";
+        const QString mine = pairName(123, 2, 3, "1", 7, "PND");
+        for (const QString& name :
+             {mine, pairName(123, 2, 3, "1", 7, "IDX"), pairName(123, 1, 3, "1", 8, "PND"),
+              pairName(123, 1, 3, "1", 8, "IDX"), pairName(123, 2, 3, "10", 9, "PND"),
+              pairName(123, 2, 3, "10", 9, "IDX")})
+            s.put(pnd + name);
+        s.put(s.state.hostPath + "OUT/" + mine.left(mine.size() - 14) + ".ORD"); // replaced
+        ReturnOrderFile(s.state, s.fields, s.dialogs);
+        QVERIFY(s.fields.hostAvailable);
+        QVERIFY(s.prompt.records.isEmpty());
+        const QString base = mine.left(mine.size() - 14);
+        QCOMPARE(s.files(s.state.hostPath + "OUT"), QStringList({base + ".IDX", base + ".ORD"}));
+        QByteArray bytes;
+        QVERIFY(readFile(s.state.hostPath + "OUT/" + base + ".ORD", bytes));
+        QCOMPARE(bytes, (pnd + mine).toUtf8());
+        QCOMPARE(s.files(pnd).size(), 4);
+        QVERIFY(!s.files(pnd).contains(mine));
+    }
+
+    void releaseWithNothingClaimedReturnsNothing() {
+        Setup s;
+        s.header(1, 1, "7", 7);
+        ReturnOrderFile(s.state, s.fields, s.dialogs);
+        QVERIFY(s.fields.hostAvailable);
+        QVERIFY(s.files(s.state.hostPath + "OUT").isEmpty());
+    }
+
+    void releaseWithHostUnreachable() {
+        Setup s;
+        s.header(1, 1, "7", 7);
+        s.state.hostPath = "/no/such/host/";
+        ReturnOrderFile(s.state, s.fields, s.dialogs);
+        QVERIFY(!s.fields.hostAvailable);
+        QCOMPARE(s.prompt.records.size(), 1);
+        QCOMPARE(s.prompt.records[0].title, QStringLiteral("Check Host Status"));
+    }
+
+    void returnedLocation_data() {
+        QTest::addColumn<QStringList>("locations"); // the LOC line of each return file
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("prompts");
+        QTest::addColumn<QString>("orderLocation");
+        QTest::newRow("one") << QStringList{"LOC15"} << QList<int>{0} << 1 << "15";
+        QTest::newRow("bare") << QStringList{"LOC"} << QList<int>{} << 0 << "old";
+        QTest::newRow("last line wins") << QStringList{"LOC3\r\nLOC4"} << QList<int>{0} << 1
+                                        << "4";
+        QTest::newRow("three declined") << QStringList{"LOC1", "LOC", "LOC3"}
+                                        << QList<int>{1, 1, 1} << 3 << "old";
+        QTest::newRow("second taken") << QStringList{"LOC1", "LOC2"} << QList<int>{1, 0} << 2
+                                      << "2";
+    }
+    void returnedLocation() {
+        QFETCH(QStringList, locations);
+        QFETCH(QList<int>, answers);
+        QFETCH(int, prompts);
+        QFETCH(QString, orderLocation);
+        Setup s;
+        s.state.orderLocation = "old";
+        for (int i = 0; i < locations.size(); ++i) {
+            QFile file(s.state.hostPath + "RTN/" + pairName(123, i + 1, 3, "7", 1, "RTN"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("header\r\nTTL123~~\r\n" + locations[i].toLatin1() + "\r\n");
+        }
+        for (int answer : answers)
+            s.prompt.choiceAnswers << answer;
+        getReturnedStatus(s.state, s.fields, s.dialogs);
+        QCOMPARE(s.prompt.records.size(), prompts);
+        QCOMPARE(s.state.orderLocation, orderLocation);
+        if (prompts > 0) {
+            QCOMPARE(s.prompt.records[0].title, QStringLiteral("FINALIZE ORDER"));
+            QVERIFY(s.prompt.records[0].text.startsWith(
+                "Part of this order has been completed\r\n\r\nLocation = "));
+            QCOMPARE(s.prompt.records[0].entries,
+                     QStringList({"Use This Location", "Continue"}));
+        }
+    }
+
+    void clearEmptiesTheStoreAndWorkingFiles() {
+        Setup s;
+        s.header(1, 1, "7", 7);
+        s.station.exec("INSERT INTO UPC (UPC_Number, Order_Number) VALUES (1, 123)");
+        for (const char* name : {"a.PND", "b.idx", "c.ORD", "d.RTN", "e.or1", "keep.txt"})
+            s.put(s.state.appPath + name);
+        clearOrder(s.state, s.dialogs);
+        QVERIFY(s.prompt.records.isEmpty());
+        QCOMPARE(s.station.scalar("SELECT count(*) FROM Order_Header").toInt(), 0);
+        QCOMPARE(s.station.scalar("SELECT count(*) FROM UPC").toInt(), 0);
+        QStringList left = s.files(s.state.appPath);
+        left.removeAll("tarvo.mdb");
+        left.removeAll("tarvo.mdb-wal");
+        left.removeAll("tarvo.mdb-shm");
+        QCOMPARE(left, QStringList({"e.or1", "keep.txt"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCompletion)
+#include "test_completion.moc"
