@@ -1,0 +1,161 @@
+#include "order_completion.h"
+
+#include "database.h"
+#include "file_pattern.h"
+#include "host_files.h"
+#include "queue.h"
+#include "release.h"
+#include "return_file.h"
+
+#include <QTime>
+
+namespace tarvo {
+
+namespace {
+
+const QString finalizeTitle = QStringLiteral("Finalize Error");
+
+// The finalize stamp on the header row, then the return file built from the
+// store, written in the program folder.
+bool writeReturnFile(Station& station, const QString& pendingFileName,
+                     const QString& rtnFileName, Failure& failure) {
+    const StationState& state = station.state;
+    QByteArray header;
+    if (!host::readFirstLine(state.appPath + pendingFileName, header, &failure))
+        return false;
+    auto db = store::Database::open(state.dbPath, &failure);
+    if (!db || !db->transaction(&failure))
+        return false;
+    QByteArray bytes;
+    const bool built =
+        db->exec(QStringLiteral("UPDATE Order_Header SET End_Time01=?, User_Number01=?, "
+                                "Bundles01=?, Order_Location=?, Finalized01=1 "
+                                "WHERE Order_Number=?"),
+                 {QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), state.userNumber,
+                  state.bundleCount.toDouble(), state.orderLocation, state.orderNumber},
+                 &failure) &&
+        host::buildReturnFile(*db, state.orderNumber, header, bytes, &failure) &&
+        db->commit(&failure);
+    if (!built) {
+        db->rollback();
+        return false;
+    }
+    return host::writeFileAtomically(state.appPath + rtnFileName, bytes, &failure);
+}
+
+void notFound(Station& station, const QString& text) {
+    station.dialogs.messageBox(
+        text + CRLF + CRLF + QStringLiteral("Order: ") + QString::number(station.state.orderNumber) +
+            QStringLiteral("  Date: ") +
+            station.fields.currentOrderDate.toString(QStringLiteral("MM/dd/yyyy")),
+        finalizeTitle, MessageIcon::Critical);
+}
+
+} // namespace
+
+void finalizeOrder(Station& station) {
+    StationState& state = station.state;
+    ChoiceRequest confirm;
+    confirm.title = QStringLiteral("FINALIZE ORDER");
+    confirm.text = QStringLiteral("OK to finalize order and return to host ?");
+    confirm.entries = {QStringLiteral("Finalize Order"), QStringLiteral("Continue")};
+    confirm.preselect = 0;
+    if (station.dialogs.choose(confirm) != 0)
+        return;
+
+    station.fields.hostAvailable = true;
+    host::final_CheckHostStatus(state.hostPath, station.fields, station.dialogs);
+    if (!station.fields.hostAvailable)
+        return;
+
+    // The pending file of exactly this order and pick area.
+    const QString orderDigits = host::zeroPad(state.orderNumber, 6);
+    auto pending = host::listFiles(state.appPath,
+                                   QStringLiteral("?????.????.??????????.") + orderDigits +
+                                       QStringLiteral("????.?????????.") + state.pickArea +
+                                       QStringLiteral("_USER?????.PND"));
+    if (!pending || pending->isEmpty())
+        return notFound(station, QStringLiteral("Finalize: File not found (No '.PND' files)."));
+    QString pendingFileName;
+    for (const QString& name : *pending)
+        if (name.mid(22, 6) == orderDigits) {
+            pendingFileName = name;
+            break;
+        }
+    if (pendingFileName.isEmpty())
+        return notFound(station, QStringLiteral("Finalize: File not found."));
+    const QString rtnFileName = pendingFileName.chopped(4) + QStringLiteral(".RTN");
+
+    Failure failure;
+    if (!writeReturnFile(station, pendingFileName, rtnFileName, failure)) {
+        station.dialogs.messageBox(failure.text(), finalizeTitle, MessageIcon::Critical);
+        return;
+    }
+    station.fields.hostAvailable = true;
+    if (!final_CopyToHost(station, rtnFileName)) {
+        station.dialogs.messageBox(QStringLiteral("File Copy Error"),
+                                   QStringLiteral("Copy to Host"), MessageIcon::Critical);
+        return;
+    }
+    if (!final_DeleteOnHost(station, pendingFileName)) {
+        station.dialogs.messageBox(QStringLiteral("File Delete Error"),
+                                   QStringLiteral("Delete on Host"), MessageIcon::Critical);
+        return;
+    }
+    final_DeleteLocalFiles(station);
+    station.dialogs.myMess(QStringLiteral("Order has been completed and returned to host"));
+    host::clearOrder(state, station.dialogs);
+    state.orderNumber = -1;
+    station.view.hideDetailPanels();
+    station.view.disableDetails();
+}
+
+bool final_CopyToHost(Station& station, const QString& rtnFileName) {
+    const StationState& state = station.state;
+    Failure failure;
+    if (host::copyFileAtomically(state.appPath + rtnFileName,
+                                 state.hostPath + QStringLiteral("RTN/") + rtnFileName, &failure))
+        return true;
+    station.fields.hostAvailable = false;
+    station.dialogs.messageBox(failure.text(), QStringLiteral("Copy File to HOST"),
+                               MessageIcon::Critical);
+    return false;
+}
+
+bool final_DeleteOnHost(Station& station, const QString& pendingFileName) {
+    const QString pnd = station.state.hostPath + QStringLiteral("PND/");
+    const QPair<QString, QString> files[] = {
+        {pendingFileName, QStringLiteral("PND")},
+        {pendingFileName.chopped(4) + QStringLiteral(".IDX"), QStringLiteral("IDX")}};
+    for (const auto& [name, which] : files) {
+        Failure failure;
+        if (!host::deleteFile(pnd + name, &failure)) {
+            station.fields.hostAvailable = false;
+            station.dialogs.messageBox(failure.text(),
+                                       QStringLiteral("Delete File(s) on HOST ") + which,
+                                       MessageIcon::Critical);
+            return false;
+        }
+    }
+    return true;
+}
+
+void final_DeleteLocalFiles(Station& station) {
+    const QString appPath = station.state.appPath;
+    Failure failure;
+    auto names = host::listFiles(appPath,
+                                 QStringLiteral("?????.????.??????????.") +
+                                     host::zeroPad(station.state.orderNumber, 6) +
+                                     QStringLiteral("*.*"),
+                                 &failure);
+    for (const QString& name : names.value_or(QStringList())) {
+        if (!host::deleteFile(appPath + name, &failure)) {
+            station.dialogs.messageBox(failure.text(),
+                                       QStringLiteral("Delete Local File(s) ") + appPath + name,
+                                       MessageIcon::Critical);
+            return;
+        }
+    }
+}
+
+} // namespace tarvo

@@ -1,0 +1,153 @@
+// Completing an order: what each stop of the completion leaves behind.
+
+#include "order_completion.h"
+#include "recording_view.h"
+#include "schema.h"
+#include "scripted_prompt.h"
+#include "station_fixture.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace tarvo;
+using testing::StationFolder;
+
+namespace {
+
+const QString base = "AAAAA.BBBB.CCCCCCCCCC.0001230101.DDDDDDDD.7_USER00007";
+
+struct Completion {
+    StationFolder station;
+    QTemporaryDir hostDir;
+    StationState state;
+    testing::ScriptedPrompt prompt;
+    testing::RecordingView view;
+    device::SilentCue sound;
+    Station s{state, prompt, view, sound};
+
+    Completion() {
+        for (const char* sub : {"OUT", "PND", "RTN"})
+            QDir(hostDir.path()).mkpath(sub);
+        store::patchCheck(station.dbPath());
+        state.appPath = station.path();
+        state.dbPath = station.dbPath();
+        state.hostPath = hostDir.path() + "/";
+        state.orderNumber = 123;
+        state.userNumber = 7;
+        state.pickArea = "7";
+        state.orderLocation = "15";
+        state.bundleCount = 2;
+        s.fields.currentOrderDate = QDate(2026, 6, 1);
+        station.exec("INSERT INTO Order_Header (Order_Number, PickArea, User_Number01, "
+                     "Start_Time01, Finalized01) VALUES (123, '7', 7, '08:00:00', 0)");
+        station.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Quantity_Ordered, "
+                     "Quantity_Shipped, Confirmed) VALUES (123, 1, 2, 2, 1)");
+        for (const QString& folder : {state.appPath, state.hostPath + "PND/"})
+            for (const char* ext : {".PND", ".IDX"})
+                put(folder + base + ext, "123~CUSTOMER~\r\n");
+    }
+    void put(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    bool has(const QString& path) const { return QFile::exists(path); }
+    int headerRows() const { return station.scalar("SELECT count(*) FROM Order_Header").toInt(); }
+    bool stamped() const {
+        return station.scalar("SELECT Finalized01 FROM Order_Header").toInt() == 1;
+    }
+};
+
+} // namespace
+
+class TestFinalize : public QObject {
+    Q_OBJECT
+private slots:
+    void completes() {
+        Completion c;
+        finalizeOrder(c.s);
+        QCOMPARE(c.prompt.transcript(),
+                 QStringList({"FINALIZE ORDER|OK to finalize order and return to host ?",
+                              "Message|Order has been completed and returned to host"}));
+        QFile rtn(c.state.hostPath + "RTN/" + base + ".RTN");
+        QVERIFY(rtn.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = rtn.readAll().split('\n');
+        QCOMPARE(lines.size(), 5); // header, one line, totals, location, and the end
+        QCOMPARE(lines[0], QByteArray("123~CUSTOMER~\r"));
+        QVERIFY(lines[2].startsWith("TTL123~7~2~1~2~080000~"));
+        QVERIFY(lines[2].endsWith("~7~\r"));
+        QCOMPARE(lines[3], QByteArray("LOC15\r"));
+        QVERIFY(QDir(c.state.hostPath + "PND").isEmpty());
+        QVERIFY(!c.has(c.state.appPath + base + ".PND"));
+        QVERIFY(!c.has(c.state.appPath + base + ".RTN"));
+        QCOMPARE(c.headerRows(), 0);
+        QCOMPARE(c.state.orderNumber, -1);
+        QVERIFY(c.view.calls.contains("disableDetails"));
+    }
+
+    // What each stop leaves: the return file in the program folder, the
+    // header stamp, the return file on the host, the pending files on the
+    // host and the store.
+    void stops_data() {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("lastTitle");
+        QTest::addColumn<bool>("localReturn");
+        QTest::addColumn<bool>("stampedHeader");
+        QTest::addColumn<bool>("hostReturn");
+        QTest::addColumn<bool>("hostPending");
+        QTest::newRow("declined") << "declined" << "FINALIZE ORDER" << false << false << false
+                                  << true;
+        QTest::newRow("host unavailable") << "host" << "Check Host Status" << false << false
+                                          << false << true;
+        QTest::newRow("not found") << "notfound" << "Finalize Error" << false << false << false
+                                   << true;
+        QTest::newRow("copy failed") << "copy" << "Copy to Host" << true << true << false << true;
+        QTest::newRow("delete on host failed") << "delete" << "Delete on Host" << true << true
+                                               << true << true;
+    }
+    void stops() {
+        QFETCH(QString, stop);
+        QFETCH(QString, lastTitle);
+        QFETCH(bool, localReturn);
+        QFETCH(bool, stampedHeader);
+        QFETCH(bool, hostReturn);
+        QFETCH(bool, hostPending);
+        Completion c;
+        const QString host = c.state.hostPath;
+        if (stop == "declined")
+            c.prompt.choiceAnswers << 1;
+        if (stop == "host")
+            c.state.hostPath = "/no/such/host/";
+        if (stop == "notfound")
+            QFile::remove(c.state.appPath + base + ".PND");
+        if (stop == "copy")
+            QDir(c.state.hostPath + "RTN").removeRecursively();
+        if (stop == "delete")
+            QFile::remove(c.state.hostPath + "PND/" + base + ".IDX");
+        finalizeOrder(c.s);
+        QCOMPARE(c.prompt.records.last().title, lastTitle);
+        QCOMPARE(c.has(c.state.appPath + base + ".RTN"), localReturn);
+        QCOMPARE(c.stamped(), stampedHeader);
+        QCOMPARE(c.has(host + "RTN/" + base + ".RTN"), hostReturn);
+        QCOMPARE(c.has(host + "PND/" + base + ".PND"), hostPending && stop != "delete");
+        QCOMPARE(c.headerRows(), 1);
+        QCOMPARE(c.state.orderNumber, 123);
+        if (stop == "notfound")
+            QCOMPARE(c.prompt.records.last().text,
+                     QStringLiteral("Finalize: File not found (No '.PND' files).\r\n\r\nOrder: "
+                                    "123  Date: 06/01/2026"));
+    }
+
+    // The pending file of an area that only starts with the same characters
+    // is not this order's.
+    void pendingFileOfAnotherArea() {
+        Completion c;
+        c.state.pickArea = "1";
+        c.station.exec("UPDATE Order_Header SET PickArea='1'");
+        finalizeOrder(c.s);
+        QCOMPARE(c.prompt.records.last().title, QStringLiteral("Finalize Error"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFinalize)
+#include "test_finalize.moc"
