@@ -1,0 +1,33 @@
+// tarvo-demo-host HOSTDIR [--orders N] [--seed S]: writes a host data folder
+// with realistic orders and reference files for demos, tests and benchmarks.
+
+#include "host_generator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Writes a demo host data folder.");
+    parser.addHelpOption();
+    parser.addPositionalArgument("HOSTDIR", "the host data folder");
+    parser.addOption({"orders", "number of orders", "N", "12"});
+    parser.addOption({"seed", "random seed", "S", "1"});
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+    tarvo::tools::HostOptions options;
+    options.orders = parser.value("orders").toInt();
+    options.seed = parser.value("seed").toUInt();
+    QString error;
+    const QStringList files =
+        tarvo::tools::generateHost(parser.positionalArguments().first(), options, &error);
+    if (!error.isEmpty()) {
+        QTextStream(stderr) << "tarvo-demo-host: " << error << Qt::endl;
+        return 1;
+    }
+    QTextStream(stdout) << files.size() << " order files written" << Qt::endl;
+    return 0;
+}
