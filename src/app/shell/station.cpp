@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "line_filter.h"
+#include "scan_confirm.h"
 #include "schema.h"
 #include "settings.h"
 #include "users.h"
@@ -164,6 +165,16 @@ void Station::checkForPending() {
     }
     state.orderNumber = rows->front().value(0).toInt();
     view.enableDetails();
+}
+
+void Station::scanEntry(const QString& text, picking::LineView& lines) {
+    picking::PickingContext context{state, fields, dialogs, sound, lines};
+    picking::scanEntry(context, text);
+}
+
+void Station::manualConfirm(picking::LineView& lines) {
+    picking::PickingContext context{state, fields, dialogs, sound, lines};
+    picking::manualConfirm(context);
 }
 
 void Station::loadSound() {

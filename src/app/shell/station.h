@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs.h"
+#include "line_view.h"
 #include "main_fields.h"
 #include "main_view.h"
 #include "sound_cue.h"
@@ -24,6 +25,11 @@ public:
 
     // Whether the database was found and opened at start-up.
     bool hasDatabase() const { return databaseReady_; }
+
+    // "GO" with the text of the scan entry box, and "Manual Confirm" on the
+    // list's selected line.
+    void scanEntry(const QString& text, picking::LineView& lines);
+    void manualConfirm(picking::LineView& lines);
 
     StationState& state;
     Dialogs dialogs;

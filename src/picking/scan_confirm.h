@@ -1,0 +1,31 @@
+#pragma once
+
+#include "dialogs.h"
+#include "line_view.h"
+#include "main_fields.h"
+#include "sound_cue.h"
+#include "station_state.h"
+
+#include <QString>
+
+namespace tarvo::picking {
+
+// The parts of the station that a scan or a manual confirm works with.
+struct PickingContext {
+    StationState& state;
+    MainFields& fields;
+    Dialogs& dialogs;
+    device::SoundCue& sound;
+    LineView& view;
+};
+
+// "GO": checks the entry, finds its item and the line to confirm, decides
+// what the scan counts, writes the line and moves the list. Every refusal
+// is told to the picker and writes nothing; the entry box keeps the text.
+void scanEntry(PickingContext& context, const QString& text);
+
+// "Manual Confirm": confirms the selected line as it stands when it is open,
+// makes it open again with nothing counted when it is confirmed.
+void manualConfirm(PickingContext& context);
+
+} // namespace tarvo::picking

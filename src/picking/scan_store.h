@@ -1,0 +1,56 @@
+#pragma once
+
+#include "database.h"
+#include "failure.h"
+#include "scan_rules.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tarvo::picking {
+
+// What "GO" makes of the entry box before anything is looked up.
+enum class EntryCheck {
+    Empty,      // nothing but blanks
+    NotNumeric, // letters, punctuation or separators
+    Ready,
+};
+EntryCheck checkEntry(const QString& text);
+
+// A lookup's outcome: the row, nothing, or the database's failure.
+template <typename T> struct Lookup {
+    std::optional<T> found;
+    std::optional<Failure> failure;
+};
+
+// The item a scanned entry stands for.
+struct ScanItem {
+    qint64 itemNumber = 0;
+    qint64 codeType = 0; // the code's Type, or code_type::itemNumber
+};
+
+// The entry as a code of the order, then (entries of at most six characters
+// only) as an item number that has a code in the order. A run of digits is
+// compared as a 64-bit integer, so leading zeros do not matter and long codes
+// compare exactly; one too long for 64 bits matches nothing.
+Lookup<ScanItem> findScanItem(store::Database& db, qint32 orderNumber, const QString& entry);
+
+// An order line as a scan or a manual confirm reads it.
+struct OrderLine {
+    qint64 lineNumber = 0;
+    bool confirmed = false;
+    ScanLine values;
+};
+
+// The line a scan of this item confirms: the first of the item's lines in
+// the order they were loaded, whatever the list shows.
+Lookup<OrderLine> findScanLine(store::Database& db, qint32 orderNumber, qint64 itemNumber);
+// The line with this line number.
+Lookup<OrderLine> readLine(store::Database& db, qint32 orderNumber, qint64 lineNumber);
+
+// Writes the named columns of the line in one committed statement.
+bool writeLine(store::Database& db, qint32 orderNumber, qint64 lineNumber, const LineWrite& write,
+               Failure* failure = nullptr);
+
+} // namespace tarvo::picking
