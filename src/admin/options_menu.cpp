@@ -1,11 +1,13 @@
 #include "options_menu.h"
 
+#include "options_prompt.h"
+
 namespace tarvo::admin {
 
-// The options screen arrives with the sign-on; until then the menu answers
-// "Continue Processing".
-int showOptionsMenu(Station&, QWidget*) {
-    return 0;
+int showOptionsMenu(Station& station, QWidget* parent) {
+    OptionsPrompt prompt(station, parent);
+    prompt.exec();
+    return station.state.optionsChoice;
 }
 
 } // namespace tarvo::admin

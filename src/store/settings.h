@@ -1,8 +1,12 @@
 #pragma once
 
+#include "database.h"
 #include "dialogs.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace tarvo::store {
 
@@ -32,5 +36,21 @@ bool retrieveSettings(StationState& state, QString& lineSortOrder, Dialogs& dial
 // Stores one setting: edits its first row, or adds a row when there is none.
 bool saveSetting(const QString& dbPath, int optionId, const QString& value,
                  Failure* failure = nullptr);
+bool saveSetting(Database& db, int optionId, const QString& value, Failure* failure = nullptr);
+
+// The Settings panel's "Save": asks first, then stores the host path
+// (trimmed, with a trailing separator) and the section, and tells the picker
+// to restart. False when the picker cancelled or a write failed (reported in
+// a box titled "Save Settings").
+bool saveSettings(StationState& state, Dialogs& dialogs, const QString& pathText,
+                  const QString& section);
+
+// Stores the signed-on user's number, silently; a failure is reported in a
+// box titled "Save User".
+bool saveUser(const StationState& state, Dialogs& dialogs);
+
+// The sections a station can be set to: "ALL", then each pick area once, in
+// ascending order.
+std::optional<QStringList> sectionChoices(const QString& dbPath, Failure* failure = nullptr);
 
 } // namespace tarvo::store

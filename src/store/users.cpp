@@ -1,8 +1,35 @@
 #include "users.h"
 
-#include "database.h"
+#include "numbers.h"
+
+#include <sodium.h>
 
 namespace tarvo::store {
+
+namespace {
+
+// Tuned so that one hash takes some 20 ms here: a file of a thousand users
+// loads in well under a minute, and each guess at a stolen hash costs as much.
+constexpr unsigned long long hashOps = 2;
+constexpr size_t hashMemory = size_t(32) << 20;
+
+bool sodiumReady() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// Blanks only, as the sign-on has always trimmed them.
+QString trimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
 
 bool hasAdminMark(const QString& userName) {
     return userName.right(7).toUpper() == u"E ADMIN";
@@ -28,6 +55,76 @@ void getUser(StationState& state) {
     state.userIsAdmin = hasAdminMark(state.userName);
     if (state.userIsAdmin)
         state.userName = nameBeforeAdminMark(state.userName) + QStringLiteral(" *ADMIN* ");
+}
+
+std::optional<QString> hashPassword(const QString& password, Failure* failure) {
+    const QByteArray bytes = password.toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    if (!sodiumReady() ||
+        crypto_pwhash_str_alg(hash, bytes.constData(), quint64(bytes.size()), hashOps, hashMemory,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0) {
+        if (failure)
+            *failure = {7, QStringLiteral("Out of memory")};
+        return std::nullopt;
+    }
+    return QString::fromLatin1(hash);
+}
+
+bool passwordMatches(const QString& password, const QString& storedHash) {
+    const QByteArray hash = storedHash.toLatin1();
+    const QByteArray bytes = password.toUtf8();
+    return sodiumReady() && hash.size() < crypto_pwhash_STRBYTES &&
+           crypto_pwhash_str_verify(hash.constData(), bytes.constData(), quint64(bytes.size())) ==
+               0;
+}
+
+bool addUser(Database& db, const QString& userId, const QString& userName, const QString& password,
+             const QString& numberText, Failure* failure) {
+    const auto number = toWholeNumber(numberText, 32, failure);
+    if (!number)
+        return false;
+    const auto hash = hashPassword(password, failure);
+    if (!hash)
+        return false;
+    return db.insert(QStringLiteral("Users"),
+                     {{"UserID", userId},
+                      {"UserName", userName},
+                      {"UserPassword", *hash},
+                      {"UserNumber", qint32(*number)}},
+                     failure);
+}
+
+std::optional<QStringList> userIds(const QString& dbPath, Failure* failure) {
+    auto db = Database::open(dbPath, failure);
+    auto rows =
+        db ? db->select(QStringLiteral("SELECT UserID FROM Users ORDER BY UserID"), {}, failure)
+           : std::nullopt;
+    if (!rows)
+        return std::nullopt;
+    QStringList ids;
+    for (const auto& row : *rows)
+        ids << row.value(0).toString();
+    return ids;
+}
+
+bool checkSignOn(const QString& dbPath, const QString& userId, const QString& typedPassword,
+                 std::optional<SignedOnUser>& user, Failure* failure) {
+    user.reset();
+    auto db = Database::open(dbPath, failure);
+    auto rows = db ? db->select(QStringLiteral("SELECT UserNumber, UserName, UserPassword "
+                                               "FROM Users WHERE UserID=? ORDER BY rowid"),
+                                {userId}, failure)
+                   : std::nullopt;
+    if (!rows)
+        return false;
+    const QString password = trimBlanks(typedPassword);
+    for (const auto& row : *rows) {
+        if (passwordMatches(password, row.value(2).toString())) {
+            user = SignedOnUser{row.value(0).toInt(), row.value(1).toString()};
+            break;
+        }
+    }
+    return true;
 }
 
 } // namespace tarvo::store

@@ -48,15 +48,21 @@ private slots:
         f.option(13, "/srv/host");
         f.option(14, "7");
         f.option(15, "12");
+        f.option(16, "1");
         f.option(17, "5");
+        f.option(18, " 2 ");
         f.option(19, "3");
+        f.option(12, "not a setting");
         f.option(14, "9"); // the last row read wins
         QVERIFY(store::retrieveSettings(f.state, f.lineSortOrder, f.dialogs));
         QCOMPARE(f.state.hostPath, QStringLiteral("/srv/host")); // used as stored
         QCOMPARE(f.state.workSection, QStringLiteral("9"));
         QCOMPARE(f.state.userNumber, 12);
+        QCOMPARE(f.state.quantityEntryMode, 1);
         QCOMPARE(f.state.scanEachLimit, 5);
+        QCOMPARE(f.state.exitSignOffMode, 2);
         QCOMPARE(f.lineSortOrder, QStringLiteral("LINE_NUMBER"));
+        QVERIFY(f.prompt.records.isEmpty());
     }
 
     void lineSort_data() {
@@ -79,16 +85,27 @@ private slots:
 
     // A bad value stops the reading: rows before it stay applied, the rest
     // are not read and the sort keeps its text.
+    void badValueStopsTheRead_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text") << 17 << QVariant("five") << "13 Type mismatch";
+        QTest::newRow("too wide") << 16 << QVariant("70000") << "6 Overflow";
+        QTest::newRow("no value") << 18 << QVariant() << "94 Invalid use of Null";
+    }
     void badValueStopsTheRead() {
+        QFETCH(int, id);
+        QFETCH(QVariant, value);
+        QFETCH(QString, message);
         Fixture f;
         f.option(15, "12");
-        f.option(17, "five");
-        f.option(18, "2");
+        f.station.exec("INSERT INTO Options (Option_ID, Option_Value) VALUES (?, ?)", {id, value});
+        f.option(19, "3");
         QVERIFY(!store::retrieveSettings(f.state, f.lineSortOrder, f.dialogs));
         QCOMPARE(f.state.userNumber, 12);
-        QCOMPARE(f.state.exitSignOffMode, 0);
+        QCOMPARE(f.state.defaultLineSort, 0);
         QCOMPARE(f.lineSortOrder, QStringLiteral("unchanged"));
-        QCOMPARE(f.prompt.transcript(), QStringList({"Retrieve Settings|13 Type mismatch"}));
+        QCOMPARE(f.prompt.transcript(), QStringList({"Retrieve Settings|" + message}));
     }
 
     void saveAddsThenEdits() {

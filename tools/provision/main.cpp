@@ -1,13 +1,22 @@
-// tarvo-provision DIR: makes DIR a station folder. Creates the folder when
-// needed, copies the station program beside which this tool was built into
-// it, and creates the delivered database unless one is there.
+// tarvo-provision DIR [--host HOSTDIR] [--refresh]: makes DIR a station
+// folder. Creates the folder when needed, copies the station program beside
+// which this tool was built into it, and creates the delivered database
+// unless one is there. --host stores the host data folder in the station's
+// settings; --refresh then loads the host's reference files (categories,
+// settings, users, areas) as the options screen's refresh does, so that a
+// new station is ready without its screens. Messages of the refresh go to
+// stderr, and any message makes the exit status 1.
 
+#include "console_prompt.h"
+#include "reference_files.h"
 #include "schema.h"
+#include "settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -41,6 +50,38 @@ bool copyStation(const QString& folder, QString* error) {
     return true;
 }
 
+// The settings and the reference data of the station in `folder`.
+int configure(const QString& folder, const QString& hostFolder, bool refresh) {
+    tarvo::StationState state;
+    state.appPath = folder + u'/';
+    state.dbPath = state.appPath + "tarvo.mdb";
+    tarvo::provision::ConsolePrompt prompt;
+    tarvo::Dialogs dialogs(state, prompt);
+    // The same upkeep as at the station's start: a delivered file may lack
+    // the settings and areas tables.
+    tarvo::store::areaTableCheck(state.dbPath, dialogs);
+    tarvo::store::optionTableCheck(state.dbPath, dialogs);
+    tarvo::store::patchCheck(state.dbPath);
+    if (!hostFolder.isEmpty()) {
+        const QString hostPath =
+            tarvo::store::withTrailingSeparator(QDir(hostFolder).absolutePath());
+        if (!QFileInfo(hostPath).isDir())
+            QTextStream(stderr) << "tarvo-provision: warning: no folder " << hostPath << Qt::endl;
+        tarvo::Failure failure;
+        if (!tarvo::store::saveSetting(state.dbPath, tarvo::store::HostPathOption, hostPath,
+                                       &failure))
+            return fail("cannot store the host folder: " + failure.text());
+        QTextStream(stdout) << "host folder: " << hostPath << Qt::endl;
+    }
+    if (refresh) {
+        QString lineSortOrder;
+        tarvo::store::retrieveSettings(state, lineSortOrder, dialogs);
+        tarvo::host::refreshFromHost(state, dialogs);
+        QTextStream(stdout) << "reference data loaded from " << state.hostPath << Qt::endl;
+    }
+    return prompt.shown == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -49,9 +90,13 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription("Sets up a station folder.");
     parser.addHelpOption();
     parser.addPositionalArgument("DIR", "the station folder");
+    const QCommandLineOption host("host", "store HOSTDIR as the host data folder", "HOSTDIR");
+    const QCommandLineOption refresh("refresh", "load the reference files of the host folder");
+    parser.addOption(host);
+    parser.addOption(refresh);
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
-        return fail("usage: tarvo-provision DIR");
+        return fail("usage: tarvo-provision DIR [--host HOSTDIR] [--refresh]");
 
     const QString folder = QDir(parser.positionalArguments().first()).absolutePath();
     if (!QDir().mkpath(folder))
@@ -66,5 +111,7 @@ int main(int argc, char* argv[]) {
             return fail("cannot create " + dbPath + ": " + failure.text());
     }
     QTextStream(stdout) << "station folder ready: " << folder << Qt::endl;
+    if (parser.isSet(host) || parser.isSet(refresh))
+        return configure(folder, parser.value(host), parser.isSet(refresh));
     return 0;
 }

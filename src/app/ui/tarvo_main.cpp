@@ -269,7 +269,9 @@ void TarvoMain::onOptions() {
     state_.optionsChoice = admin::showOptionsMenu(station_, this);
     switch (state_.optionsChoice) {
     case 0:
-        store::retrieveSettings(state_, station_.fields.lineSortOrder, station_.dialogs);
+        // Without a database there are no settings to read again.
+        if (station_.hasDatabase())
+            store::retrieveSettings(state_, station_.fields.lineSortOrder, station_.dialogs);
         setScanFocus();
         break;
     case 1:

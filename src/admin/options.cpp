@@ -1,0 +1,191 @@
+#include "options.h"
+
+#include "settings.h"
+#include "users.h"
+
+#include <QFileInfo>
+
+namespace tarvo::admin {
+
+namespace {
+const QString signOnTitle = QStringLiteral("USER SIGN-ON");
+const QString selectUser = QStringLiteral("Select User ID");
+} // namespace
+
+const QStringList& menuEntries() {
+    static const QStringList entries = {
+        "Continue Processing", "Exit Application", "User Sign-On",
+        "User Sign-Off/Exit",  "Settings",         "Refresh Data From Host",
+        "Utilities",           "Sound Check"};
+    return entries;
+}
+
+QStringList utilityEntries(bool desktopMode) {
+    return {QStringLiteral("Latest Version Update"), QStringLiteral("Delete All Temp Files"),
+            desktopMode ? QStringLiteral("Disable DESKTOP Mode")
+                        : QStringLiteral("Enable DESKTOP Mode")};
+}
+
+bool desktopModeOn(const StationState& state) {
+    return QFileInfo::exists(state.appPath + QStringLiteral("desktopMode.dat"));
+}
+
+QString optionsTitle(const StationState& state) {
+    return QStringLiteral("Options - Tarvo Order Application   ") + state.versionText;
+}
+
+MenuOutcome OptionsMenu::confirm(int entry) {
+    station_.state.optionsChoice = entry;
+    if (settingsChanged_ && entry != ExitEntry) {
+        station_.dialogs.messageBox(QStringLiteral("You must Exit / Restart the application"),
+                                    QStringLiteral("New Settings"));
+        return {false, Panel::None, ExitEntry};
+    }
+    const bool needsDatabase = entry == SignOnEntry || entry == SignOffEntry ||
+                               entry == SettingsEntry || entry == RefreshEntry;
+    if (needsDatabase && !station_.hasDatabase()) {
+        refuseWithoutDatabase(entry);
+        return {};
+    }
+    switch (entry) {
+    case ContinueEntry:
+        return {true};
+    case ExitEntry:
+        return exitApplication();
+    case SignOnEntry:
+        return {false, Panel::SignOn};
+    case SignOffEntry:
+        signOff();
+        return {true};
+    case SettingsEntry:
+        return {false, Panel::Settings};
+    case RefreshEntry:
+        return {false, Panel::Refresh};
+    case UtilitiesEntry:
+        return {false, Panel::Utilities};
+    case SoundCheckEntry:
+        // Also when start-up found no sound: this is how the picker tests it.
+        station_.sound.play();
+        return {};
+    default:
+        return {};
+    }
+}
+
+MenuOutcome OptionsMenu::exitApplication() {
+    // Without a database nobody can have signed on, and nothing can be stored.
+    if (!station_.hasDatabase())
+        return {true};
+    switch (station_.state.exitSignOffMode) {
+    case 0:
+        break;
+    case 1: {
+        ChoiceRequest request;
+        request.title = QStringLiteral("EXIT APPLICATION");
+        request.entries = {QStringLiteral("EXIT / SIGN-OFF"), QStringLiteral("EXIT ONLY")};
+        request.preselect = 0;
+        if (station_.dialogs.choose(request) == 0)
+            signOff();
+        break;
+    }
+    default:
+        signOff();
+    }
+    return {true};
+}
+
+void OptionsMenu::signOff() {
+    station_.state.userNumber = 0;
+    store::saveUser(station_.state, station_.dialogs);
+}
+
+void OptionsMenu::refuseWithoutDatabase(int entry) {
+    station_.dialogs.messageBox(QStringLiteral("This station has no database.") + CRLF + CRLF +
+                                    station_.state.dbPath,
+                                menuEntries().value(entry), MessageIcon::Warning);
+}
+
+QString OptionsMenu::currentUserLine() const {
+    return QStringLiteral("Current User: ") + QString::number(station_.state.userNumber) + u' ' +
+           station_.state.userName;
+}
+
+SettingsForm OptionsMenu::openSettings() {
+    const StationState& state = station_.state;
+    Failure failure;
+    auto sections = store::sectionChoices(state.dbPath, &failure);
+    if (!sections) {
+        station_.dialogs.failureBox(failure, QStringLiteral("Settings"));
+        sections = QStringList{QStringLiteral("ALL")};
+    }
+    return {state.hostPath, *sections, std::max(0, int(sections->indexOf(state.workSection))),
+            currentUserLine()};
+}
+
+PanelOutcome OptionsMenu::saveSettings(const QString& pathText, const QString& section) {
+    if (store::saveSettings(station_.state, station_.dialogs, pathText, section))
+        settingsChanged_ = true;
+    return {true, ExitEntry};
+}
+
+SignOnForm OptionsMenu::openSignOn() {
+    Failure failure;
+    auto ids = store::userIds(station_.state.dbPath, &failure);
+    if (!ids)
+        station_.dialogs.failureBox(failure, signOnTitle);
+    users_ = QStringList{selectUser} + ids.value_or(QStringList());
+    return {users_, currentUserLine()};
+}
+
+PanelOutcome OptionsMenu::signOn(int userIndex, const QString& password) {
+    if (userIndex <= 0 || userIndex >= users_.size()) {
+        station_.dialogs.messageBox(QStringLiteral("Please Select A User ID"), signOnTitle);
+        return {false};
+    }
+    StationState& state = station_.state;
+    std::optional<store::SignedOnUser> user;
+    Failure failure;
+    if (!store::checkSignOn(state.dbPath, users_[userIndex], password, user, &failure)) {
+        station_.dialogs.failureBox(failure, signOnTitle);
+        return {false};
+    }
+    if (!user) {
+        station_.dialogs.messageBox(QStringLiteral("Invalid User / Password"), signOnTitle);
+        return {false};
+    }
+    state.userNumber = user->number;
+    state.userName = user->name;
+    state.userIsAdmin = store::hasAdminMark(user->name);
+    QString suffix;
+    if (state.userIsAdmin) {
+        state.userName = store::nameBeforeAdminMark(user->name);
+        suffix = QStringLiteral(" *ADMIN* ");
+    }
+    store::saveUser(state, station_.dialogs);
+    station_.dialogs.messageBox(QStringLiteral("Welcome User: ") +
+                                    QString::number(state.userNumber) + u' ' + state.userName +
+                                    suffix,
+                                QStringLiteral("Tarvo User Setting"));
+    if (state.orderNumber == -1) {
+        station_.view.setGetOrderEnabled(true);
+        station_.view.setFinalizeEnabled(false);
+    } else {
+        station_.view.setFinalizeEnabled(true);
+    }
+    return {true, ContinueEntry};
+}
+
+PanelOutcome OptionsMenu::refresh(const host::Progress& progress) {
+    const StationState& state = station_.state;
+    const QString title = QStringLiteral("Host: ") + state.hostPath;
+    if (station_.dialogs.messageBox(QStringLiteral("OK to retrieve data from host ?"), title,
+                                    MessageIcon::None, MessageButtons::OkCancel) == 2)
+        return {false};
+    host::refreshFromHost(state, station_.dialogs, progress);
+    station_.dialogs.messageBox(
+        QStringLiteral("Process complete. Please exit and restart the application."), title);
+    settingsChanged_ = true;
+    return {true, ExitEntry};
+}
+
+} // namespace tarvo::admin

@@ -1,0 +1,237 @@
+// Loading the host's reference files: categories and host settings, users,
+// pick areas.
+
+#include "reference_files.h"
+#include "schema.h"
+#include "scripted_prompt.h"
+#include "station_fixture.h"
+#include "users.h"
+
+#include <QtTest>
+
+using namespace tarvo;
+using testing::StationFolder;
+
+namespace {
+
+struct Host {
+    StationFolder station;
+    QTemporaryDir hostDir;
+    StationState state;
+    testing::ScriptedPrompt prompt;
+    Dialogs dialogs{state, prompt};
+
+    Host() {
+        state.appPath = station.path();
+        state.dbPath = station.dbPath();
+        state.hostPath = hostDir.path() + u'/';
+        store::areaTableCheck(state.dbPath, dialogs);
+        store::optionTableCheck(state.dbPath, dialogs);
+    }
+    void file(const QString& name, const QByteArray& bytes) {
+        QFile f(state.hostPath + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // Every row of a query, its values joined by "|".
+    QStringList rows(const QString& sql) {
+        QStringList lines;
+        const auto selected = station.db().select(sql);
+        for (const auto& row : *selected) {
+            QStringList values;
+            for (int i = 0; i < row.count(); ++i)
+                values << row.value(i).toString();
+            lines << values.join(u'|');
+        }
+        return lines;
+    }
+};
+
+// Expected lines may end in "*" to match any rest, such as a database's
+// own wording of a refused value.
+void compareLines(const QStringList& actual, const QStringList& expected) {
+    QCOMPARE(actual.size(), expected.size());
+    for (int i = 0; i < actual.size(); ++i) {
+        const QString& want = expected[i];
+        if (want.endsWith(u'*'))
+            QVERIFY2(actual[i].startsWith(want.chopped(1)), qPrintable(actual[i]));
+        else
+            QCOMPARE(actual[i], want);
+    }
+}
+
+} // namespace
+
+class TestReferenceFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void hostLines_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+        QTest::newRow("lone CR, no end") << QByteArray("a\rb") << QStringList{"a", "b"};
+        QTest::newRow("empty line") << QByteArray("a\r\n\r\nb") << QStringList{"a", "", "b"};
+        QTest::newRow("LF is text") << QByteArray("a\nb") << QStringList{"a\nb"};
+        QTest::newRow("empty file") << QByteArray() << QStringList{};
+        QTest::newRow("code page") << QByteArray("caf\xe9\x80") << QStringList{u"café€"_qs};
+    }
+    void hostLines() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QCOMPARE(host::hostLines(bytes), lines);
+    }
+
+    void tildeFields_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("trailing ~")
+            << "JOE~JOE SMITH~abc~7~" << QStringList{"JOE", "JOE SMITH", "abc", "7", ""};
+        QTest::newRow("past the fifth")
+            << "1~01~CIGARETTES~x~y~z" << QStringList{"1", "01", "CIGARETTES", "x", "y"};
+        QTest::newRow("no ~") << "abc" << QStringList{"abc", "", "", "", ""};
+        QTest::newRow("blanks kept") << " a ~ b" << QStringList{" a ", " b", "", "", ""};
+        QTest::newRow("empty") << "" << QStringList{"", "", "", "", ""};
+    }
+    void tildeFields() {
+        QFETCH(QString, line);
+        QFETCH(QStringList, fields);
+        QCOMPARE(host::tildeFields(line), fields);
+    }
+
+    void categoriesAndHostSettings() {
+        Host h;
+        h.station.exec("DELETE FROM Sales_categories WHERE Sales_category=5");
+        h.station.exec("INSERT INTO Options VALUES (18, '0')");
+        h.file("scats.dat", "03~CANDY\r\n 4~NUTS\r\n05~GONE\r\n17~5\r\n18~2\r\n"
+                            "06~A\x01\xff\r\n");
+        host::retrieveCategories(h.state, h.dialogs);
+        QVERIFY(h.prompt.records.isEmpty());
+        QCOMPARE(h.rows("SELECT * FROM Sales_categories WHERE Sales_category BETWEEN 3 AND 6 "
+                        "ORDER BY 1"),
+                 QStringList({"3|CANDY", "4|NUTS", u"6|A\x01ÿ"_qs}));
+        QCOMPARE(h.rows("SELECT * FROM Options ORDER BY 1"), QStringList({"17|5", "18|2"}));
+    }
+
+    // A refused line stops its file: what was stored before it stays, the
+    // rest is not read, nothing is half stored, and the next file loads.
+    void refusedLines_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("rows");
+        const QString categories = "SELECT * FROM Sales_categories WHERE Sales_category<=3 "
+                                   "ORDER BY 1";
+        const QStringList firstCategory = {"1|FIRST", "2|CATEGORY 2", "3|CATEGORY 3"};
+        QTest::newRow("short category line")
+            << "scats.dat" << QByteArray("01~FIRST\r\n7\r\n02~AFTER\r\n")
+            << QStringList{"Retrieve Category Info|5 Line shorter than three characters"}
+            << categories << firstCategory;
+        QTest::newRow("category number of text")
+            << "scats.dat" << QByteArray("01~FIRST\r\nAB~x\r\n02~AFTER\r\n")
+            << QStringList{"Retrieve Category Info|13 Type mismatch"} << categories
+            << firstCategory;
+        QTest::newRow("empty category name")
+            << "scats.dat" << QByteArray("01~FIRST\r\n02~\r\n03~AFTER\r\n")
+            << QStringList{"Retrieve Category Info|*"} << categories << firstCategory;
+        QTest::newRow("setting too long")
+            << "scats.dat" << QByteArray("01~FIRST\r\n20~" + QByteArray(101, 'x') + "\r\n")
+            << QStringList{"Retrieve Category Info|*"} << "SELECT count(*) FROM Options"
+            << QStringList{"0"};
+
+        const QString users = "SELECT UserID, UserNumber FROM Users ORDER BY rowid";
+        QTest::newRow("user number of text")
+            << "eu.dat" << QByteArray("A~Ann~pw~1\r\nB~Bob~pw~two\r\nC~Cy~pw~3\r\n")
+            << QStringList{"Retrieve User Info|13 Type mismatch"} << users << QStringList{"A|1"};
+        QTest::newRow("user number out of range")
+            << "eu.dat" << QByteArray("A~Ann~pw~1\r\nB~Bob~pw~99999999999\r\n")
+            << QStringList{"Retrieve User Info|6 Overflow"} << users << QStringList{"A|1"};
+        QTest::newRow("empty line")
+            << "eu.dat" << QByteArray("A~Ann~pw~1\r\n\r\nC~Cy~pw~3\r\n")
+            << QStringList{"Retrieve User Info|13 Type mismatch"} << users << QStringList{"A|1"};
+        QTest::newRow("user name too long")
+            << "eu.dat" << QByteArray("A~Ann~pw~1\r\nB~" + QByteArray(300, 'n') + "~pw~2\r\n")
+            << QStringList{"Retrieve User Info|*"} << users << QStringList{"A|1"};
+
+        const QString areas = "SELECT * FROM Areas ORDER BY rowid";
+        QTest::newRow("area code too long")
+            << "area.dat" << QByteArray("1~01~CIGS\r\n2~LONGER~X\r\n3~03~Y\r\n")
+            << QStringList{"Retrieve Area Info|*"} << areas << QStringList{"1|01|CIGS"};
+        QTest::newRow("area category of text")
+            << "area.dat" << QByteArray("1~01~CIGS\r\nxx~02~X\r\n")
+            << QStringList{"Retrieve Area Info|13 Type mismatch"} << areas
+            << QStringList{"1|01|CIGS"};
+    }
+    void refusedLines() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, query);
+        QFETCH(QStringList, rows);
+        Host h;
+        h.file(file, bytes);
+        if (file != u"area.dat")
+            h.file("area.dat", "9~09~LOADED\r\n");
+        host::refreshFromHost(h.state, h.dialogs);
+        compareLines(h.prompt.transcript(), messages);
+        QCOMPARE(h.rows(query), rows);
+        if (file != u"area.dat")
+            QCOMPARE(h.rows("SELECT PickArea FROM Areas"), QStringList{"09"});
+    }
+
+    void users() {
+        Host h;
+        h.station.exec("INSERT INTO Users VALUES (5, 'OLD', 'OLD', 'x')");
+        h.file("EU.DAT", "JOE~JOE SMITH~abc~7~\r\nZED~ZED~pw~0\r\nTWO~ZEROS~pw~00\r\n");
+        QList<QPair<int, int>> progress;
+        host::retrieveUsers(h.state, h.dialogs, [&](int done, int total) {
+            progress.append({done, total});
+        });
+        QCOMPARE(h.prompt.transcript(),
+                 QStringList{"Retrieve User Info|Invalid User Number (Zero Entry) - User ZED "
+                             "is not available."});
+        QCOMPARE(h.rows("SELECT UserID, UserName, UserNumber FROM Users ORDER BY rowid"),
+                 QStringList({"JOE|JOE SMITH|7", "TWO|ZEROS|0"}));
+        const QString stored =
+            h.station.scalar("SELECT UserPassword FROM Users WHERE UserID='JOE'").toString();
+        QVERIFY(stored.startsWith("$argon2id$"));
+        QVERIFY(!stored.contains("abc"));
+        QVERIFY(store::passwordMatches("abc", stored));
+        QVERIFY(!store::passwordMatches("abd", stored));
+        QCOMPARE(progress.first(), qMakePair(0, 3));
+        QCOMPARE(progress.last(), qMakePair(3, 3));
+        QCOMPARE(progress.size(), 4);
+    }
+
+    void emptyUserFileEmptiesTheTable() {
+        Host h;
+        h.station.exec("INSERT INTO Users VALUES (5, 'OLD', 'OLD', 'x')");
+        h.file("eu.dat", "");
+        host::retrieveUsers(h.state, h.dialogs);
+        QCOMPARE(h.station.scalar("SELECT count(*) FROM Users").toInt(), 0);
+        QVERIFY(h.prompt.records.isEmpty());
+    }
+
+    void areas() {
+        Host h;
+        h.station.exec("INSERT INTO Areas VALUES (9, 'OLD', 'OLD')");
+        h.file("area.dat", "1~01~CIGARETTES~x~y~z\r\n2~02\r\n");
+        host::retrieveAreas(h.state, h.dialogs);
+        QVERIFY(h.prompt.records.isEmpty());
+        QCOMPARE(h.rows("SELECT * FROM Areas ORDER BY rowid"),
+                 QStringList({"1|01|CIGARETTES", "2|02|"}));
+    }
+
+    void missingFilesLeaveTheTables() {
+        Host h;
+        h.station.exec("INSERT INTO Users VALUES (5, 'OLD', 'OLD', 'x')");
+        h.station.exec("INSERT INTO Areas VALUES (9, 'OLD', 'OLD')");
+        host::refreshFromHost(h.state, h.dialogs);
+        QVERIFY(h.prompt.records.isEmpty());
+        QCOMPARE(h.station.scalar("SELECT count(*) FROM Users").toInt(), 1);
+        QCOMPARE(h.station.scalar("SELECT count(*) FROM Areas").toInt(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReferenceFiles)
+#include "test_reference_files.moc"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "prompt.h"
+
+#include <QTextStream>
+
+namespace tarvo::provision {
+
+// Answers the station's questions without a screen: every text goes to
+// stderr, questions take OK, list prompts their preselected entry and the
+// keypad "ESC".
+class ConsolePrompt : public Prompt {
+public:
+    void message(const QString& text, const QString& title, const QString& detail) override;
+    int okCancel(const QString& text, const QString& title) override;
+    int choose(const ChoiceRequest& request) override;
+    QString keypad() override;
+    int messageBox(const QString& text, const QString& title, MessageIcon icon,
+                   MessageButtons buttons) override;
+
+    // How many texts were shown.
+    int shown = 0;
+
+private:
+    void print(const QString& title, const QString& text);
+};
+
+} // namespace tarvo::provision
