@@ -28,6 +28,26 @@ int ScriptedPrompt::messageBox(const QString& text, const QString& title, Messag
     return messageBoxAnswers.isEmpty() ? 1 : messageBoxAnswers.dequeue();
 }
 
+int ScriptedPrompt::finalPrompt(FinalizeScreen& screen) {
+    records.append({"finalPrompt", "Tarvo: Finalize Order",
+                    screen.statusText() + "\n" + screen.bundleText(), {}, "finalPrompt", {}, 0,
+                    MessageIcon::None});
+    while (!finalActions.isEmpty()) {
+        const QString action = finalActions.dequeue();
+        if (action == "bundles")
+            screen.enterTotalBundles();
+        else if (action == "location")
+            screen.enterOrderLocation();
+        else if (action == "store")
+            screen.storeBundlesAndLocation();
+        else if (action == "complete")
+            return 1;
+        else
+            return 2;
+    }
+    return 2;
+}
+
 QStringList ScriptedPrompt::transcript() const {
     QStringList lines;
     for (const auto& r : records)

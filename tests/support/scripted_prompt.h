@@ -28,6 +28,10 @@ public:
     QQueue<int> choiceAnswers;
     QQueue<QString> keypadAnswers;
     QQueue<int> messageBoxAnswers;
+    // The finalize screen plays these: "bundles" and "location" (the keypad
+    // answers come from keypadAnswers), "store" (the panel's OK), then
+    // "complete" or "continue", which closes it. Without one it continues.
+    QQueue<QString> finalActions;
     QList<PromptRecord> records;
 
     void message(const QString& text, const QString& title, const QString& detail) override;
@@ -36,6 +40,7 @@ public:
     QString keypad() override;
     int messageBox(const QString& text, const QString& title, MessageIcon icon,
                    MessageButtons buttons) override;
+    int finalPrompt(FinalizeScreen& screen) override;
 
     // The titles and texts shown, one "title|text" line per prompt.
     QStringList transcript() const;

@@ -17,6 +17,8 @@ public:
     QString keypad() override;
     int messageBox(const QString& text, const QString& title, MessageIcon icon,
                    MessageButtons buttons) override;
+    // Provisioning never finalizes an order.
+    int finalPrompt(FinalizeScreen&) override { return 2; }
 
     // How many texts were shown.
     int shown = 0;

@@ -19,6 +19,23 @@ struct ChoiceRequest {
     int preselect = 0; // -1: nothing selected
 };
 
+// What the finalize screen "finalPrompt" does on its buttons; the screen
+// shows the texts and calls these.
+class FinalizeScreen {
+public:
+    virtual ~FinalizeScreen() = default;
+    virtual QString statusText() const = 0;
+    virtual QString bundleText() const = 0;
+    // The bundle and location values of the entry panel.
+    virtual QString bundleValue() const = 0;
+    virtual QString locationValue() const = 0;
+    // "Total Bundles" and "Order Location": the keypad.
+    virtual void enterTotalBundles() = 0;
+    virtual void enterOrderLocation() = 0;
+    // The panel's "OK": stores bundles and location with the order.
+    virtual void storeBundlesAndLocation() = 0;
+};
+
 // The one way the station asks the picker anything. The Qt implementation
 // opens the real modal screens; tests and headless stations play back answers.
 class Prompt {
@@ -36,6 +53,8 @@ public:
     // The platform's standard message box: 1 OK, 2 Cancel.
     virtual int messageBox(const QString& text, const QString& title, MessageIcon icon,
                            MessageButtons buttons) = 0;
+    // The finalize screen: 1 "Order Complete", 2 "Continue Processing".
+    virtual int finalPrompt(FinalizeScreen& screen) = 0;
 };
 
 } // namespace tarvo

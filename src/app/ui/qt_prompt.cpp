@@ -1,5 +1,6 @@
 #include "qt_prompt.h"
 
+#include "final_prompt.h"
 #include "station_dialogs.h"
 
 #include <QMessageBox>
@@ -55,6 +56,12 @@ int QtPrompt::messageBox(const QString& text, const QString& title, MessageIcon 
     else
         box.setStandardButtons(QMessageBox::Ok);
     return box.exec() == QMessageBox::Cancel ? 2 : 1;
+}
+
+int QtPrompt::finalPrompt(FinalizeScreen& screen) {
+    FinalPrompt dialog(parent_, screen);
+    dialog.exec();
+    return dialog.choice();
 }
 
 } // namespace tarvo::ui

@@ -18,6 +18,7 @@ public:
     QString keypad() override;
     int messageBox(const QString& text, const QString& title, MessageIcon icon,
                    MessageButtons buttons) override;
+    int finalPrompt(FinalizeScreen& screen) override;
 
 private:
     QPointer<QWidget> parent_;

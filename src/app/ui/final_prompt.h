@@ -1,0 +1,38 @@
+#pragma once
+
+#include "prompt.h"
+#include "station_dialogs.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace tarvo::ui {
+
+// "finalPrompt", the finalize screen: choosing (the list and its "OK") or
+// entering (the bundles and location panel over them). It closes only
+// through "Order Complete" or "Continue Processing".
+class FinalPrompt : public StationDialog {
+    Q_OBJECT
+public:
+    FinalPrompt(QWidget* parent, FinalizeScreen& screen);
+    // 1 "Order Complete", 2 "Continue Processing".
+    int choice() const { return choice_; }
+
+private:
+    void onOk();
+    void onPanelOk();
+    void showTexts();
+
+    FinalizeScreen& screen_;
+    QListWidget* list_;
+    QLabel* status_;
+    QLabel* bundles_;
+    QPushButton* ok_;
+    QWidget* panel_;
+    QLabel* bundleValue_;
+    QLabel* locationValue_;
+    int choice_ = 2;
+};
+
+} // namespace tarvo::ui
