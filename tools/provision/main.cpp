@@ -1,8 +1,10 @@
 // tarvo-provision DIR: makes DIR a station folder. Creates the folder when
 // needed, copies the station program beside which this tool was built into
-// it, and creates the delivered database unless one is there.
+// it, creates the delivered database unless one is there, and gives it the
+// alert sound "tarvo.WAV" unless it has one.
 
 #include "schema.h"
+#include "wave.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -41,6 +43,12 @@ bool copyStation(const QString& folder, QString* error) {
     return true;
 }
 
+bool writeSound(const QString& path) {
+    QFile file(path);
+    const QByteArray wave = tarvo::device::alertToneWave();
+    return file.open(QIODevice::WriteOnly) && file.write(wave) == wave.size() && file.flush();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -65,6 +73,9 @@ int main(int argc, char* argv[]) {
         if (!tarvo::store::createDeliveredDatabase(dbPath, &failure))
             return fail("cannot create " + dbPath + ": " + failure.text());
     }
+    const QString soundPath = folder + "/tarvo.WAV";
+    if (!QFile::exists(soundPath) && !writeSound(soundPath))
+        return fail("cannot write " + soundPath);
     QTextStream(stdout) << "station folder ready: " << folder << Qt::endl;
     return 0;
 }
