@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSizeF>
+#include <QString>
 
 namespace tarvo::device {
 
@@ -10,5 +11,36 @@ namespace tarvo::device {
 inline constexpr double portraitHeightFactor = 0.7;
 
 QSizeF targetSize(QSizeF display, QSizeF base, bool desktopMode);
+
+// The marker file whose presence in the program folder is DESKTOP mode.
+inline const QString desktopMarkerName = QStringLiteral("desktopMode.dat");
+
+// The state of the screen scaling, one instance for the process. Every
+// screen is scaled by the ratios of the main screen's target size to its
+// design size, so that screens keep their sizes relative to the main screen.
+class ModuleResize {
+public:
+    bool desktopMode = false;
+    QString mainForm; // the main screen's name, remembered at its first scaling
+    QSizeF base;      // the main screen's design size
+    QSizeF target;    // the size the main screen is given
+    QString appPath;  // the program folder, where the DESKTOP marker lies
+    // Stands in for the display's size when not empty (tests, odd screens).
+    QSizeF displayOverride;
+
+    // DESKTOP mode is on exactly when the marker file exists.
+    void checkDesktopMode();
+    // The main screen's first scaling: its size becomes the base, and the
+    // target follows from the display and the mode.
+    void takeMainForm(const QString& name, QSizeF size, QSizeF display);
+    // The new size of a screen of this name and size; the size unchanged
+    // before the main screen has been scaled.
+    QSizeF formSize(const QString& name, QSizeF size) const;
+    // Switches the mode; the target becomes the design size, or the display's.
+    void setDesktopMode(bool on, QSizeF display);
+};
+
+// The one instance.
+ModuleResize& moduleResize();
 
 } // namespace tarvo::device

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "failure.h"
+
+#include <QString>
+
+#include <functional>
+
 namespace tarvo::device {
 
 // The alert sound. The station opens it once at start-up, plays it on demand
@@ -7,19 +13,39 @@ namespace tarvo::device {
 class SoundCue {
 public:
     virtual ~SoundCue() = default;
-    // Prepares the device; true when the cue can be played.
-    virtual bool load() = 0;
+    // Opens the wave file for playing; false, with the reason, when the file
+    // or the audio device cannot be used.
+    virtual bool load(const QString& path, Failure* failure) = 0;
+    // Plays the opened sound once; does nothing when nothing is open.
     virtual void play() = 0;
     virtual void unload() = 0;
 };
 
-// A cue that makes no sound, for headless stations and tests.
+// A cue that makes no sound, for headless stations and tests: it records
+// what the station asked of it.
 class SilentCue : public SoundCue {
 public:
-    bool load() override { return true; }
-    void play() override { ++plays; }
-    void unload() override {}
+    bool load(const QString& path, Failure* failure) override {
+        if (loadFailure.number != 0) {
+            if (failure)
+                *failure = loadFailure;
+            return false;
+        }
+        loadedPath = path;
+        return true;
+    }
+    void play() override {
+        ++plays;
+        if (onPlay)
+            onPlay();
+    }
+    void unload() override { ++unloads; }
+
+    Failure loadFailure; // a number other than 0 makes load fail
+    QString loadedPath;
     int plays = 0;
+    int unloads = 0;
+    std::function<void()> onPlay; // lets a test see when the cue sounds
 };
 
 } // namespace tarvo::device

@@ -1,6 +1,7 @@
 // The real screens, offscreen: the main screen's controls and states, and the
 // shared dialogs and keypad.
 
+#include "scaling.h"
 #include "scripted_prompt.h"
 #include "station_dialogs.h"
 #include "station_fixture.h"
@@ -56,6 +57,9 @@ void press(ui::QKeyboard& keypad, const QString& key) {
 class TestScreens : public QObject {
     Q_OBJECT
 private slots:
+    // A portrait display on which every screen keeps its design size.
+    void initTestCase() { device::moduleResize().displayOverride = {449, 960}; }
+
     void mainScreenLayout() {
         StationFolder folder;
         Screen screen;

@@ -215,6 +215,7 @@ private slots:
         left.removeAll("tarvo.mdb");
         left.removeAll("tarvo.mdb-wal");
         left.removeAll("tarvo.mdb-shm");
+        left.removeAll("tarvo.WAV");
         QCOMPARE(left, QStringList({"e.or1", "keep.txt"}));
     }
 };

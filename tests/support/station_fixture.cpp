@@ -1,6 +1,9 @@
 #include "station_fixture.h"
 
 #include "schema.h"
+#include "wave.h"
+
+#include <QFile>
 
 #include <stdexcept>
 
@@ -12,6 +15,10 @@ StationFolder::StationFolder(bool withDatabase) {
     Failure failure;
     if (withDatabase && !store::createDeliveredDatabase(dbPath(), &failure))
         throw std::runtime_error(failure.text().toStdString());
+    // A provisioned station has its alert sound.
+    QFile sound(path() + QStringLiteral("tarvo.WAV"));
+    if (!sound.open(QIODevice::WriteOnly) || sound.write(device::alertToneWave()) <= 0)
+        throw std::runtime_error("cannot write the alert sound");
 }
 
 store::Database StationFolder::db() const {

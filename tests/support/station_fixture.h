@@ -6,7 +6,8 @@
 
 namespace tarvo::testing {
 
-// A station folder in a temporary directory holding a delivered database.
+// A station folder in a temporary directory holding a delivered database and
+// the alert sound.
 class StationFolder {
 public:
     explicit StationFolder(bool withDatabase = true);

@@ -1,16 +1,18 @@
 // tarvo-provision DIR [--host HOSTDIR] [--refresh]: makes DIR a station
 // folder. Creates the folder when needed, copies the station program beside
-// which this tool was built into it, and creates the delivered database
-// unless one is there. --host stores the host data folder in the station's
-// settings; --refresh then loads the host's reference files (categories,
-// settings, users, areas) as the options screen's refresh does, so that a
-// new station is ready without its screens. Messages of the refresh go to
-// stderr, and any message makes the exit status 1.
+// which this tool was built into it, creates the delivered database unless
+// one is there, and gives it the alert sound "tarvo.WAV" unless it has one.
+// --host stores the host data folder in the station's settings; --refresh
+// then loads the host's reference files (categories, settings, users, areas)
+// as the options screen's refresh does, so that a new station is ready
+// without its screens. Messages of the refresh go to stderr, and any message
+// makes the exit status 1.
 
 #include "console_prompt.h"
 #include "reference_files.h"
 #include "schema.h"
 #include "settings.h"
+#include "wave.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -82,6 +84,12 @@ int configure(const QString& folder, const QString& hostFolder, bool refresh) {
     return prompt.shown == 0 ? 0 : 1;
 }
 
+bool writeSound(const QString& path) {
+    QFile file(path);
+    const QByteArray wave = tarvo::device::alertToneWave();
+    return file.open(QIODevice::WriteOnly) && file.write(wave) == wave.size() && file.flush();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -110,6 +118,9 @@ int main(int argc, char* argv[]) {
         if (!tarvo::store::createDeliveredDatabase(dbPath, &failure))
             return fail("cannot create " + dbPath + ": " + failure.text());
     }
+    const QString soundPath = folder + "/tarvo.WAV";
+    if (!QFile::exists(soundPath) && !writeSound(soundPath))
+        return fail("cannot write " + soundPath);
     QTextStream(stdout) << "station folder ready: " << folder << Qt::endl;
     if (parser.isSet(host) || parser.isSet(refresh))
         return configure(folder, parser.value(host), parser.isSet(refresh));

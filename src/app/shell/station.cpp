@@ -1,6 +1,7 @@
 #include "station.h"
 
 #include "database.h"
+#include "file_pattern.h"
 #include "line_filter.h"
 #include "scan_confirm.h"
 #include "schema.h"
@@ -177,8 +178,26 @@ void Station::manualConfirm(picking::LineView& lines) {
     picking::manualConfirm(context);
 }
 
+
+// The alert sound is opened once; without its file or a working device the
+// station runs on without the cue.
 void Station::loadSound() {
-    state.soundEnabled = sound.load();
+    state.soundEnabled = true;
+    // A copy whose name lost its capitals is found all the same.
+    const auto found = host::listFiles(state.appPath, QStringLiteral("tarvo.WAV"));
+    if (!found || found->isEmpty()) {
+        dialogs.messageBox(QStringLiteral("'Sound File' not found. File Name: ") + state.appPath +
+                               QStringLiteral("tarvo.WAV") + CRLF + CRLF +
+                               QStringLiteral("Sound is not enabled."),
+                           QStringLiteral("Enable Sound"));
+        state.soundEnabled = false;
+        return;
+    }
+    Failure failure;
+    if (!sound.load(state.appPath + found->first(), &failure)) {
+        state.soundEnabled = false;
+        dialogs.failureBox(failure, QStringLiteral("Load Sound File"));
+    }
 }
 
 } // namespace tarvo

@@ -1,5 +1,6 @@
 #include "station_dialogs.h"
 
+#include "screen_scaling.h"
 #include "widgets.h"
 
 #include <QCloseEvent>
@@ -47,6 +48,11 @@ void StationDialog::closeEvent(QCloseEvent* event) {
         QDialog::closeEvent(event);
     else
         event->ignore();
+}
+
+void StationDialog::showEvent(QShowEvent* event) {
+    scaleFormOnce(this);
+    QDialog::showEvent(event);
 }
 
 void StationDialog::finish() {

@@ -21,6 +21,9 @@ public:
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
+    // Scales the screen to the display when it is first shown, once its
+    // controls exist.
+    void showEvent(QShowEvent* event) override;
     // Closes the screen through one of its buttons.
     void finish();
     // The button that Esc presses, if any.

@@ -1,6 +1,8 @@
 #include "tarvo_main.h"
 
 #include "options_menu.h"
+#include "scaling.h"
+#include "screen_scaling.h"
 #include "settings.h"
 #include "widgets.h"
 
@@ -176,7 +178,10 @@ void TarvoMain::selectFrame(int frame) {
     repaint();
 }
 
-void TarvoMain::scaleToDisplay() {}
+void TarvoMain::scaleToDisplay() {
+    device::moduleResize().appPath = state_.appPath;
+    scaleForm(this, true);
+}
 
 void TarvoMain::setTitle(const QString& title) {
     setWindowTitle(title);

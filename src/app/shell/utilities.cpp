@@ -1,0 +1,195 @@
+#include "utilities.h"
+
+#include "file_pattern.h"
+#include "host_files.h"
+#include "update_signature.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cerrno>
+
+namespace tarvo {
+
+namespace {
+
+const QString updateTitle = QStringLiteral("Latest version update");
+const QString deleteTitle = QStringLiteral("Delete Temp Files");
+const QString desktopTitle = QStringLiteral("DESKTOP MODE");
+const QString proceed = QStringLiteral("OK to proceed ?");
+const QString workingFilePatterns = QStringLiteral("*.pnd;*.ord;*.or1;*.idx;*.rtn");
+
+QString updateText(const QString& line) {
+    return QStringLiteral("Update to latest version.") + CRLF + CRLF + line;
+}
+
+// Why an update program may not run, or a failure while checking it.
+struct Check {
+    QString refusal;
+    Failure failure;
+};
+
+std::optional<QByteArray> readKeyFile(const QString& path, qsizetype size, QString* refusal,
+                                      const QString& missing, const QString& invalid) {
+    QByteArray text;
+    if (!QFileInfo(path).isFile() || !host::readFile(path, text)) {
+        *refusal = missing + path;
+        return std::nullopt;
+    }
+    auto raw = update::decodeKeyText(text, size);
+    if (!raw)
+        *refusal = invalid + path;
+    return raw;
+}
+
+// Copies the program into a new private folder of the station and checks the
+// copy's signature; the path of the copy when it may run. A copy that fails
+// the check is removed with its folder.
+QString verifiedCopy(const QString& program, const QString& appPath, Check& check) {
+    const auto key =
+        readKeyFile(appPath + update::publicKeyName, update::publicKeySize(), &check.refusal,
+                    QStringLiteral("No trusted update key is installed: "),
+                    QStringLiteral("The trusted update key is not valid: "));
+    if (!key)
+        return {};
+    const auto signature =
+        readKeyFile(program + update::signatureSuffix, update::signatureSize(), &check.refusal,
+                    QStringLiteral("The update file is not signed. Signature not found: "),
+                    QStringLiteral("The update file's signature is not valid: "));
+    if (!signature)
+        return {};
+
+    QByteArray bytes;
+    if (!host::readFile(program, bytes, &check.failure))
+        return {};
+    QTemporaryDir folder(appPath + QStringLiteral(".update-XXXXXX"));
+    if (!folder.isValid()) {
+        check.failure = {EACCES, folder.errorString() + QStringLiteral(": ") + appPath};
+        return {};
+    }
+    const QString copy = folder.filePath(update::programName);
+    QByteArray copied;
+    if (!host::writeFileAtomically(copy, bytes, &check.failure) ||
+        !host::readFile(copy, copied, &check.failure))
+        return {};
+    if (!update::verify(copied, *signature, *key)) {
+        check.refusal = QStringLiteral("The update file's signature does not match the trusted "
+                                       "key.");
+        return {};
+    }
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    folder.setAutoRemove(false); // the program runs on after the station has ended
+    return copy;
+}
+
+bool startDetached(const QString& program, const QString& workingFolder, Failure* failure) {
+    QProcess process;
+    process.setProgram(program);
+    process.setWorkingDirectory(workingFolder);
+    errno = 0;
+    if (process.startDetached())
+        return true;
+    *failure = {errno ? errno : ENOEXEC, process.errorString() + QStringLiteral(": ") + program};
+    return false;
+}
+
+bool deleteIfPresent(const QString& path, Failure* failure) {
+    return !QFileInfo::exists(path) || host::deleteFile(path, failure);
+}
+
+} // namespace
+
+QStringList loadList(bool desktopMode) {
+    return {QStringLiteral("Latest Version Update"), QStringLiteral("Delete All Temp Files"),
+            desktopMode ? QStringLiteral("Disable DESKTOP Mode")
+                        : QStringLiteral("Enable DESKTOP Mode")};
+}
+
+UtilityOutcome confirmLatestVersionUpdate(Station& station, Clipboard& clipboard) {
+    if (station.dialogs.askOkCancel(updateText(proceed),
+                                    QStringLiteral("Update to latest version")) == 2)
+        return UtilityOutcome::Stay;
+    return util_latestVersionUpdate(station, clipboard);
+}
+
+UtilityOutcome confirmDeleteTempFiles(Station& station) {
+    if (station.dialogs.askOkCancel(deleteTitle + CRLF + CRLF + proceed, deleteTitle) == 2)
+        return UtilityOutcome::Stay;
+    util_DeleteLocalFiles(station);
+    return UtilityOutcome::PanelDone;
+}
+
+UtilityOutcome util_latestVersionUpdate(Station& station, Clipboard& clipboard) {
+    StationState& state = station.state;
+    const QString program = state.hostPath + update::programName;
+    if (state.hostPath.isEmpty() || !QFileInfo(program).isFile()) {
+        station.dialogs.showMessage(updateText(QStringLiteral("Update file not found.")),
+                                    updateTitle);
+        return UtilityOutcome::PanelDone;
+    }
+    Check check;
+    const QString copy = verifiedCopy(program, state.appPath, check);
+    if (copy.isEmpty() && !check.refusal.isEmpty()) {
+        station.dialogs.showMessage(
+            updateText(check.refusal + CRLF + CRLF + QStringLiteral("The update was not started.")),
+            updateTitle);
+        return UtilityOutcome::PanelDone;
+    }
+    // Started in the program folder, so the update finds it even where the
+    // clipboard empties when the station ends.
+    if (copy.isEmpty() || !startDetached(copy, state.appPath, &check.failure)) {
+        if (!copy.isEmpty())
+            QDir(QFileInfo(copy).path()).removeRecursively();
+        station.dialogs.failureBox(check.failure, updateTitle);
+        return UtilityOutcome::Stay;
+    }
+    clipboard.setText(state.appPath);
+    state.optionsChoice = 1;
+    return UtilityOutcome::CloseOptions;
+}
+
+void util_DeleteLocalFiles(Station& station, const FileDeleter& deleteFile) {
+    const QString& folder = station.state.appPath;
+    const QString failureTitle = QStringLiteral("Delete Temp File(s) ");
+    Failure failure;
+    const auto files = host::listFiles(folder, workingFilePatterns, &failure);
+    if (!files) {
+        station.dialogs.failureBox(failure, failureTitle + folder);
+        return;
+    }
+    for (const QString& name : *files) {
+        const QString path = folder + name;
+        const bool deleted =
+            deleteFile ? deleteFile(path, &failure) : host::deleteFile(path, &failure);
+        if (!deleted) {
+            station.dialogs.failureBox(failure, failureTitle + path);
+            return;
+        }
+    }
+    station.dialogs.showMessage(QStringLiteral("Delete temporary files.") + CRLF + CRLF +
+                                    QStringLiteral("Process complete."),
+                                deleteTitle);
+}
+
+bool switchDesktopMode(Station& station, device::ModuleResize& module, QSizeF display) {
+    const bool on = module.desktopMode;
+    const QString question = (on ? QStringLiteral("Disable") : QStringLiteral("Enable")) +
+                             QStringLiteral(" 'DESKTOP' Screen Resize") + CRLF + CRLF + proceed;
+    if (station.dialogs.askOkCancel(question, desktopTitle) == 2)
+        return false;
+    const QString marker = station.state.appPath + device::desktopMarkerName;
+    Failure failure;
+    const bool written =
+        on ? deleteIfPresent(marker, &failure) : host::writeFileAtomically(marker, {}, &failure);
+    if (!written) {
+        station.dialogs.failureBox(failure, desktopTitle);
+        return false;
+    }
+    module.setDesktopMode(!on, display);
+    return true;
+}
+
+} // namespace tarvo

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "failure.h"
+#include "scaling.h"
+#include "station.h"
+
+#include <QSizeF>
+#include <QStringList>
+
+#include <functional>
+
+namespace tarvo {
+
+// Where the update program finds the station's program folder.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    // Empties the clipboard and puts the text on it.
+    virtual void setText(const QString& text) = 0;
+};
+
+// What the "Utilities" panel of the options screen does after an entry.
+enum class UtilityOutcome {
+    Stay,         // cancelled, or failed: the panel stays as it is
+    PanelDone,    // hide the panel and enable the menu list and its "OK"
+    CloseOptions, // close the options screen; optionsChoice says what follows
+};
+
+// The panel's entries; the last one names the switch the DESKTOP mode offers.
+QStringList loadList(bool desktopMode);
+
+// "Latest Version Update": asks, then runs util_latestVersionUpdate.
+UtilityOutcome confirmLatestVersionUpdate(Station& station, Clipboard& clipboard);
+// "Delete All Temp Files": asks, then runs util_DeleteLocalFiles.
+UtilityOutcome confirmDeleteTempFiles(Station& station);
+
+// Starts the update program that the host placed in its data folder, but
+// only a private copy whose signature the station's own key confirms. When
+// it runs, the program folder is on the clipboard and optionsChoice is 1, so
+// the station ends.
+UtilityOutcome util_latestVersionUpdate(Station& station, Clipboard& clipboard);
+
+using FileDeleter = std::function<bool(const QString& path, Failure* failure)>;
+// Deletes the order working files in the program folder, stopping at the
+// first one that cannot be deleted.
+void util_DeleteLocalFiles(Station& station, const FileDeleter& deleteFile = {});
+
+// Asks, then switches DESKTOP mode: the marker file and the scaling target.
+// True when the mode changed; the caller rescales the main screen.
+bool switchDesktopMode(Station& station, device::ModuleResize& module, QSizeF display);
+
+} // namespace tarvo

@@ -1,0 +1,326 @@
+// Device support: the alert sound at start-up, the wave file, scaling the
+// screens to the display, and switching DESKTOP mode.
+
+#include "recording_view.h"
+#include "scaling.h"
+#include "screen_scaling.h"
+#include "scripted_prompt.h"
+#include "station.h"
+#include "station_dialogs.h"
+#include "station_fixture.h"
+#include "tarvo_main.h"
+#include "wave.h"
+#include "wave_sound.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest>
+
+#include <cerrno>
+
+using namespace tarvo;
+using testing::StationFolder;
+
+namespace {
+
+// A bare screen of the given name and design size.
+std::unique_ptr<QWidget> form(const QString& name, QSize size) {
+    auto widget = std::make_unique<QWidget>();
+    widget->setObjectName(name);
+    widget->resize(size);
+    return widget;
+}
+
+QFont points(double size) {
+    QFont font;
+    font.setPointSizeF(size);
+    return font;
+}
+
+// The main screen scaled at start-up on the given display.
+std::unique_ptr<QWidget> scaledMain(QSizeF display, const QString& appPath = {},
+                                    QSize design = {449, 672}) {
+    auto& module = device::moduleResize();
+    module.appPath = appPath;
+    module.displayOverride = display;
+    auto main = form("TarvoMain", design);
+    ui::scaleForm(main.get(), true);
+    return main;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes = {}) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestDevice : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { device::moduleResize() = {}; }
+
+    void soundAtStartUp_data() {
+        QTest::addColumn<QString>("soundFile"); // "" for none
+        QTest::addColumn<int>("deviceError");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("present") << "tarvo.WAV" << 0 << "" << true;
+        QTest::newRow("name in small letters") << "tarvo.wav" << 0 << "" << true;
+        QTest::newRow("missing") << "" << 0
+                                 << "Enable Sound|'Sound File' not found. File Name: "
+                                    "%1tarvo.WAV\r\n\r\nSound is not enabled."
+                                 << false;
+        QTest::newRow("no audio device")
+            << "tarvo.WAV" << ENODEV << "Load Sound File|19 No audio output device" << false;
+    }
+    void soundAtStartUp() {
+        QFETCH(QString, soundFile);
+        QFETCH(int, deviceError);
+        QFETCH(QString, message);
+        QFETCH(bool, enabled);
+        StationFolder folder;
+        QFile::remove(folder.path() + "tarvo.WAV");
+        if (!soundFile.isEmpty())
+            writeFile(folder.path() + soundFile, device::alertToneWave());
+        StationState state;
+        testing::ScriptedPrompt prompt;
+        testing::RecordingView view;
+        device::SilentCue sound;
+        sound.loadFailure = {deviceError, "No audio output device"};
+        Station station(state, prompt, view, sound);
+        station.startUp(folder.path(), "1.0.0");
+
+        QStringList shown = prompt.transcript().filter(QRegularExpression("^(?!Tarvo User)"));
+        QCOMPARE(shown, message.isEmpty()
+                            ? QStringList()
+                            : QStringList{QString(message).replace("%1", folder.path())});
+        QCOMPARE(state.soundEnabled, enabled);
+        QCOMPARE(sound.loadedPath, enabled ? folder.path() + soundFile : QString());
+        QVERIFY(station.fields.formReady);
+        QCOMPARE(sound.plays, 0);
+    }
+
+    void waveFiles_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("problem");
+        const QByteArray tone = device::alertToneWave();
+        QTest::newRow("alert tone") << tone << "";
+        QTest::newRow("text") << QByteArray("not a sound\r\n") << "Not a wave file";
+        QTest::newRow("cut after the header") << tone.left(44) << "The wave file holds no sound";
+        QByteArray compressed = tone;
+        compressed[20] = 2; // ADPCM
+        QTest::newRow("compressed") << compressed << "Not a PCM wave file";
+    }
+    void waveFiles() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, problem);
+        QString why;
+        QCOMPARE(device::isPlayableWave(bytes, &why), problem.isEmpty());
+        QCOMPARE(why, problem);
+    }
+
+    void alertToneIsShortMonoPcm() {
+        const QByteArray tone = device::alertToneWave();
+        QCOMPARE(qFromLittleEndian<quint16>(tone.constData() + 22), quint16(1));  // mono
+        QCOMPARE(qFromLittleEndian<quint16>(tone.constData() + 34), quint16(16)); // bits
+        const double seconds =
+            double(tone.size() - 44) / qFromLittleEndian<quint32>(tone.constData() + 28);
+        QVERIFY2(seconds > 0.1 && seconds < 1, qPrintable(QString::number(seconds)));
+    }
+
+    // The device refuses what it could not play before it looks for audio; a
+    // machine without audio says so at once.
+    void waveSoundOpensOnlyAWave() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("bad.WAV"), "MZ not a sound");
+        writeFile(dir.filePath("tarvo.WAV"), device::alertToneWave());
+        ui::WaveSound sound;
+        Failure failure;
+        QVERIFY(!sound.load(dir.filePath("bad.WAV"), &failure));
+        QCOMPARE(failure.number, EINVAL);
+        sound.play(); // nothing open: silent
+        if (!sound.load(dir.filePath("tarvo.WAV"), &failure))
+            QCOMPARE(failure.number, ENODEV);
+        sound.unload();
+    }
+
+    void screenSizes_data() {
+        QTest::addColumn<QSizeF>("display");
+        QTest::addColumn<bool>("desktop");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QSize>("design");
+        QTest::addColumn<QSize>("expected");
+        const QSize main(449, 672), options(420, 518);
+        QTest::newRow("landscape main")
+            << QSizeF(1920, 1080) << false << "TarvoMain" << main << QSize(1920, 1080);
+        QTest::newRow("landscape options")
+            << QSizeF(1920, 1080) << false << "optionsPrompt" << options
+            << QSize(qRound(1920 * 420 / 449.0), qRound(1080 * 518 / 672.0));
+        QTest::newRow("portrait main")
+            << QSizeF(480, 800) << false << "TarvoMain" << main << QSize(480, 560);
+        QTest::newRow("portrait options")
+            << QSizeF(480, 800) << false << "optionsPrompt" << options
+            << QSize(qRound(480 * 420 / 449.0), qRound(560 * 518 / 672.0));
+        QTest::newRow("square is portrait")
+            << QSizeF(800, 800) << false << "TarvoMain" << main << QSize(800, 560);
+        QTest::newRow("desktop main") << QSizeF(1920, 1080) << true << "TarvoMain" << main << main;
+        QTest::newRow("desktop options")
+            << QSizeF(1920, 1080) << true << "optionsPrompt" << options << options;
+    }
+    void screenSizes() {
+        QFETCH(QSizeF, display);
+        QFETCH(bool, desktop);
+        QFETCH(QString, screen);
+        QFETCH(QSize, design);
+        QFETCH(QSize, expected);
+        QTemporaryDir program;
+        if (desktop)
+            writeFile(program.filePath("desktopMode.dat"));
+        auto main = scaledMain(display, program.path() + "/");
+        QCOMPARE(device::moduleResize().desktopMode, desktop);
+        if (screen == "TarvoMain") {
+            QCOMPARE(main->size(), expected);
+            return;
+        }
+        auto other = form(screen, design);
+        ui::scaleForm(other.get(), false);
+        QCOMPARE(other->size(), expected);
+    }
+
+    // The screen grows 2 times wide and 1.2 times high.
+    void controlsFollowTheInnerSize() {
+        auto main = form("TarvoMain", {100, 100});
+        auto* label = new QLabel("SORT:", main.get());
+        label->setGeometry(50, 10, 25, 20);
+        label->setFont(points(10));
+        auto* frame = new QFrame(main.get());
+        frame->setGeometry(0, 40, 100, 50);
+        frame->setFont(points(10));
+        auto* inner = new QLabel("in a frame", frame); // inherits the frame's font
+        inner->setGeometry(10, 5, 40, 20);
+        auto* grid = new QTableView(main.get());
+        grid->setGeometry(0, 60, 100, 40);
+        grid->setFont(points(8));
+        grid->setModel(new QStandardItemModel(2, 3, grid));
+        for (int column = 0; column < 3; ++column)
+            grid->horizontalHeader()->resizeSection(column, 30);
+        const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+
+        device::moduleResize().displayOverride = {200, 120};
+        ui::scaleForm(main.get(), true);
+
+        QCOMPARE(main->size(), QSize(200, 120));
+        QCOMPARE(label->geometry(), QRect(100, 12, 50, 24));
+        QCOMPARE(label->font().pointSizeF(), 12.0); // by the height, not the width
+        QCOMPARE(frame->geometry(), QRect(0, 48, 200, 60));
+        QCOMPARE(inner->geometry(), QRect(20, 6, 80, 24));
+        QCOMPARE(inner->font().pointSizeF(), 12.0); // once, not again through the frame
+        QCOMPARE(grid->geometry(), QRect(0, 72, 200, 48));
+        QCOMPARE(grid->font().pointSizeF(), 9.6);
+        QCOMPARE(grid->horizontalHeader()->font().pointSizeF(), 9.6);
+        for (int column = 0; column < 3; ++column)
+            QCOMPARE(grid->horizontalHeader()->sectionSize(column), 36);
+        QCOMPARE(grid->verticalHeader()->defaultSectionSize(), qRound(rowHeight * 1.2));
+    }
+
+    void desktopModeScalesNothingTwice() {
+        QTemporaryDir program;
+        writeFile(program.filePath("desktopMode.dat"));
+        auto main = scaledMain({480, 800}, program.path() + "/");
+        auto options = form("optionsPrompt", {420, 518});
+        auto* label = new QLabel("Utilities", options.get());
+        label->setGeometry(14, 24, 283, 120);
+        label->setFont(points(18));
+        for (int call = 0; call < 2; ++call) {
+            ui::scaleForm(options.get(), false);
+            QCOMPARE(options->size(), QSize(420, 518));
+            QCOMPARE(label->geometry(), QRect(14, 24, 283, 120));
+            QCOMPARE(label->font().pointSizeF(), 18.0);
+        }
+        ui::scaleForm(main.get(), false);
+        QCOMPARE(main->size(), QSize(449, 672));
+    }
+
+    void noScreenScalesBeforeTheMainScreen() {
+        auto options = form("optionsPrompt", {420, 518});
+        ui::scaleForm(options.get(), false);
+        QCOMPARE(options->size(), QSize(420, 518));
+    }
+
+    // The real screens: the main screen at start-up, a dialog when first shown.
+    void realScreensOnAPortraitDisplay() {
+        device::moduleResize().displayOverride = {480, 800};
+        StationFolder folder;
+        testing::ScriptedPrompt prompt;
+        device::SilentCue sound;
+        ui::TarvoMain main(prompt, sound);
+        main.startUp(folder.path());
+        QCOMPARE(main.size(), QSize(480, 560));
+        const double rx = 480 / 449.0, ry = 560 / 672.0;
+        QCOMPARE(main.findChild<QWidget*>("Frame2(0)")->geometry(),
+                 QRect(qRound(4 * rx), qRound(592 * ry), qRound(435 * rx), qRound(79 * ry)));
+
+        ui::TarvoMsg message(&main, "text", "title");
+        const QSize expected(qRound(328 * rx), qRound(308 * ry));
+        message.show();
+        QCOMPARE(message.size(), expected);
+        message.hide();
+        message.show(); // scaled once per load
+        QCOMPARE(message.size(), expected);
+    }
+
+    void switchingDesktopMode_data() {
+        QTest::addColumn<bool>("startsOn");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("markerAfter");
+        QTest::addColumn<QSize>("mainAfter");
+        const QString ok = "\r\n\r\nOK to proceed ?";
+        QTest::newRow("enable") << false << 1 << "Enable 'DESKTOP' Screen Resize" + ok << true
+                                << QSize(449, 672);
+        QTest::newRow("enable cancelled")
+            << false << 2 << "Enable 'DESKTOP' Screen Resize" + ok << false << QSize(1920, 1080);
+        QTest::newRow("disable") << true << 1 << "Disable 'DESKTOP' Screen Resize" + ok << false
+                                 << QSize(1920, 1080);
+        QTest::newRow("disable cancelled")
+            << true << 2 << "Disable 'DESKTOP' Screen Resize" + ok << true << QSize(449, 672);
+    }
+    void switchingDesktopMode() {
+        QFETCH(bool, startsOn);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        QFETCH(bool, markerAfter);
+        QFETCH(QSize, mainAfter);
+        QTemporaryDir program;
+        const QString marker = program.filePath("desktopMode.dat");
+        if (startsOn)
+            writeFile(marker, "old content");
+        auto main = scaledMain({1920, 1080}, program.path() + "/");
+        StationState state;
+        state.appPath = program.path() + "/";
+        testing::ScriptedPrompt prompt;
+        prompt.okCancelAnswers << answer;
+        testing::RecordingView view;
+        device::SilentCue sound;
+        Station station(state, prompt, view, sound);
+
+        QCOMPARE(ui::toggleDesktopMode(station), answer == 1);
+        QCOMPARE(prompt.transcript(), QStringList{"DESKTOP MODE|" + question});
+        QCOMPARE(QFile::exists(marker), markerAfter);
+        if (markerAfter && answer == 1)
+            QCOMPARE(QFileInfo(marker).size(), 0);
+        QCOMPARE(main->size(), mainAfter);
+
+        // The next start-up keeps the mode.
+        device::moduleResize() = {};
+        auto restarted = scaledMain({1920, 1080}, program.path() + "/");
+        QCOMPARE(restarted->size(), mainAfter);
+    }
+};
+
+QTEST_MAIN(TestDevice)
+#include "test_device.moc"

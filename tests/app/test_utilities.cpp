@@ -1,0 +1,203 @@
+// The utilities of the options screen: the signed update program and the
+// purge of the order working files. (DESKTOP mode: test_device.)
+
+#include "host_files.h"
+#include "recording_view.h"
+#include "scripted_prompt.h"
+#include "station.h"
+#include "update_signature.h"
+#include "utilities.h"
+
+#include <QtTest>
+
+#include <cerrno>
+
+using namespace tarvo;
+
+namespace {
+
+struct RecordingClipboard : Clipboard {
+    QStringList texts;
+    void setText(const QString& text) override { texts << text; }
+};
+
+// A program folder and a host folder, with a station on them.
+struct Setup {
+    QTemporaryDir dir;
+    StationState state;
+    testing::ScriptedPrompt prompt;
+    testing::RecordingView view;
+    device::SilentCue sound;
+    Station station{state, prompt, view, sound};
+    RecordingClipboard clipboard;
+
+    Setup() {
+        QDir(dir.path()).mkpath("app");
+        QDir(dir.path()).mkpath("host");
+        state.appPath = dir.path() + "/app/";
+        state.hostPath = dir.path() + "/host/";
+    }
+    QString program() const { return state.hostPath + "latestVersionTARVO.exe"; }
+    QStringList appFiles() const {
+        return QDir(state.appPath)
+            .entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+void put(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(bytes);
+}
+
+// Runs the signing tool the host side uses.
+void signTool(const QStringList& args) {
+    QProcess tool;
+    tool.start(TARVO_SIGN_TOOL, args);
+    QVERIFY(tool.waitForFinished());
+    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+}
+
+} // namespace
+
+class TestUtilities : public QObject {
+    Q_OBJECT
+private slots:
+    void latestVersionUpdate_data() {
+        QTest::addColumn<bool>("withProgram");
+        QTest::addColumn<QString>("signature"); // "", "station key", "other key", "garbage"
+        QTest::addColumn<bool>("tampered");
+        QTest::addColumn<bool>("trustedKey");
+        QTest::addColumn<QString>("says"); // "" when the program starts
+        QTest::newRow("signed") << true << "station key" << false << true << "";
+        QTest::newRow("no update program")
+            << false << "" << false << true << "\r\n\r\nUpdate file not found.";
+        QTest::newRow("unsigned") << true << "" << false << true
+                                  << "The update file is not signed. Signature not found: ";
+        QTest::newRow("tampered after signing")
+            << true << "station key" << true << true
+            << "The update file's signature does not match the trusted key.";
+        QTest::newRow("signed with another key")
+            << true << "other key" << false << true
+            << "The update file's signature does not match the trusted key.";
+        QTest::newRow("damaged signature")
+            << true << "garbage" << false << true << "The update file's signature is not valid: ";
+        QTest::newRow("no trusted key")
+            << true << "station key" << false << false << "No trusted update key is installed: ";
+    }
+    void latestVersionUpdate() {
+        QFETCH(bool, withProgram);
+        QFETCH(QString, signature);
+        QFETCH(bool, tampered);
+        QFETCH(bool, trustedKey);
+        QFETCH(QString, says);
+        Setup s;
+        const QString keys = s.dir.path() + "/keys", otherKeys = s.dir.path() + "/other";
+        signTool({"keygen", keys});
+        signTool({"keygen", otherKeys});
+        if (trustedKey)
+            QVERIFY(QFile::copy(keys + "/update-key.pub", s.state.appPath + "update-key.pub"));
+        if (withProgram)
+            put(s.program(), "#!/bin/sh\ntouch started\n");
+        if (signature == "station key")
+            signTool({"sign", keys + "/update-key.sec", s.program()});
+        else if (signature == "other key")
+            signTool({"sign", otherKeys + "/update-key.sec", s.program()});
+        else if (signature == "garbage")
+            put(s.program() + ".sig", "c2lnbmF0dXJl\n");
+        if (tampered)
+            put(s.program(), "#!/bin/sh\nrm -rf started\n");
+        s.state.optionsChoice = 6;
+
+        const UtilityOutcome outcome = util_latestVersionUpdate(s.station, s.clipboard);
+
+        if (says.isEmpty()) {
+            QCOMPARE(outcome, UtilityOutcome::CloseOptions);
+            QVERIFY(s.prompt.records.isEmpty());
+            QCOMPARE(s.clipboard.texts, QStringList{s.state.appPath});
+            QCOMPARE(s.state.optionsChoice, 1);
+            // The verified private copy runs, in the program folder.
+            QTRY_VERIFY(QFile::exists(s.state.appPath + "started"));
+            return;
+        }
+        QCOMPARE(outcome, UtilityOutcome::PanelDone);
+        QCOMPARE(s.prompt.records.size(), 1);
+        QCOMPARE(s.prompt.records[0].title, QStringLiteral("Latest version update"));
+        const QString text = s.prompt.records[0].text;
+        QVERIFY2(text.startsWith("Update to latest version.\r\n\r\n") && text.contains(says),
+                 qPrintable(text));
+        QVERIFY(s.clipboard.texts.isEmpty());
+        QCOMPARE(s.state.optionsChoice, 6);
+        // No copy is left behind to run.
+        QVERIFY(s.appFiles().filter(".update-").isEmpty());
+    }
+
+    void cancelledConfirmationsChangeNothing() {
+        Setup s;
+        put(s.state.appPath + "a.ord", "x");
+        put(s.program(), "#!/bin/sh\n");
+        s.prompt.okCancelAnswers << 2 << 2;
+        QCOMPARE(confirmLatestVersionUpdate(s.station, s.clipboard), UtilityOutcome::Stay);
+        QCOMPARE(confirmDeleteTempFiles(s.station), UtilityOutcome::Stay);
+        QCOMPARE(s.prompt.transcript(),
+                 QStringList({"Update to latest version|Update to latest version.\r\n\r\nOK to "
+                              "proceed ?",
+                              "Delete Temp Files|Delete Temp Files\r\n\r\nOK to proceed ?"}));
+        QCOMPARE(s.appFiles(), QStringList{"a.ord"});
+        QCOMPARE(s.state.messageResult, 2);
+    }
+
+    void deleteLocalFiles_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("refused"); // a file that cannot be deleted
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QString>("message");
+        const QString done = "Delete Temp Files|Delete temporary files.\r\n\r\nProcess complete.";
+        QTest::newRow("any letter case")
+            << QStringList{"A.ORD",     "b.Pnd",    "c.IDX",     "d.or1",      "E.rtn",
+                           "f.ord.txt", "keep.txt", "tarvo.mdb", ".hidden.ord"}
+            << "" << QStringList{".hidden.ord", "f.ord.txt", "keep.txt", "tarvo.mdb"} << done;
+        QTest::newRow("nothing to delete")
+            << QStringList{"keep.txt"} << "" << QStringList{"keep.txt"} << done;
+        QTest::newRow("stops at a file it cannot delete")
+            << QStringList{"a.ord", "b.ord", "c.ord"} << "b.ord" << QStringList{"b.ord", "c.ord"}
+            << "Delete Temp File(s) %1b.ord|13 Permission denied";
+    }
+    void deleteLocalFiles() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, refused);
+        QFETCH(QStringList, left);
+        QFETCH(QString, message);
+        Setup s;
+        for (const QString& name : files)
+            put(s.state.appPath + name, "x");
+        // A read-only folder refuses the deletion; root would not be refused,
+        // so the refusal is made here.
+        const FileDeleter deleter = [&](const QString& path, Failure* failure) {
+            if (!refused.isEmpty() && path.endsWith("/" + refused)) {
+                *failure = {EACCES, "Permission denied"};
+                return false;
+            }
+            return host::deleteFile(path, failure);
+        };
+        util_DeleteLocalFiles(s.station, deleter);
+        QCOMPARE(s.appFiles(), left);
+        QCOMPARE(s.prompt.transcript(), QStringList{message.replace("%1", s.state.appPath)});
+    }
+
+    void deleteTempFilesRunsThePurge() {
+        Setup s;
+        put(s.state.appPath + "a.ORD", "x");
+        QCOMPARE(confirmDeleteTempFiles(s.station), UtilityOutcome::PanelDone);
+        QVERIFY(s.appFiles().isEmpty());
+    }
+
+    void listOffersTheOtherMode() {
+        QCOMPARE(loadList(false), QStringList({"Latest Version Update", "Delete All Temp Files",
+                                               "Enable DESKTOP Mode"}));
+        QCOMPARE(loadList(true).last(), QStringLiteral("Disable DESKTOP Mode"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUtilities)
+#include "test_utilities.moc"

@@ -1,0 +1,81 @@
+// tarvo-sign: the host side of the station's update check.
+//   tarvo-sign keygen DIR         writes DIR/update-key.pub (install it in every
+//                                 station's program folder) and DIR/update-key.sec
+//                                 (keep it off the shared host folder)
+//   tarvo-sign sign SECRETKEY FILE  writes FILE.sig beside FILE
+
+#include "update_signature.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+
+using namespace tarvo;
+
+int fail(const QString& text) {
+    QTextStream(stderr) << "tarvo-sign: " << text << Qt::endl;
+    return 1;
+}
+
+bool writeNew(const QString& path, const QByteArray& bytes, QFile::Permissions permissions) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    file.setPermissions(permissions);
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+int keygen(const QString& folder) {
+    if (!QDir().mkpath(folder))
+        return fail("cannot create " + folder);
+    const QString publicPath = QDir(folder).filePath(update::publicKeyName);
+    const QString secretPath = QDir(folder).filePath(update::secretKeyName);
+    // An existing key pair is never replaced: stations may already trust it.
+    if (QFile::exists(publicPath) || QFile::exists(secretPath))
+        return fail("a key pair is already in " + folder);
+    const update::KeyPair pair = update::generateKeyPair();
+    if (!writeNew(secretPath, update::encodeKeyText(pair.secretKey),
+                  QFile::ReadOwner | QFile::WriteOwner))
+        return fail("cannot write " + secretPath);
+    if (!writeNew(publicPath, update::encodeKeyText(pair.publicKey),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
+        return fail("cannot write " + publicPath);
+    QTextStream(stdout) << "public key: " << publicPath << Qt::endl
+                        << "secret key: " << secretPath << Qt::endl;
+    return 0;
+}
+
+int signFile(const QString& secretPath, const QString& path) {
+    QFile secretFile(secretPath);
+    if (!secretFile.open(QIODevice::ReadOnly))
+        return fail("cannot read " + secretPath);
+    const auto secret = update::decodeKeyText(secretFile.readAll(), update::secretKeySize());
+    if (!secret)
+        return fail("not a secret key: " + secretPath);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail("cannot read " + path);
+    const QByteArray signature = update::sign(file.readAll(), *secret);
+    const QString signaturePath = path + update::signatureSuffix;
+    QFile out(signaturePath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(update::encodeKeyText(signature)) < 0 || !out.flush())
+        return fail("cannot write " + signaturePath);
+    QTextStream(stdout) << "signature: " << signaturePath << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args[0] == "keygen")
+        return keygen(args[1]);
+    if (args.size() == 3 && args[0] == "sign")
+        return signFile(args[1], args[2]);
+    return fail("usage: tarvo-sign keygen DIR | tarvo-sign sign SECRETKEY FILE");
+}
