@@ -20,16 +20,6 @@ const QStringList& menuEntries() {
     return entries;
 }
 
-QStringList utilityEntries(bool desktopMode) {
-    return {QStringLiteral("Latest Version Update"), QStringLiteral("Delete All Temp Files"),
-            desktopMode ? QStringLiteral("Disable DESKTOP Mode")
-                        : QStringLiteral("Enable DESKTOP Mode")};
-}
-
-bool desktopModeOn(const StationState& state) {
-    return QFileInfo::exists(state.appPath + QStringLiteral("desktopMode.dat"));
-}
-
 QString optionsTitle(const StationState& state) {
     return QStringLiteral("Options - Tarvo Order Application   ") + state.versionText;
 }

@@ -20,10 +20,6 @@ enum MenuEntry {
     SoundCheckEntry = 7,
 };
 const QStringList& menuEntries();
-// The utilities; the last one names the screen mode it switches to.
-QStringList utilityEntries(bool desktopMode);
-// Whether the station keeps its screens at their design size.
-bool desktopModeOn(const StationState& state);
 
 QString optionsTitle(const StationState& state);
 

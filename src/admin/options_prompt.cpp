@@ -1,5 +1,10 @@
 #include "options_prompt.h"
 
+#include "scaling.h"
+#include "screen_scaling.h"
+#include "system_clipboard.h"
+#include "utilities.h"
+
 #include "widgets.h"
 
 #include <QComboBox>
@@ -150,16 +155,41 @@ void OptionsPrompt::buildUtilitiesPanel() {
     utilityPanel_ =
         makeGroup(this, QStringLiteral("frmUtil"), QStringLiteral("Utilities"), {2, 288, 409, 191});
     utilityList_ = makeList(utilityPanel_, QStringLiteral("List2"), {14, 24, 283, 120},
-                            utilityEntries(desktopModeOn(station_.state)));
-    // The utilities themselves are not part of this station yet: "OK" does
-    // nothing until they are.
-    makeButton(utilityPanel_, QStringLiteral("Command6"), QStringLiteral("OK"), {312, 26, 79, 51},
-               13.5);
+                            loadList(device::moduleResize().desktopMode));
+    auto* ok = makeButton(utilityPanel_, QStringLiteral("Command6"), QStringLiteral("OK"),
+                          {312, 26, 79, 51}, 13.5);
+    connect(ok, &QPushButton::clicked, this, &OptionsPrompt::runUtility);
     auto* exit = makeButton(utilityPanel_, QStringLiteral("Command7"), QStringLiteral("EXIT"),
                             {314, 88, 79, 51}, 13.5);
     exit->setDefault(true);
     connect(exit, &QPushButton::clicked, this, [this] { closePanel(menu_.exitUtilities()); });
     utilityPanel_->hide();
+}
+
+void OptionsPrompt::runUtility() {
+    UtilityOutcome outcome = UtilityOutcome::Stay;
+    switch (utilityList_->currentRow()) {
+    case 0: {
+        ui::SystemClipboard clipboard;
+        outcome = confirmLatestVersionUpdate(station_, clipboard);
+        break;
+    }
+    case 1:
+        outcome = confirmDeleteTempFiles(station_);
+        break;
+    case 2:
+        // The switch rescales the main screen; the options screen closes
+        // with "Utilities" as its last choice.
+        if (ui::toggleDesktopMode(station_))
+            outcome = UtilityOutcome::CloseOptions;
+        break;
+    default:
+        break;
+    }
+    if (outcome == UtilityOutcome::CloseOptions)
+        finish();
+    else if (outcome == UtilityOutcome::PanelDone)
+        closePanel(menu_.exitUtilities());
 }
 
 void OptionsPrompt::confirmEntry() {

@@ -36,6 +36,7 @@ private:
     void closePanel(const PanelOutcome& outcome);
     void signOn();
     void refresh();
+    void runUtility();
 
     Station& station_;
     OptionsMenu menu_;
