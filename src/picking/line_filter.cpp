@@ -1,5 +1,7 @@
 #include "line_filter.h"
 
+#include "dialogs.h"
+
 namespace tarvo::picking {
 
 std::optional<CategoryFilter> startupCategoryFilter(const QString& workSection,
@@ -13,6 +15,87 @@ std::optional<CategoryFilter> startupCategoryFilter(const QString& workSection,
     if (workSection == u"0")
         return CategoryFilter{QString(), QStringLiteral("All Categories")};
     return std::nullopt;
+}
+
+namespace {
+const QString noSection = QStringLiteral("No Section");
+const QString nonCigarette = QStringLiteral("02-12 NON CIGARETTE");
+} // namespace
+
+QStringList sectionEntries(const QVariantList& sections) {
+    QStringList entries{QStringLiteral("All Sections")};
+    for (const QVariant& section : sections) {
+        if (section.isNull())
+            entries << QString();
+        else if (section.toString().isEmpty())
+            entries << noSection;
+        else
+            entries << trimBlanks(section.toString());
+    }
+    return entries;
+}
+
+std::optional<QVariantList> orderSections(store::Database& db, qint32 orderNumber,
+                                          Failure* failure) {
+    auto rows = db.select(QStringLiteral("SELECT DISTINCT Section FROM Order_Detail "
+                                         "WHERE Order_Number=? ORDER BY Section"),
+                          {orderNumber}, failure);
+    if (!rows)
+        return std::nullopt;
+    QVariantList sections;
+    for (const auto& row : *rows)
+        sections << row.value(0);
+    return sections;
+}
+
+int sectionPreselect(int sectionFilterIndex, const QStringList& entries) {
+    return sectionFilterIndex >= 0 && sectionFilterIndex < entries.size() ? sectionFilterIndex : 0;
+}
+
+void applySectionChoice(StationState& state, std::optional<QString>& sectionFilterClause) {
+    if (state.sectionFilterIndex == 0) {
+        sectionFilterClause.reset();
+        return;
+    }
+    if (state.sectionFilterText == noSection)
+        state.sectionFilterText.clear();
+    sectionFilterClause = state.sectionFilterText;
+}
+
+CategoryMenu categoryMenu(const QString& workSection, const CategoryNames& names,
+                          int categoryFilterIndex) {
+    if (workSection == u"1")
+        return {{QStringLiteral("01 ") + names[1]}, 0};
+    if (workSection == u"2")
+        return {{nonCigarette}, 0};
+    if (workSection != u"0")
+        return {};
+    CategoryMenu menu;
+    menu.entries << QStringLiteral("All Categories");
+    for (int n = 1; n <= 12; ++n)
+        menu.entries << QStringLiteral("%1 ").arg(n, 2, 10, QChar(u'0')) + names[n];
+    menu.entries << nonCigarette;
+    // An index kept from another section falls back to "All Categories".
+    menu.preselect = categoryFilterIndex >= 0 && categoryFilterIndex < menu.entries.size()
+                         ? categoryFilterIndex
+                         : 0;
+    return menu;
+}
+
+std::optional<QString> categoryClauseFor(const QString& workSection, int categoryFilterIndex) {
+    if (workSection == u"1")
+        return QStringLiteral(" AND SALES_CATEGORY=1");
+    if (workSection == u"2")
+        return QStringLiteral(" AND SALES_CATEGORY<>1");
+    if (workSection != u"0")
+        return std::nullopt;
+    if (categoryFilterIndex == 0)
+        return QString();
+    if (categoryFilterIndex == 13)
+        return QStringLiteral(" AND SALES_CATEGORY<>1");
+    if (categoryFilterIndex >= 1 && categoryFilterIndex <= 12)
+        return QStringLiteral(" AND SALES_CATEGORY=%1").arg(categoryFilterIndex);
+    return std::nullopt; // no entry chosen: the filter stays
 }
 
 } // namespace tarvo::picking

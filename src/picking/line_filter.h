@@ -1,8 +1,12 @@
 #pragma once
 
+#include "database.h"
 #include "main_fields.h"
+#include "station_state.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 
@@ -19,5 +23,29 @@ struct CategoryFilter {
 // "2" every category but 1, "0" all categories; any other section sets none.
 std::optional<CategoryFilter> startupCategoryFilter(const QString& workSection,
                                                     const CategoryNames& names);
+
+// The entries of the section filter: "All Sections", then one for each
+// distinct section value in ascending order, Null first: the empty text as
+// "No Section", Null as an empty entry, any other value trimmed.
+QStringList sectionEntries(const QVariantList& sections);
+// The distinct Section values of the order's lines, ascending, Null first.
+std::optional<QVariantList> orderSections(store::Database& db, qint32 orderNumber,
+                                          Failure* failure = nullptr);
+// The kept index while the list has that entry, else "All Sections".
+int sectionPreselect(int sectionFilterIndex, const QStringList& entries);
+// After the section dialog: any entry but the first filters on its section
+// ("No Section" on the empty text); the first filters on none.
+void applySectionChoice(StationState& state, std::optional<QString>& sectionFilterClause);
+
+// The entries of the category filter for a station's section, and the one
+// to preselect (-1: none).
+struct CategoryMenu {
+    QStringList entries;
+    int preselect = -1;
+};
+CategoryMenu categoryMenu(const QString& workSection, const CategoryNames& names,
+                          int categoryFilterIndex);
+// The category condition after the dialog; nothing when it stays as it was.
+std::optional<QString> categoryClauseFor(const QString& workSection, int categoryFilterIndex);
 
 } // namespace tarvo::picking

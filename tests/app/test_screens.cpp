@@ -1,12 +1,14 @@
 // The real screens, offscreen: the main screen's controls and states, and the
 // shared dialogs and keypad.
 
+#include "line_dialogs.h"
 #include "scaling.h"
 #include "scripted_prompt.h"
 #include "station_dialogs.h"
 #include "station_fixture.h"
 #include "tarvo_main.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -31,6 +33,7 @@ struct Screen {
     ui::TarvoMain main{prompt, sound};
 
     bool enabled(const QString& name) { return child(main, name)->isEnabled(); }
+    QString text(const QString& name) { return child<QLabel>(main, name)->text(); }
     bool shown(const QString& name) { return !child(main, name)->isHidden(); }
     // Enabled and visible states of the controls the states table names.
     QString states() {
@@ -210,6 +213,73 @@ private slots:
         question.show();
         child<QPushButton>(question, "Command2")->click();
         QCOMPARE(question.answer(), 2);
+    }
+
+    // The order on the screen: the grid shows the line list; a click or an
+    // arrow key moves to a row, selects it and shows it; a sort turns bold.
+    void orderOnScreen() {
+        StationFolder folder;
+        folder.addSampleOrder();
+        Screen screen;
+        screen.main.startUp(folder.path());
+        screen.main.station().refreshOrderData();
+        screen.main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.main));
+        auto* grid = child<QTableView>(screen.main, "DBGrid1");
+        QCOMPARE(grid->model()->rowCount(), 4);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(screen.text("itemDetail(0)"), QStringLiteral("ALMONDS"));
+        QVERIFY(!screen.shown("itemDetail(5)"));
+        QCOMPARE(screen.text("Label2"), QStringLiteral("TAX JURISDICTION IL| County:SANGAMON"));
+        QCOMPARE(screen.text("orderLabel(8)"), QStringLiteral("Pick Area: A (1 of 2)"));
+        QCOMPARE(screen.main.windowTitle(), QStringLiteral("C100 CORNER MART"));
+
+        auto clickRow = [grid](int row) {
+            const QRect cell = grid->visualRect(grid->model()->index(row, 2));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        };
+        clickRow(0); // the current line after the reload
+        QVERIFY(grid->selectionModel()->isRowSelected(0));
+        clickRow(2);
+        QCOMPARE(screen.text("itemDetail(0)"), QStringLiteral("CHIPS & DIP"));
+        QCOMPARE(screen.text("itemDetail(4)"), QStringLiteral("U"));
+        QCOMPARE(child(screen.main, "itemDetail(3)")->palette().color(QPalette::Window),
+                 QColor(255, 192, 192));
+        QCOMPARE(child<QPushButton>(screen.main, "Command7")->text(), QStringLiteral("Override"));
+        QVERIFY(child(screen.main, "txtEnterItem")->hasFocus());
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(screen.text("itemDetail(0)"), QStringLiteral("MARLBORO RED"));
+        QCOMPARE(child(screen.main, "itemDetail(3)")->palette().color(QPalette::Window),
+                 QColor(255, 255, 0));
+        QCOMPARE(grid->selectionModel()->selectedRows().size(), 3);
+        QVERIFY(grid->selectionModel()->isRowSelected(3));
+
+        child<QPushButton>(screen.main, "Command17")->click(); // "Desc"
+        QVERIFY(child<QPushButton>(screen.main, "Command17")->font().bold());
+        QVERIFY(!child<QPushButton>(screen.main, "Command16")->font().bold());
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QVERIFY(grid->selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(screen.text("itemDetail(0)"), QStringLiteral("ALMONDS"));
+    }
+
+    void filterAndDisplayDialogs() {
+        ui::SortPrompt sort(nullptr, "Section Sort / Filter", {"All Sections", "A"}, 1);
+        QCOMPARE(sort.windowTitle(), QStringLiteral("Filter Selections"));
+        QCOMPARE(child<QLabel>(sort, "Label1")->text(), QStringLiteral("Section Sort / Filter"));
+        sort.show();
+        QTest::keyClick(&sort, Qt::Key_Return);
+        QCOMPARE(sort.choice(), 1);
+
+        ui::ResetPrompt reset(nullptr, "Section: A\r\nCategory: ",
+                              {"All Items", "Confirmed Items", "Unconfirmed Items", "Exceptions"},
+                              2);
+        QCOMPARE(reset.windowTitle(), QStringLiteral("Reset Order"));
+        QCOMPARE(child<QLabel>(reset, "Label2")->text(), QStringLiteral("Section: A"));
+        QCOMPARE(child<QLabel>(reset, "Label3")->text(), QStringLiteral("Category: "));
+        reset.show();
+        child<QListWidget>(reset, "List1")->setCurrentRow(0);
+        child<QPushButton>(reset, "Command1")->click();
+        QCOMPARE(reset.choice(), 0);
     }
 
     void listPrompt() {

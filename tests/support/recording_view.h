@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace tarvo::testing {
 
 // A main screen without widgets: records the calls and keeps the few states
@@ -16,6 +18,10 @@ public:
     bool finalizeEnabled = true;
     bool scanPanelVisible = true;
     bool infoEnabled = true;
+    int activeSort = 0;
+    std::array<QString, 9> orderLabels;
+    QString taxLine;
+    std::optional<picking::ItemDetail> detail; // nothing while the panel is hidden
 
     void scaleToDisplay() override { calls << "scaleToDisplay"; }
     void setTitle(const QString& t) override { title = t; }
@@ -28,6 +34,16 @@ public:
     void setFinalizeEnabled(bool e) override { finalizeEnabled = e; }
     void setScanPanelVisible(bool v) override { scanPanelVisible = v; }
     void setInfoEnabled(bool e) override { infoEnabled = e; }
+    void setScanFocus() override { calls << "setScanFocus"; }
+    void markSortActive(int button) override { activeSort = button; }
+    void showOrderInfo(const std::array<QString, 9>& labels, const QString& tax) override {
+        orderLabels = labels;
+        taxLine = tax;
+    }
+    void clearScanEntry() override { calls << "clearScanEntry"; }
+    void showItemDetail(const picking::ItemDetail& d) override { detail = d; }
+    void hideItemDetail() override { detail.reset(); }
+    void restoreItemDetail() override { calls << "restoreItemDetail"; }
 };
 
 } // namespace tarvo::testing

@@ -20,6 +20,10 @@ public:
     void exec(const QString& sql, const QVariantList& params = {}) const;
     QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
 
+    // Order 4711 in the order tables: a header and six lines (see the .cpp).
+    static constexpr qint32 sampleOrder = 4711;
+    void addSampleOrder() const;
+
 private:
     QTemporaryDir dir_;
 };

@@ -48,6 +48,16 @@ QString escapeAmpersands(const QString& text) {
     return result;
 }
 
+QString trimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype end = text.size();
+    while (first < end && text[first] == u' ')
+        ++first;
+    while (end > first && text[end - 1] == u' ')
+        --end;
+    return text.sliced(first, end - first);
+}
+
 QVariant blankIfNull(const QVariant& value) {
     if (value.isNull() || !value.isValid())
         return QStringLiteral(" ");

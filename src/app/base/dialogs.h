@@ -38,6 +38,9 @@ private:
 // instead of taking it for an access-key mark.
 QString escapeAmpersands(const QString& text);
 
+// The text without the blanks at both ends; tabs and other white space stay.
+QString trimBlanks(const QString& text);
+
 // A single blank for Null or the empty text; any other value unchanged.
 QVariant blankIfNull(const QVariant& value);
 

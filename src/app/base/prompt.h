@@ -8,9 +8,11 @@ namespace tarvo {
 enum class MessageIcon { None, Information, Warning, Critical };
 enum class MessageButtons { Ok, OkCancel };
 
-// A list prompt: the two-choice prompt "exceptionPrompt" or the pending-order
-// choice "orderPrompt". The screen name lets a test or a headless picker tell
-// them apart.
+// A list prompt: the two-choice prompt "exceptionPrompt", the pending-order
+// choice "orderPrompt", the line filter "sortPrompt" (text: its heading) or
+// the line display choice "resetPrompt" (text: the section filter line and
+// the category filter line, separated by CR LF). The screen name lets a test
+// or a headless picker tell them apart.
 struct ChoiceRequest {
     QString screen = QStringLiteral("exceptionPrompt");
     QString title;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "order_view.h"
+
 #include <QString>
+
+#include <array>
 
 namespace tarvo {
 
@@ -28,6 +32,19 @@ public:
     virtual void setFinalizeEnabled(bool enabled) = 0;
     virtual void setScanPanelVisible(bool visible) = 0;
     virtual void setInfoEnabled(bool enabled) = 0;
+
+    // Puts the focus into the scan box when the screen is ready for a scan.
+    virtual void setScanFocus() = 0;
+    // The sort button shown in bold: 0 "Sec", 1 "Desc", 2 "Cat", 3 "Line".
+    virtual void markSortActive(int button) = 0;
+    // orderLabel(0) to orderLabel(8) and the tax jurisdiction line.
+    virtual void showOrderInfo(const std::array<QString, 9>& labels, const QString& taxLine) = 0;
+    virtual void clearScanEntry() = 0;
+    // The detail panel filled from a line and shown, or hidden.
+    virtual void showItemDetail(const picking::ItemDetail& detail) = 0;
+    virtual void hideItemDetail() = 0;
+    // Every label and shape of the detail panel visible again, the list enabled.
+    virtual void restoreItemDetail() = 0;
 };
 
 } // namespace tarvo

@@ -4,6 +4,8 @@
 #include "file_pattern.h"
 #include "line_filter.h"
 #include "scan_confirm.h"
+#include "order_file.h"
+#include "order_view.h"
 #include "schema.h"
 #include "settings.h"
 #include "users.h"
@@ -17,6 +19,7 @@ namespace tarvo {
 namespace {
 const QString startupTitle = QStringLiteral("Tarvo Startup");
 const QString userTitle = QStringLiteral("Tarvo User Setting");
+const QString refreshTitle = QStringLiteral("Refresh Order Data");
 } // namespace
 
 QString programFolderPath(const QString& folder) {
@@ -198,6 +201,147 @@ void Station::loadSound() {
         state.soundEnabled = false;
         dialogs.failureBox(failure, QStringLiteral("Load Sound File"));
     }
+}
+
+bool Station::loadOrderDetail(const QString& localOrderFile, const QString& localIndexFile) {
+    if (!host::loadOrderDetail(state, fields, dialogs, localOrderFile, localIndexFile))
+        return false;
+    refreshOrderData();
+    return true;
+}
+
+void Station::refreshOrderData() {
+    Failure failure;
+    auto db = store::Database::open(state.dbPath, &failure);
+    const auto header =
+        db ? picking::readOrderHeader(*db, state.orderNumber, &failure) : std::nullopt;
+    if (!header)
+        return showWithoutOrder(failure);
+    state.bundleCount = Decimal::fromVariant(header->bundles);
+    state.orderLocation = header->orderLocation.toString();
+    if (!lines.load(state.dbPath, picking::buildLineQuery(state, fields), &failure))
+        return showWithoutOrder(failure);
+    getTotalPieces(0);
+    const auto labels = picking::orderLabels(state.orderNumber, *header, fields.pieces);
+    state.pickArea = header->pickArea.toString();
+    view.setTitle(picking::orderWindowTitle(*header));
+    view.showOrderInfo(labels, picking::taxJurisdictionLine(*header));
+    view.clearScanEntry();
+    showDetail();
+    view.setScanPanelVisible(true);
+    view.setScanFocus();
+}
+
+// Without its header row or its lines the order cannot be shown: the screen
+// goes to its state without an order.
+void Station::showWithoutOrder(const Failure& failure) {
+    dialogs.failureBox(failure, refreshTitle);
+    lines.unload();
+    fields.shownItemNumber = 0;
+    view.hideDetailPanels();
+    view.disableDetails();
+    view.setScanPanelVisible(false);
+    view.setInfoEnabled(false);
+}
+
+void Station::showDetail() {
+    const auto line = lines.currentLine();
+    if (!line) {
+        view.hideItemDetail();
+        fields.shownItemNumber = 0;
+        return;
+    }
+    view.showItemDetail(picking::itemDetailFor(*line));
+    fields.shownItemNumber = line->itemNumber.toInt();
+}
+
+void Station::confirmReset() {
+    view.restoreItemDetail();
+    showDetail();
+}
+
+void Station::setCurrentSelection() {
+    lines.setCurrentSelection();
+}
+
+void Station::getTotalPieces(int mySelect) {
+    auto db = store::Database::open(state.dbPath);
+    const auto totals =
+        db ? picking::getTotalPieces(*db, state.orderNumber, mySelect) : std::nullopt;
+    fields.pieces = totals.value_or(PieceTotals());
+}
+
+void Station::sortLines(LineSort sort) {
+    view.markSortActive(int(sort));
+    switch (sort) {
+    case LineSort::Section:
+        fields.lineSortOrder = store::lineSortFor(0);
+        sectionFilterDialog();
+        break;
+    case LineSort::Category:
+        categoryFilterDialog();
+        break;
+    case LineSort::Description:
+    case LineSort::Line:
+        fields.lineSortOrder = store::lineSortFor(qint16(sort));
+        break;
+    }
+    refreshOrderData();
+}
+
+// The filter dialog "sortPrompt": the chosen entry's index, -1 for none.
+int Station::askFilter(const QString& heading, const QStringList& entries, int preselect) {
+    const int chosen =
+        dialogs.prompt().choose({QStringLiteral("sortPrompt"), QStringLiteral("Filter Selections"),
+                                 heading, entries, preselect});
+    return chosen >= 0 && chosen < entries.size() ? chosen : -1;
+}
+
+void Station::sectionFilterDialog() {
+    auto db = store::Database::open(state.dbPath);
+    const auto sections = db ? picking::orderSections(*db, state.orderNumber) : std::nullopt;
+    const QStringList entries = picking::sectionEntries(sections.value_or(QVariantList()));
+    const int chosen = askFilter(QStringLiteral("Section Sort / Filter"), entries,
+                                 picking::sectionPreselect(state.sectionFilterIndex, entries));
+    state.sectionFilterIndex = chosen;
+    state.sectionFilterText = chosen >= 0 ? entries[chosen] : QString();
+    picking::applySectionChoice(state, fields.sectionFilterClause);
+}
+
+void Station::categoryFilterDialog() {
+    const auto menu =
+        picking::categoryMenu(state.workSection, fields.categoryNames, state.categoryFilterIndex);
+    const int chosen =
+        askFilter(QStringLiteral("Category Sort / Filter"), menu.entries, menu.preselect);
+    state.categoryFilterIndex = chosen;
+    state.categoryFilterText = chosen >= 0 ? menu.entries[chosen] : QString();
+    fields.lineSortOrder = store::lineSortFor(2);
+    if (auto clause = picking::categoryClauseFor(state.workSection, chosen))
+        fields.categoryFilterClause = *clause;
+}
+
+void Station::displayLines() {
+    view.hideItemDetail();
+    const int chosen = dialogs.prompt().choose(
+        {QStringLiteral("resetPrompt"),
+         QStringLiteral("Reset Order"),
+         QStringLiteral("Section: ") + state.sectionFilterText + CRLF +
+             QStringLiteral("Category: ") + state.categoryFilterText,
+         {QStringLiteral("All Items"), QStringLiteral("Confirmed Items"),
+          QStringLiteral("Unconfirmed Items"), QStringLiteral("Exceptions")},
+         2});
+    state.lineDisplayMode = chosen;
+    refreshOrderData();
+    confirmReset();
+}
+
+void Station::listRowChanged(int row) {
+    lines.setCurrentRow(row);
+    if (lines.currentRow() >= 0)
+        lines.addToSelection(lines.currentRow());
+    if (!lines.selection().isEmpty())
+        showDetail();
+    view.setScanFocus();
 }
 
 } // namespace tarvo

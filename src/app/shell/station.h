@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "line_view.h"
+#include "line_model.h"
 #include "main_fields.h"
 #include "main_view.h"
 #include "sound_cue.h"
@@ -31,11 +32,37 @@ public:
     void scanEntry(const QString& text, picking::LineView& lines);
     void manualConfirm(picking::LineView& lines);
 
+    // Imports the local copies of a claimed order and shows it; false, with
+    // nothing of the order stored, when the import failed.
+    bool loadOrderDetail(const QString& localOrderFile, const QString& localIndexFile);
+
+    // Re-reads the order header and lines and redraws the list, the detail
+    // panel, the information panel, the tax line and the title.
+    void refreshOrderData();
+    // The detail panel from the list's current line.
+    void showDetail();
+    // The whole detail panel visible again, then showDetail.
+    void confirmReset();
+    // Drops the oldest selected line and selects the current one.
+    void setCurrentSelection();
+    // Fills fields.pieces with the ordered (0) or shipped (other) sums.
+    void getTotalPieces(int mySelect);
+
+    // The sort buttons, in the order they stand on the screen.
+    enum class LineSort { Section, Description, Category, Line };
+    void sortLines(LineSort sort);
+    // "Display": which lines the list shows.
+    void displayLines();
+    // The picker moved the list to another row.
+    void listRowChanged(int row);
+
     StationState& state;
     Dialogs dialogs;
     MainView& view;
     device::SoundCue& sound;
     MainFields fields;
+    // The order lines the list shows (the grid's model).
+    picking::LineModel lines;
 
 private:
     bool checkDatabase();
@@ -44,6 +71,10 @@ private:
     void greetUser();
     void checkForPending();
     void loadSound();
+    void showWithoutOrder(const Failure& failure);
+    int askFilter(const QString& heading, const QStringList& entries, int preselect);
+    void sectionFilterDialog();
+    void categoryFilterDialog();
 
     bool databaseReady_ = false;
 };

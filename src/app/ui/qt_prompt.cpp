@@ -1,6 +1,7 @@
 #include "qt_prompt.h"
 
 #include "final_prompt.h"
+#include "line_dialogs.h"
 #include "station_dialogs.h"
 
 #include <QMessageBox>
@@ -19,8 +20,18 @@ int QtPrompt::okCancel(const QString& text, const QString& title) {
 }
 
 int QtPrompt::choose(const ChoiceRequest& request) {
-    const auto kind = request.screen == u"orderPrompt" ? ListPrompt::Kind::Order
-                                                       : ListPrompt::Kind::Exception;
+    if (request.screen == u"sortPrompt") {
+        SortPrompt dialog(parent_, request.text, request.entries, request.preselect);
+        dialog.exec();
+        return dialog.choice();
+    }
+    if (request.screen == u"resetPrompt") {
+        ResetPrompt dialog(parent_, request.text, request.entries, request.preselect);
+        dialog.exec();
+        return dialog.choice();
+    }
+    const auto kind =
+        request.screen == u"orderPrompt" ? ListPrompt::Kind::Order : ListPrompt::Kind::Exception;
     ListPrompt dialog(parent_, kind, request.title, request.text, request.entries,
                       request.preselect);
     dialog.exec();

@@ -11,16 +11,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QStandardItemModel>
+#include <QScopedValueRollback>
 #include <QTableView>
 
 namespace tarvo::ui {
 
 namespace {
-const QStringList gridHeadings = {"ORDER",    "",     "DESCRIPTION", "PACK",
-                                  "SIZE",     "SECTION", "LOCATION", "LINE",
-                                  "CAT",      "ITEM",    "SHIPPED",  "EXCEPTION"};
 const QColor lightCyan{128, 255, 255};
+const QColor unitLineColour{255, 192, 192};
+const QColor ordinaryLineColour{255, 255, 0};
+// Widths of the grid's twelve columns, ORDER to EXCEPTION.
+constexpr int columnWidths[] = {44, 20, 180, 44, 52, 64, 72, 44, 36, 56, 60, 72};
 } // namespace
 
 TarvoMain::TarvoMain(Prompt& prompt, device::SoundCue& sound, QWidget* parent)
@@ -43,6 +44,7 @@ void TarvoMain::buildButtonBar() {
     optionsButton_ = makeButton(bar, QStringLiteral("Command3"), QStringLiteral("Options"),
                                 {330, 14, 93, 57}, 9.75);
     connect(optionsButton_, &QPushButton::clicked, this, &TarvoMain::onOptions);
+    connect(cmdDisplay_, &QPushButton::clicked, this, [this] { station_.displayLines(); });
 }
 
 void TarvoMain::buildWorkArea() {
@@ -50,9 +52,12 @@ void TarvoMain::buildWorkArea() {
     makeLabel(work, QStringLiteral("Label5"), QStringLiteral("SORT:"), {6, 18, 44, 16}, 8.25);
     const QStringList captions = {"Sec", "Desc", "Cat", "Line"};
     const int lefts[] = {52, 108, 166, 224};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         sortButtons_[i] = makeButton(work, QStringLiteral("Command%1").arg(16 + i), captions[i],
                                      {lefts[i], 10, 47, 31}, 8.25, false);
+        connect(sortButtons_[i], &QPushButton::clicked, this,
+                [this, i] { station_.sortLines(Station::LineSort(i)); });
+    }
     manualConfirm_ = makeButton(work, QStringLiteral("Command7"),
                                 QStringLiteral("Manual Confirm"), {286, 10, 69, 31}, 6.75);
     manualConfirm_->setStyleSheet(QStringLiteral("padding: 0px"));
@@ -60,18 +65,7 @@ void TarvoMain::buildWorkArea() {
                              {380, 10, 47, 31}, 8.25);
     connect(infoButton_, &QPushButton::clicked, this, &TarvoMain::onInfo);
 
-    grid_ = new QTableView(work);
-    grid_->setObjectName(QStringLiteral("DBGrid1"));
-    grid_->setGeometry(6, 44, 425, 221);
-    grid_->setFont(stationFont(8.25));
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->verticalHeader()->setVisible(false);
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    auto* model = new QStandardItemModel(0, int(gridHeadings.size()), grid_);
-    model->setHorizontalHeaderLabels(gridHeadings);
-    grid_->setModel(model);
-
+    buildGrid(work);
     buildItemPanel(work);
     buildScanPanel(work);
 
@@ -84,9 +78,72 @@ void TarvoMain::buildWorkArea() {
     buildQueuePanel(work);
 }
 
+// The list shows the station's line model as it is fetched, for viewing and
+// choosing a line only.
+void TarvoMain::buildGrid(QFrame* parent) {
+    grid_ = new QTableView(parent);
+    grid_->setObjectName(QStringLiteral("DBGrid1"));
+    grid_->setGeometry(6, 44, 425, 221);
+    grid_->setFont(stationFont(8.25));
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows are selected by the station's rules, not by the picker's clicks.
+    grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    grid_->verticalHeader()->setVisible(false);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->horizontalHeader()->setFont(stationFont(8.25));
+    grid_->setModel(&station_.lines);
+    sizeGridColumns();
+    connect(&station_.lines, &QAbstractItemModel::modelReset, this, &TarvoMain::sizeGridColumns);
+    connect(&station_.lines, &picking::LineModel::currentRowChanged, this, &TarvoMain::mirrorGrid);
+    connect(&station_.lines, &picking::LineModel::selectionChanged, this, &TarvoMain::mirrorGrid);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { onGridRowChanged(current); });
+    // A click on the current line, which a reload leaves unselected, is a
+    // move to it as well.
+    connect(grid_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (!station_.lines.selection().contains(index.row()))
+            onGridRowChanged(index);
+    });
+}
+
+void TarvoMain::sizeGridColumns() {
+    for (int column = 0; column < picking::LineModel::ColumnCount; ++column)
+        grid_->setColumnWidth(column, columnWidths[column]);
+}
+
+// The grid shows the list's current line and selected lines.
+void TarvoMain::mirrorGrid() {
+    const QScopedValueRollback guard(mirroring_, true);
+    const auto& lines = station_.lines;
+    const int last = picking::LineModel::ColumnCount - 1;
+    QItemSelection selection;
+    for (int row : lines.selection())
+        selection.select(lines.index(row, 0), lines.index(row, last));
+    auto* model = grid_->selectionModel();
+    model->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (lines.currentRow() < 0) {
+        model->clearCurrentIndex();
+        return;
+    }
+    const QModelIndex current =
+        lines.index(lines.currentRow(), qMax(0, model->currentIndex().column()));
+    model->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    grid_->scrollTo(current);
+}
+
+void TarvoMain::onGridRowChanged(const QModelIndex& current) {
+    if (!mirroring_ && current.isValid())
+        station_.listRowChanged(current.row());
+}
+
 void TarvoMain::buildItemPanel(QFrame* parent) {
     itemPanel_ = makeFrame(parent, QStringLiteral("Frame3"), {2, 266, 433, 167});
     setBackground(itemPanel_, lightCyan);
+    quantityBox_ = makeFrame(itemPanel_, QStringLiteral("quantityBox"), {126, 78, 162, 44});
+    makeFrame(itemPanel_, QStringLiteral("sectionBox"), {286, 76, 143, 84});
     const QRect places[8] = {{8, 6, 417, 48},   {8, 56, 417, 22},   {8, 86, 120, 30},
                              {130, 80, 110, 40}, {244, 86, 40, 30}, {8, 126, 260, 30},
                              {290, 80, 135, 36}, {290, 120, 135, 36}};
@@ -97,6 +154,7 @@ void TarvoMain::buildItemPanel(QFrame* parent) {
     }
     itemDetail_[0]->setWordWrap(true);
     itemDetail_[3]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    itemDetail_[4]->setAlignment(Qt::AlignCenter);
 }
 
 void TarvoMain::buildScanPanel(QFrame* parent) {
@@ -193,11 +251,50 @@ void TarvoMain::hideDetailPanels() {
 }
 
 void TarvoMain::markSectionSortActive() {
-    for (auto* button : sortButtons_) {
-        QFont font = button->font();
-        font.setBold(button == sortButtons_[0]);
-        button->setFont(font);
+    markSortActive(0);
+}
+
+void TarvoMain::markSortActive(int active) {
+    for (int i = 0; i < int(sortButtons_.size()); ++i) {
+        QFont font = sortButtons_[i]->font();
+        font.setBold(i == active);
+        sortButtons_[i]->setFont(font);
     }
+}
+
+void TarvoMain::showOrderInfo(const std::array<QString, 9>& labels, const QString& taxLine) {
+    for (int i = 0; i < 9; ++i)
+        orderLabel_[i]->setText(labels[i]);
+    taxLine_->setText(taxLine);
+}
+
+void TarvoMain::clearScanEntry() {
+    txtEnterItem_->clear();
+}
+
+void TarvoMain::showItemDetail(const picking::ItemDetail& detail) {
+    for (int i = 0; i < 8; ++i)
+        itemDetail_[i]->setText(detail.texts[i]);
+    itemDetail_[5]->setVisible(detail.shippedVisible);
+    const QColor colour = detail.unitLine ? unitLineColour : ordinaryLineColour;
+    for (QWidget* part :
+         {static_cast<QWidget*>(quantityBox_), static_cast<QWidget*>(itemDetail_[3]),
+          static_cast<QWidget*>(itemDetail_[4])})
+        setBackground(part, colour);
+    manualConfirm_->setText(detail.manualConfirmCaption);
+    itemPanel_->show();
+}
+
+void TarvoMain::hideItemDetail() {
+    itemPanel_->hide();
+}
+
+void TarvoMain::restoreItemDetail() {
+    for (int i : {0, 1, 2, 3, 5})
+        itemDetail_[i]->show();
+    quantityBox_->show();
+    itemPanel_->show();
+    grid_->setEnabled(true);
 }
 
 void TarvoMain::setSortButtonsEnabled(bool enabled) {

@@ -33,7 +33,7 @@ public:
 
     // Puts the focus into the scan box, unless the screen is not ready, the
     // scan panel is hidden or the next focus request is to be skipped.
-    void setScanFocus();
+    void setScanFocus() override;
     void selectFrame(int frame);
 
     // MainView
@@ -48,6 +48,12 @@ public:
     void setFinalizeEnabled(bool enabled) override;
     void setScanPanelVisible(bool visible) override;
     void setInfoEnabled(bool enabled) override;
+    void markSortActive(int button) override;
+    void showOrderInfo(const std::array<QString, 9>& labels, const QString& taxLine) override;
+    void clearScanEntry() override;
+    void showItemDetail(const picking::ItemDetail& detail) override;
+    void hideItemDetail() override;
+    void restoreItemDetail() override;
 
 signals:
     // The options menu asked the station to end.
@@ -66,6 +72,10 @@ private:
     void buildQueuePanel(QFrame* parent);
     void setSortButtonsEnabled(bool enabled);
     void setGridVisible(bool visible);
+    void buildGrid(QFrame* parent);
+    void sizeGridColumns();
+    void mirrorGrid();
+    void onGridRowChanged(const QModelIndex& current);
 
     void onInfo();
     void onHideOrderInfo();
@@ -76,6 +86,7 @@ private:
     StationState state_;
     Station station_;
     bool closingAllowed_ = false;
+    bool mirroring_ = false; // the grid follows the line list, not the picker
 
     QPushButton* cmdGetOrder_;
     QPushButton* cmdFinalize_;
@@ -87,6 +98,7 @@ private:
     QTableView* grid_;                        // DBGrid1
     QFrame* itemPanel_;                       // Frame3
     std::array<QLabel*, 8> itemDetail_;
+    QFrame* quantityBox_;
     QFrame* scanPanel_; // Frame5
     QLineEdit* txtEnterItem_;
     QPushButton* goButton_;    // Command13

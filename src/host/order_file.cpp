@@ -1,0 +1,373 @@
+#include "order_file.h"
+
+#include "database.h"
+#include "numbers.h"
+#include "text_lines.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QTime>
+
+#include <cmath>
+#include <span>
+
+namespace tarvo::host {
+
+namespace {
+
+// One rule for every line kind: fields up to `highest` are kept, the rest of
+// the line is not looked at. `count` receives the number of fields stored.
+template <std::size_t Slots>
+std::array<QString, Slots> split(QStringView line, int highest, int* count = nullptr) {
+    std::array<QString, Slots> fields;
+    fields.fill(QStringLiteral("")); // the empty text, not Null
+    int field = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < line.size() && field <= highest; ++i) {
+        if (line[i] != u'~')
+            continue;
+        fields[field++] = line.sliced(start, i - start).toString();
+        start = i + 1;
+    }
+    if (count)
+        *count = field;
+    return fields;
+}
+
+} // namespace
+
+CustomerFields parseCustomer(QStringView line) {
+    return split<20>(line, 13);
+}
+
+DetailFields parseDetail(QStringView line) {
+    int count = 0;
+    DetailFields fields = split<21>(line, 17, &count);
+    if (count == 17)
+        fields[17] = QStringLiteral("1");
+    return fields;
+}
+
+UpcFields parseUPC(QStringView line) {
+    return split<5>(line, 4);
+}
+
+TotalsFields parseTTL(QStringView line) {
+    return split<8>(line, 7);
+}
+
+bool isTotalsLine(QStringView line) {
+    return line.startsWith(u"TTL");
+}
+
+std::optional<QDate> orderDateFromText(const QString& text) {
+    static const QRegularExpression us(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})$)"));
+    static const QRegularExpression iso(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})$)"));
+    const QString t = trimBlanks(text);
+    QDate date;
+    if (const auto m = us.match(t); m.hasMatch()) {
+        int year = m.captured(3).toInt();
+        if (m.captured(3).size() == 2)
+            year += year < 30 ? 2000 : 1900;
+        date = QDate(year, m.captured(1).toInt(), m.captured(2).toInt());
+    } else if (const auto i = iso.match(t); i.hasMatch()) {
+        date = QDate(i.captured(1).toInt(), i.captured(2).toInt(), i.captured(3).toInt());
+    }
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+namespace {
+
+const QString orderFileLabel = QStringLiteral("order file");
+const QString indexFileLabel = QStringLiteral("index file");
+const QString insertLineSql = QStringLiteral(
+    "INSERT INTO Order_Detail (Order_Number, Line_Number, Section, Location, Sales_Category, "
+    "Price_Class, Item_Number, Description, Size, Pack, Price, Retail, Quantity_Ordered, "
+    "Delivery_Code, Quantity_Shipped, Exception_Code, Confirmed, CaseCount) "
+    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+
+// What an empty field gives in a number column. The keys of a line and its
+// ordered quantity must be there; the host may leave the shipped quantity,
+// the exception code, the prices and the kind of code empty, and those stay
+// Null so that nothing is made up for them. An empty case count is one unit.
+enum class Empty { Fails, Null, One };
+
+// The failure text names where the bad value stands.
+QString place(const QString& file, qint64 line) {
+    return QStringLiteral(" (%1 line %2)").arg(file).arg(line);
+}
+
+QString shown(const QString& text) {
+    return text.size() > 40 ? text.left(40) + QStringLiteral("...") : text;
+}
+
+class OrderImport {
+public:
+    OrderImport(const StationState& state, const QString& orderFile, const QString& indexFile)
+        : state_(state), orderFile_(orderFile), indexFile_(indexFile) {}
+
+    bool run();
+
+    Failure failure;
+    qint32 orderNumber = 0;
+    QDate orderDate;
+
+private:
+    bool readCustomer(HostLineReader& reader);
+    bool importLines(HostLineReader& reader);
+    bool insertLine(QSqlQuery& insert, const DetailFields& f);
+    bool insertRow(QSqlQuery& insert, std::span<const std::optional<QVariant>> values);
+    bool insertHeader();
+    bool importCodes();
+    bool prepare(QSqlQuery& query, const QString& sql);
+    bool execute(QSqlQuery& query);
+    bool readFailed(const HostLineReader& reader);
+
+    std::optional<QVariant> whole(const QString& text, int bits, const char* column, Empty empty);
+    std::optional<QVariant> real(const QString& text, const char* column, Empty empty);
+    bool mismatch(const Failure& base, const char* column, const QString& text);
+
+    const StationState& state_;
+    QString orderFile_;
+    QString indexFile_;
+    std::optional<store::Database> db_;
+    CustomerFields customer_;
+    QString file_ = orderFileLabel;
+    qint64 lineNumber_ = 0;
+    bool mismatched_ = false;
+};
+
+// Fields are converted a line at a time; the first bad one is reported.
+bool OrderImport::mismatch(const Failure& base, const char* column, const QString& text) {
+    if (mismatched_)
+        return false;
+    mismatched_ = true;
+    failure = {base.number, QStringLiteral("%1 in %2 \"%3\"")
+                                    .arg(base.description, QLatin1String(column), shown(text)) +
+                                place(file_, lineNumber_)};
+    return false;
+}
+
+std::optional<QVariant> OrderImport::whole(const QString& text, int bits, const char* column,
+                                           Empty empty) {
+    if (text.isEmpty() && empty == Empty::Null)
+        return QVariant(QMetaType(QMetaType::LongLong));
+    if (text.isEmpty() && empty == Empty::One)
+        return QVariant(qint64(1));
+    Failure base;
+    if (auto value = toWholeNumber(text, bits, &base))
+        return QVariant(*value);
+    mismatch(base, column, text);
+    return std::nullopt;
+}
+
+std::optional<QVariant> OrderImport::real(const QString& text, const char* column, Empty empty) {
+    if (text.isEmpty() && empty == Empty::Null)
+        return QVariant(QMetaType(QMetaType::Double));
+    bool ok = isNumeric(text);
+    const double value = ok ? text.trimmed().toDouble(&ok) : 0.0;
+    if (ok && std::isfinite(value))
+        return QVariant(value);
+    mismatch(isNumeric(text) ? Failure{6, QStringLiteral("Overflow")}
+                             : Failure{13, QStringLiteral("Type mismatch")},
+             column, text);
+    return std::nullopt;
+}
+
+bool OrderImport::prepare(QSqlQuery& query, const QString& sql) {
+    query = QSqlQuery(QSqlDatabase::database(db_->connectionName(), false));
+    if (query.prepare(sql))
+        return true;
+    failure = store::Database::failureOf(query.lastError());
+    failure.description += place(file_, lineNumber_);
+    return false;
+}
+
+bool OrderImport::execute(QSqlQuery& query) {
+    if (query.exec())
+        return true;
+    failure = store::Database::failureOf(query.lastError());
+    failure.description += place(file_, lineNumber_);
+    return false;
+}
+
+bool OrderImport::readFailed(const HostLineReader& reader) {
+    if (!reader.error())
+        return false;
+    failure = *reader.error();
+    return true;
+}
+
+bool OrderImport::readCustomer(HostLineReader& reader) {
+    const auto line = reader.next();
+    lineNumber_ = 1;
+    if (!line) {
+        failure = reader.error().value_or(Failure{62, QStringLiteral("Input past end of file")});
+        return false;
+    }
+    customer_ = parseCustomer(*line);
+    Failure base;
+    const auto number = toWholeNumber(customer_[0], 32, &base);
+    if (!number)
+        return mismatch(base, "Order_Number", customer_[0]);
+    orderNumber = qint32(*number);
+    const auto date = orderDateFromText(customer_[9]);
+    if (!date)
+        return mismatch({13, QStringLiteral("Type mismatch")}, "Order_Date", customer_[9]);
+    orderDate = *date;
+    return true;
+}
+
+bool OrderImport::importLines(HostLineReader& reader) {
+    QSqlQuery insert;
+    bool prepared = false;
+    while (const auto line = reader.next()) {
+        ++lineNumber_;
+        // A blank line holds no field: there is nothing to import from it.
+        if (line->isEmpty())
+            continue;
+        if (isTotalsLine(*line)) {
+            parseTTL(*line); // nothing of it is kept
+            continue;
+        }
+        // Prepared once, at the first order line, and bound for every line.
+        if (!prepared && !(prepared = prepare(insert, insertLineSql)))
+            return false;
+        if (!insertLine(insert, parseDetail(*line)))
+            return false;
+    }
+    return !readFailed(reader);
+}
+
+// The columns in table order. Any text but "0" confirms the line.
+bool OrderImport::insertLine(QSqlQuery& insert, const DetailFields& f) {
+    const std::optional<QVariant> values[] = {
+        orderNumber,
+        whole(f[1], 32, "Line_Number", Empty::Fails),
+        f[2],
+        f[3],
+        whole(f[4], 32, "Sales_Category", Empty::Fails),
+        f[5],
+        whole(f[6], 32, "Item_Number", Empty::Fails),
+        f[7],
+        f[8],
+        f[9],
+        real(f[10], "Price", Empty::Null),
+        real(f[11], "Retail", Empty::Null),
+        real(f[12], "Quantity_Ordered", Empty::Fails),
+        f[13],
+        real(f[14], "Quantity_Shipped", Empty::Null),
+        whole(f[15], 32, "Exception_Code", Empty::Null),
+        f[16] == u"0" ? 0 : 1,
+        whole(f[17], 32, "CaseCount", Empty::One),
+    };
+    return insertRow(insert, values);
+}
+
+// Binds the values of one row and inserts it; false when a value did not
+// convert or the table refuses the row.
+bool OrderImport::insertRow(QSqlQuery& insert, std::span<const std::optional<QVariant>> values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!values[i])
+            return false;
+        insert.bindValue(int(i), *values[i]);
+    }
+    return execute(insert);
+}
+
+bool OrderImport::insertHeader() {
+    auto field = [this](int i) { return trimBlanks(customer_[i]).left(50); };
+    if (db_->insert(QStringLiteral("Order_Header"),
+                    {{"Order_Number", orderNumber},
+                     {"Order_Date", orderDate.toString(Qt::ISODate)},
+                     {"C_Number", customer_[1]},
+                     {"C_Name", customer_[2]},
+                     {"C_Address", customer_[3]},
+                     {"C_City", customer_[4]},
+                     {"C_State", customer_[5]},
+                     {"C_Zip", customer_[6]},
+                     {"C_Truck", customer_[7]},
+                     {"C_Stop", customer_[8]},
+                     {"C_RouteName", field(10)},
+                     {"C_TaxState", field(11)},
+                     {"C_TaxCounty", field(12)},
+                     {"C_TaxCity", field(13)},
+                     {"Order_Location", QStringLiteral("")},
+                     {"FileCount", state_.orderPartNumber},
+                     {"FileCountTotal", state_.orderPartCount},
+                     {"PickArea", state_.pickArea},
+                     {"Start_Time01", QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))},
+                     {"Bundles01", 0.0},
+                     {"User_Number01", state_.userNumber},
+                     {"Finalized01", 0}},
+                    &failure))
+        return true;
+    failure.description += place(orderFileLabel, 1);
+    return false;
+}
+
+bool OrderImport::importCodes() {
+    HostLineReader reader;
+    file_ = indexFileLabel;
+    lineNumber_ = 0;
+    QSqlQuery insert;
+    if (!reader.open(indexFile_, &failure) ||
+        !prepare(insert, QStringLiteral("INSERT INTO UPC (UPC_Number, Item_Number, Type, "
+                                        "Order_Number) VALUES (?,?,?,?)")))
+        return false;
+    while (const auto line = reader.next()) {
+        ++lineNumber_;
+        if (line->isEmpty())
+            continue;
+        const UpcFields f = parseUPC(*line);
+        // Codes run to 18 digits; 63 bits hold them all.
+        const std::optional<QVariant> values[] = {
+            whole(f[0], 63, "UPC_Number", Empty::Fails),
+            whole(f[1], 32, "Item_Number", Empty::Fails),
+            whole(f[2], 32, "Type", Empty::Null),
+            whole(f[3], 32, "Order_Number", Empty::Fails),
+        };
+        if (!insertRow(insert, values))
+            return false;
+    }
+    return !readFailed(reader);
+}
+
+// The steps in the order the rows are written: customer line, order lines,
+// header, codes. Any failure leaves the transaction to be rolled back.
+bool OrderImport::run() {
+    HostLineReader reader;
+    if (!reader.open(orderFile_, &failure) || !readCustomer(reader))
+        return false;
+    auto db = store::Database::open(state_.dbPath, &failure);
+    if (!db)
+        return false;
+    db_.emplace(std::move(*db));
+    if (!db_->transaction(&failure))
+        return false;
+    if (importLines(reader) && insertHeader() && importCodes() && db_->commit(&failure))
+        return true;
+    db_->rollback();
+    return false;
+}
+
+} // namespace
+
+bool loadOrderDetail(StationState& state, MainFields& fields, Dialogs& dialogs,
+                     const QString& localOrderFile, const QString& localIndexFile) {
+    OrderImport import(state, localOrderFile, localIndexFile);
+    if (import.run()) {
+        state.orderNumber = import.orderNumber;
+        fields.currentOrderDate = import.orderDate;
+        return true;
+    }
+    dialogs.messageBox(QStringLiteral("File Loading Order File") + CRLF + CRLF +
+                           import.failure.description,
+                       QStringLiteral("Load Order ") + QString::number(import.failure.number),
+                       MessageIcon::Critical);
+    return false;
+}
+
+} // namespace tarvo::host

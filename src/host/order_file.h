@@ -1,0 +1,47 @@
+#pragma once
+
+#include "dialogs.h"
+#include "main_fields.h"
+#include "station_state.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+
+namespace tarvo::host {
+
+// The fields of one line of an order or index file, by position. Every field
+// is followed by a "~"; text after the last "~" belongs to no field. Each
+// array has more slots than the line kind keeps: the spare slots stay empty.
+using CustomerFields = std::array<QString, 20>; // fields 0 to 13 kept
+using DetailFields = std::array<QString, 21>;   // fields 0 to 17 kept
+using UpcFields = std::array<QString, 5>;       // fields 0 to 4 kept
+using TotalsFields = std::array<QString, 8>;    // fields 0 to 7 kept
+
+CustomerFields parseCustomer(QStringView line);
+// An order line of exactly 17 fields (0 to 16) gets "1" in slot 17.
+DetailFields parseDetail(QStringView line);
+UpcFields parseUPC(QStringView line);
+TotalsFields parseTTL(QStringView line);
+
+// A totals line starts with "TTL" in capitals; "ttl" starts an order line.
+bool isTotalsLine(QStringView line);
+
+// The order date of a customer line: MM/DD/YYYY, M/D/YYYY, MM/DD/YY (years
+// 30 to 99 in the 1900s, the rest in the 2000s) or YYYY-MM-DD, blanks around
+// it allowed.
+std::optional<QDate> orderDateFromText(const QString& text);
+
+// Imports the local copies of a claimed order file and its index file into
+// Order_Detail, Order_Header and UPC as one transaction: every row is
+// inserted as soon as its line is split, and the order is committed only
+// when every line and code is in. On success sets orderNumber and the order
+// date. On any failure nothing of the order stays, the "Load Order" message
+// box reports it, and the result is false.
+bool loadOrderDetail(StationState& state, MainFields& fields, Dialogs& dialogs,
+                     const QString& localOrderFile, const QString& localIndexFile);
+
+} // namespace tarvo::host

@@ -1,0 +1,66 @@
+#include "text_lines.h"
+
+#include "codepage.h"
+
+#include <QFileInfo>
+
+namespace tarvo::host {
+
+namespace {
+constexpr qsizetype chunkSize = 64 * 1024;
+}
+
+bool HostLineReader::open(const QString& path, Failure* failure) {
+    file_.setFileName(path);
+    if (file_.open(QIODevice::ReadOnly))
+        return true;
+    if (failure)
+        *failure = QFileInfo::exists(path)
+                       ? Failure{75, QStringLiteral("Path/File access error: ") + path}
+                       : Failure{53, QStringLiteral("File not found: ") + path};
+    return false;
+}
+
+// Appends the next chunk; false when nothing more comes.
+bool HostLineReader::fill() {
+    if (eof_)
+        return false;
+    buffer_.remove(0, pos_);
+    pos_ = 0;
+    const qsizetype old = buffer_.size();
+    buffer_.resize(old + chunkSize);
+    const qint64 got = file_.read(buffer_.data() + old, chunkSize);
+    buffer_.resize(old + qMax<qint64>(got, 0));
+    if (got < 0)
+        error_ = Failure{57, QStringLiteral("Device I/O error: ") + file_.errorString()};
+    eof_ = got <= 0;
+    return got > 0;
+}
+
+std::optional<QString> HostLineReader::next() {
+    qsizetype searched = 0; // bytes after pos_ known to hold no CR
+    for (;;) {
+        const qsizetype cr = buffer_.indexOf('\r', pos_ + searched);
+        if (cr >= 0) {
+            searched = cr - pos_;
+            // A CR as the last byte: the next byte tells CR LF from a lone CR.
+            if (cr + 1 == buffer_.size() && fill())
+                continue;
+            QString line = decode1252(QByteArrayView(buffer_).sliced(pos_, searched));
+            pos_ += searched + 1;
+            if (pos_ < buffer_.size() && buffer_[pos_] == '\n')
+                ++pos_;
+            return line;
+        }
+        searched = buffer_.size() - pos_;
+        if (fill())
+            continue;
+        if (error_ || searched == 0)
+            return std::nullopt;
+        QString last = decode1252(QByteArrayView(buffer_).sliced(pos_));
+        pos_ = buffer_.size();
+        return last;
+    }
+}
+
+} // namespace tarvo::host

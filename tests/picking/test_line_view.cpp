@@ -1,0 +1,391 @@
+// The order line view without widgets: the line query for each sort, filter
+// and display mode, the lazily fetched line list with its current line and
+// selection, the detail and information texts, the sums and the filter rules.
+
+#include "line_filter.h"
+#include "line_model.h"
+#include "order_view.h"
+#include "settings.h"
+#include "station_fixture.h"
+
+#include <QtTest>
+
+using namespace tarvo;
+using picking::LineModel;
+using testing::StationFolder;
+
+namespace {
+
+QList<int> lineNumbers(LineModel& model) {
+    QList<int> lines;
+    for (int row = 0; row < model.rowCount(); ++row)
+        lines << model.line(row).lineNumber.toInt();
+    return lines;
+}
+
+picking::OrderLine openLine() {
+    picking::OrderLine line;
+    line.description = "CHIPS & DIP";
+    line.pack = "24";
+    line.size = "1OZ";
+    line.itemNumber = 2002;
+    line.section = "A";
+    line.location = "A-10";
+    line.quantityOrdered = 2.0;
+    line.deliveryCode = "";
+    line.quantityShipped = 0.0;
+    line.confirmed = 0;
+    return line;
+}
+
+picking::OrderHeader taxHeader(const QVariant& county, const QVariant& city) {
+    picking::OrderHeader header;
+    header.taxState = "IL";
+    header.taxCounty = county;
+    header.taxCity = city;
+    return header;
+}
+
+} // namespace
+
+class TestLineView : public QObject {
+    Q_OBJECT
+private slots:
+    // The query text with its parameters, and the lines it lists from the
+    // sample order.
+    void lineQuery_data() {
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QVariant>("section"); // invalid: no section filter
+        QTest::addColumn<int>("display");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<QString>("orderBy");
+        QTest::addColumn<QList<int>>("lines");
+        const QString bySection = store::lineSortFor(0);
+        const QVariantList order{4711};
+        QTest::newRow("section sort, unconfirmed lines")
+            << bySection << "" << QVariant() << 2 << "Order_Number=? AND Confirmed IS NOT 1"
+            << order << bySection << QList<int>{6, 3, 2, 1};
+        QTest::newRow("description sort, all lines")
+            << store::lineSortFor(1) << "" << QVariant() << 0 << "Order_Number=?" << order
+            << "DESCRIPTION" << QList<int>{6, 4, 5, 2, 1, 3};
+        QTest::newRow("category sort, confirmed lines")
+            << store::lineSortFor(2) << "" << QVariant() << 1 << "Order_Number=? AND Confirmed=1"
+            << order << "SALES_CATEGORY, DESCRIPTION" << QList<int>{5, 4};
+        QTest::newRow("line sort, exceptions")
+            << store::lineSortFor(3) << "" << QVariant() << 3
+            << "Order_Number=? AND Exception_Code<>0" << order << "LINE_NUMBER" << QList<int>{5};
+        QTest::newRow("one category") << store::lineSortFor(3) << " AND SALES_CATEGORY=3"
+                                      << QVariant() << 0 << "Order_Number=? AND SALES_CATEGORY=3"
+                                      << order << "LINE_NUMBER" << QList<int>{2, 3, 6};
+        QTest::newRow("all but cigarettes")
+            << store::lineSortFor(3) << " AND SALES_CATEGORY<>1" << QVariant() << 0
+            << "Order_Number=? AND SALES_CATEGORY<>1" << order << "LINE_NUMBER"
+            << QList<int>{2, 3, 4, 5, 6};
+        QTest::newRow("one section, unconfirmed")
+            << store::lineSortFor(3) << "" << QVariant("A") << 2
+            << "Order_Number=? AND Section=? AND Confirmed IS NOT 1" << QVariantList{4711, "A"}
+            << "LINE_NUMBER" << QList<int>{2, 3, 6};
+        QTest::newRow("no section")
+            << store::lineSortFor(3) << "" << QVariant("") << 0 << "Order_Number=? AND Section=?"
+            << QVariantList{4711, ""} << "LINE_NUMBER" << QList<int>{4};
+        QTest::newRow("section text stays a value")
+            << store::lineSortFor(3) << "" << QVariant("A' OR ''='") << 0
+            << "Order_Number=? AND Section=?" << QVariantList{4711, "A' OR ''='"} << "LINE_NUMBER"
+            << QList<int>{};
+        QTest::newRow("foreign texts are not pasted")
+            << "LINE_NUMBER; DELETE FROM UPC"
+            << " OR 1=1" << QVariant() << 0 << "Order_Number=?" << order << bySection
+            << QList<int>{4, 6, 3, 2, 5, 1};
+    }
+    void lineQuery() {
+        QFETCH(QString, sort);
+        QFETCH(QString, category);
+        QFETCH(QVariant, section);
+        QFETCH(int, display);
+        QFETCH(QString, where);
+        QFETCH(QVariantList, params);
+        QFETCH(QString, orderBy);
+        QFETCH(QList<int>, lines);
+        StationFolder folder;
+        folder.addSampleOrder();
+        StationState state;
+        state.orderNumber = StationFolder::sampleOrder;
+        state.lineDisplayMode = display;
+        MainFields fields;
+        fields.lineSortOrder = sort;
+        fields.categoryFilterClause = category;
+        if (section.isValid())
+            fields.sectionFilterClause = section.toString();
+        const auto query = picking::buildLineQuery(state, fields);
+        const QRegularExpressionMatch parts =
+            QRegularExpression("^SELECT .* WHERE (.*) ORDER BY (.*), rowid$").match(query.sql);
+        QVERIFY2(parts.hasMatch(), qPrintable(query.sql));
+        QCOMPARE(parts.captured(1), where);
+        QCOMPARE(parts.captured(2), orderBy);
+        QCOMPARE(query.params, params);
+        LineModel model;
+        Failure failure;
+        QVERIFY2(model.load(folder.dbPath(), query, &failure), qPrintable(failure.text()));
+        QCOMPARE(lineNumbers(model), lines);
+    }
+
+    // A long order is fetched a screenful at a time; finding a line fetches
+    // as far as needed. Numbers show as plain digits.
+    void fetchesLazily() {
+        StationFolder folder;
+        {
+            auto db = folder.db();
+            QVERIFY(db.transaction());
+            for (int line = 1; line <= 1000; ++line)
+                QVERIFY(db.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, "
+                                "Item_Number, Quantity_Ordered, Confirmed) VALUES (9, ?, ?, ?, 0)",
+                                {line, 1000000 + line, line * 1.5}));
+            QVERIFY(db.commit());
+        }
+        StationState state;
+        state.orderNumber = 9;
+        MainFields fields;
+        fields.lineSortOrder = store::lineSortFor(3);
+        LineModel model;
+        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(state, fields)));
+        QVERIFY2(model.rowCount() < 300, qPrintable(QString::number(model.rowCount())));
+        QCOMPARE(model.findItem(1000900), 899);
+        QCOMPARE(model.findLine(901), 900);
+        QCOMPARE(model.findItem(42), -1);
+        QCOMPARE(model.rowCount(), 1000);
+        QCOMPARE(model.columnCount(), 12);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("ORDER"));
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QString());
+        QCOMPARE(model.headerData(11, Qt::Horizontal).toString(), QStringLiteral("EXCEPTION"));
+        QCOMPARE(model.data(model.index(899, LineModel::Item)).toString(),
+                 QStringLiteral("1000900"));
+        QCOMPARE(model.data(model.index(0, LineModel::Ordered)).toString(), QStringLiteral("1.5"));
+        QCOMPARE(model.data(model.index(1, LineModel::Ordered)).toString(), QStringLiteral("3"));
+        QCOMPARE(model.data(model.index(0, LineModel::Shipped)).toString(), QString());
+    }
+
+    // The current line is the first row after every load, the selection
+    // empty; setCurrentSelection drops the oldest mark.
+    void currentLineAndSelection() {
+        StationFolder folder;
+        folder.addSampleOrder();
+        StationState state;
+        state.orderNumber = StationFolder::sampleOrder;
+        state.lineDisplayMode = 0;
+        MainFields fields;
+        fields.lineSortOrder = store::lineSortFor(3);
+        LineModel model;
+        QSignalSpy moved(&model, &LineModel::currentRowChanged);
+        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(state, fields)));
+        QCOMPARE(model.currentRow(), 0);
+        QCOMPARE(moved.size(), 1);
+        model.addToSelection(1);
+        model.addToSelection(3);
+        model.setCurrentRow(4);
+        model.setCurrentSelection();
+        QCOMPARE(model.selection(), QList<int>({3, 4}));
+        QCOMPARE(model.currentLine()->itemNumber.toInt(), 5005);
+        model.setCurrentRow(99); // past the end: no current line
+        QCOMPARE(model.currentRow(), -1);
+        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(state, fields)));
+        QCOMPARE(model.currentRow(), 0);
+        QVERIFY(model.selection().isEmpty());
+        state.orderNumber = 1;
+        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(state, fields)));
+        QVERIFY(model.isEmpty());
+        QCOMPARE(model.currentRow(), -1);
+        QVERIFY(!model.currentLine());
+    }
+
+    void itemDetail_data() {
+        QTest::addColumn<QVariant>("confirmed");
+        QTest::addColumn<QVariant>("shipped");
+        QTest::addColumn<QVariant>("delivery");
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QString>("shippedText"); // empty: hidden
+        QTest::addColumn<bool>("unit");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("confirmed") << QVariant(1) << QVariant(1.5) << QVariant("") << ""
+                                   << "Confirmed: 1.5" << false << "Reset";
+        QTest::newRow("open, some shipped") << QVariant(0) << QVariant(2.0) << QVariant("") << ""
+                                            << "Shipped Qty: 2" << false << "Override";
+        QTest::newRow("open, none shipped") << QVariant(0) << QVariant(0.0) << QVariant("") << ""
+                                            << "" << false << "Override";
+        QTest::newRow("open, shipped Null") << QVariant(0) << QVariant() << QVariant("") << ""
+                                            << "" << false << "Override";
+        QTest::newRow("unit line") << QVariant(0) << QVariant(0.0) << QVariant("U") << "U"
+                                   << "" << true << "Override";
+        QTest::newRow("unit code with blanks")
+            << QVariant(0) << QVariant(0.0) << QVariant(" U ") << " U "
+            << "" << true << "Override";
+        QTest::newRow("Null code") << QVariant() << QVariant(0.0) << QVariant() << ""
+                                   << "" << false << "Override";
+        QTest::newRow("other code") << QVariant(0) << QVariant(0.0) << QVariant("C") << ""
+                                    << "" << false << "Override";
+    }
+    void itemDetail() {
+        QFETCH(QVariant, confirmed);
+        QFETCH(QVariant, shipped);
+        QFETCH(QVariant, delivery);
+        QFETCH(QString, marker);
+        QFETCH(QString, shippedText);
+        QFETCH(bool, unit);
+        QFETCH(QString, caption);
+        auto line = openLine();
+        line.confirmed = confirmed;
+        line.quantityShipped = shipped;
+        line.deliveryCode = delivery;
+        const auto detail = picking::itemDetailFor(line);
+        QCOMPARE(detail.texts[0], QStringLiteral("CHIPS & DIP"));
+        QCOMPARE(detail.texts[1], QStringLiteral("Pack: 24   Size: 1OZ   Item: 2002"));
+        QCOMPARE(detail.texts[2], QStringLiteral("ORDERED: "));
+        QCOMPARE(detail.texts[3], QStringLiteral("2"));
+        QCOMPARE(detail.texts[4], marker);
+        QCOMPARE(detail.shippedVisible, !shippedText.isEmpty());
+        if (detail.shippedVisible)
+            QCOMPARE(detail.texts[5], shippedText);
+        QCOMPARE(detail.texts[6], QStringLiteral("Sec: A"));
+        QCOMPARE(detail.texts[7], QStringLiteral("Loc: A-10"));
+        QCOMPARE(detail.unitLine, unit);
+        QCOMPARE(detail.manualConfirmCaption, caption);
+    }
+
+    void taxLine_data() {
+        QTest::addColumn<QVariant>("county");
+        QTest::addColumn<QVariant>("city");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("county and city") << QVariant("COOK") << QVariant("CHICAGO")
+                                         << "TAX JURISDICTION IL| County:COOK| City:CHICAGO";
+        QTest::newRow("county, empty city")
+            << QVariant("COOK") << QVariant("") << "TAX JURISDICTION IL| County:COOK";
+        QTest::newRow("city only")
+            << QVariant("") << QVariant("CHICAGO") << "TAX JURISDICTION IL| City:CHICAGO";
+        QTest::newRow("neither") << QVariant("") << QVariant("") << "TAX JURISDICTION IL";
+        QTest::newRow("Null") << QVariant() << QVariant() << "TAX JURISDICTION IL";
+    }
+    void taxLine() {
+        QFETCH(QVariant, county);
+        QFETCH(QVariant, city);
+        QFETCH(QString, line);
+        QCOMPARE(picking::taxJurisdictionLine(taxHeader(county, city)), line);
+    }
+
+    void orderInformation() {
+        StationFolder folder;
+        folder.addSampleOrder();
+        auto db = folder.db();
+        Failure failure;
+        const auto header = picking::readOrderHeader(db, StationFolder::sampleOrder, &failure);
+        QVERIFY(header);
+        const auto ordered = picking::getTotalPieces(db, StationFolder::sampleOrder, 0);
+        const std::array<QString, 9> expected = {"Order: 4711  03/15/2024",
+                                                 "CORNER MART C100",
+                                                 "12 MAIN ST",
+                                                 "SPRINGFIELD IL 62701",
+                                                 "Cartons (Ord): 5  Other (Ord): 8.5",
+                                                 "Route: 07 NORTH LOOP",
+                                                 "Stop Number: 3",
+                                                 "Tax Jurisdiction: IL",
+                                                 "Pick Area: A (1 of 2)"};
+        QCOMPARE(picking::orderLabels(StationFolder::sampleOrder, *header, *ordered), expected);
+        QCOMPARE(picking::orderWindowTitle(*header), QStringLiteral("C100 CORNER MART"));
+        QVERIFY(!picking::readOrderHeader(db, 99, &failure));
+        QCOMPARE(failure.text(), QStringLiteral("3021 No header row for order 99"));
+    }
+
+    // Categories 0 to 12 have slots; 13, -1 and Null have none and are left
+    // out. A Null quantity counts as 0; other orders do not count.
+    void categorySums() {
+        StationFolder folder;
+        folder.exec("INSERT INTO Order_Detail (Order_Number, Sales_Category, Quantity_Ordered, "
+                    "Quantity_Shipped) VALUES (5, 0, 1, 0), (5, 1, 2.25, 2), (5, 1, 0.75, NULL),"
+                    "(5, 2, 3, 3), (5, 12, 4.5, 1), (5, 13, 100, 100), (5, -1, 100, 100),"
+                    "(5, NULL, 100, 100), (5, 2, NULL, 1), (6, 1, 50, 50)");
+        auto db = folder.db();
+        const auto ordered = picking::getTotalPieces(db, 5, 0);
+        QVERIFY(ordered);
+        QCOMPARE(ordered->categoryPieces[0].toString(), QStringLiteral("1"));
+        QCOMPARE(ordered->categoryPieces[1].toString(), QStringLiteral("3"));
+        QCOMPARE(ordered->categoryPieces[2].toString(), QStringLiteral("3"));
+        QCOMPARE(ordered->categoryPieces[12].toString(), QStringLiteral("4.5"));
+        QCOMPARE(ordered->otherPieces.toString(), QStringLiteral("7.5"));
+        const auto shipped = picking::getTotalPieces(db, 5, 1);
+        QCOMPARE(shipped->categoryPieces[1].toString(), QStringLiteral("2"));
+        QCOMPARE(shipped->otherPieces.toString(), QStringLiteral("5"));
+    }
+
+    void sectionFilter() {
+        QCOMPARE(picking::sectionEntries({QVariant(), "", " A ", "B"}),
+                 QStringList({"All Sections", "", "No Section", "A", "B"}));
+        StationFolder folder;
+        folder.addSampleOrder();
+        auto db = folder.db();
+        QCOMPARE(picking::orderSections(db, StationFolder::sampleOrder).value(),
+                 QVariantList({"", "A", "B"}));
+        const QStringList entries{"All Sections", "No Section", "A"};
+        QCOMPARE(picking::sectionPreselect(2, entries), 2);
+        QCOMPARE(picking::sectionPreselect(3, entries), 0); // kept from a longer list
+
+        StationState state;
+        std::optional<QString> clause;
+        state.sectionFilterIndex = 1;
+        state.sectionFilterText = "No Section";
+        picking::applySectionChoice(state, clause);
+        QCOMPARE(state.sectionFilterText, QString());
+        QCOMPARE(clause, std::optional<QString>(""));
+        state.sectionFilterIndex = 0;
+        state.sectionFilterText = "All Sections";
+        picking::applySectionChoice(state, clause);
+        QVERIFY(!clause);
+    }
+
+    void categoryFilter_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<int>("kept"); // categoryFilterIndex when the dialog opens
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("preselect");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QVariant>("clause"); // invalid: unchanged
+        QStringList all{"All Categories", "01 CIGARETTES"};
+        for (int n = 2; n <= 12; ++n)
+            all << QStringLiteral("%1 CATEGORY %2").arg(n, 2, 10, QChar('0')).arg(n);
+        all << "02-12 NON CIGARETTE";
+        QTest::newRow("section 1") << "1" << 0 << QStringList{"01 CIGARETTES"} << 0 << 0
+                                   << QVariant(" AND SALES_CATEGORY=1");
+        QTest::newRow("section 2, whatever is chosen")
+            << "2" << 0 << QStringList{"02-12 NON CIGARETTE"} << 0 << -1
+            << QVariant(" AND SALES_CATEGORY<>1");
+        QTest::newRow("section 0, all") << "0" << 4 << all << 4 << 0 << QVariant("");
+        QTest::newRow("section 0, category 5")
+            << "0" << 0 << all << 0 << 5 << QVariant(" AND SALES_CATEGORY=5");
+        QTest::newRow("section 0, non cigarette")
+            << "0" << 0 << all << 0 << 13 << QVariant(" AND SALES_CATEGORY<>1");
+        QTest::newRow("section 0, kept index out of range")
+            << "0" << -1 << all << 0 << -1 << QVariant();
+        QTest::newRow("section ALL") << "ALL" << 0 << QStringList{} << -1 << -1 << QVariant();
+    }
+    void categoryFilter() {
+        QFETCH(QString, section);
+        QFETCH(int, kept);
+        QFETCH(QStringList, entries);
+        QFETCH(int, preselect);
+        QFETCH(int, chosen);
+        QFETCH(QVariant, clause);
+        CategoryNames names;
+        names[1] = "CIGARETTES";
+        for (int n = 2; n <= 12; ++n)
+            names[n] = QStringLiteral("CATEGORY %1").arg(n);
+        const auto menu = picking::categoryMenu(section, names, kept);
+        QCOMPARE(menu.entries, entries);
+        QCOMPARE(menu.preselect, preselect);
+        const auto got = picking::categoryClauseFor(section, chosen);
+        QCOMPARE(got.has_value(), clause.isValid());
+        if (got)
+            QCOMPARE(*got, clause.toString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLineView)
+#include "test_line_view.moc"
