@@ -6,6 +6,7 @@
 #include "scan_confirm.h"
 #include "order_file.h"
 #include "order_view.h"
+#include "pending_order.h"
 #include "schema.h"
 #include "settings.h"
 #include "users.h"
@@ -154,31 +155,39 @@ void Station::greetUser() {
     view.setFinalizeEnabled(false);
 }
 
-// An order left in the local tables is offered again; without one the
-// screen is in its state without an order.
 void Station::checkForPending() {
-    view.disableDetails();
-    auto db = store::Database::open(state.dbPath);
-    auto rows = db ? db->select(QStringLiteral("SELECT Order_Number FROM Order_Header LIMIT 1"))
-                   : std::nullopt;
-    if (!rows || rows->empty()) {
-        view.setScanPanelVisible(false);
-        view.setInfoEnabled(false);
-        state.orderNumber = -1;
-        return;
-    }
-    state.orderNumber = rows->front().value(0).toInt();
-    view.enableDetails();
+    tarvo::checkForPending(*this);
 }
 
-void Station::scanEntry(const QString& text, picking::LineView& lines) {
-    picking::PickingContext context{state, fields, dialogs, sound, lines};
+void Station::scanEntry(const QString& text) {
+    picking::PickingContext context{state, fields, dialogs, sound, *this};
     picking::scanEntry(context, text);
 }
 
-void Station::manualConfirm(picking::LineView& lines) {
-    picking::PickingContext context{state, fields, dialogs, sound, lines};
+void Station::manualConfirm() {
+    picking::PickingContext context{state, fields, dialogs, sound, *this};
     picking::manualConfirm(context);
+}
+
+bool Station::moveToItem(qint64 itemNumber) {
+    const int row = lines.findItem(itemNumber);
+    if (row >= 0)
+        lines.setCurrentRow(row);
+    return row >= 0;
+}
+
+bool Station::moveToLine(qint64 lineNumber) {
+    const int row = lines.findLine(lineNumber);
+    if (row >= 0)
+        lines.setCurrentRow(row);
+    return row >= 0;
+}
+
+std::optional<qint64> Station::selectedLineNumber() const {
+    const auto line = lines.currentLine();
+    if (lines.selection().isEmpty() || !line)
+        return std::nullopt;
+    return line->lineNumber.toLongLong();
 }
 
 

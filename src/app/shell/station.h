@@ -17,7 +17,7 @@ namespace tarvo {
 // The station without its widgets: the program-wide state, the shared main
 // screen fields and the operations that run on them. The screens call these
 // operations and ask the picker only through the prompt interface.
-class Station {
+class Station : public picking::LineView {
 public:
     Station(StationState& state, Prompt& prompt, MainView& view, device::SoundCue& sound);
 
@@ -29,8 +29,8 @@ public:
 
     // "GO" with the text of the scan entry box, and "Manual Confirm" on the
     // list's selected line.
-    void scanEntry(const QString& text, picking::LineView& lines);
-    void manualConfirm(picking::LineView& lines);
+    void scanEntry(const QString& text);
+    void manualConfirm();
 
     // Imports the local copies of a claimed order and shows it; false, with
     // nothing of the order stored, when the import failed.
@@ -38,13 +38,21 @@ public:
 
     // Re-reads the order header and lines and redraws the list, the detail
     // panel, the information panel, the tax line and the title.
-    void refreshOrderData();
+    void refreshOrderData() override;
     // The detail panel from the list's current line.
-    void showDetail();
+    void showDetail() override;
     // The whole detail panel visible again, then showDetail.
-    void confirmReset();
+    void confirmReset() override;
     // Drops the oldest selected line and selects the current one.
-    void setCurrentSelection();
+    void setCurrentSelection() override;
+
+    // The list as the scan moves it.
+    qint64 shownItemNumber() const override { return fields.shownItemNumber; }
+    bool moveToItem(qint64 itemNumber) override;
+    bool moveToLine(qint64 lineNumber) override;
+    std::optional<qint64> selectedLineNumber() const override;
+    void clearScanEntry() override { view.clearScanEntry(); }
+    void setScanFocus() override { view.setScanFocus(); }
     // Fills fields.pieces with the ordered (0) or shipped (other) sums.
     void getTotalPieces(int mySelect);
 

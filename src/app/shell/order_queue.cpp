@@ -1,0 +1,178 @@
+#include "order_queue.h"
+
+#include "claim.h"
+#include "codepage.h"
+#include "host_files.h"
+#include "order_file.h"
+#include "queue.h"
+#include "return_file.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+namespace tarvo {
+
+namespace {
+const QString getOrderTitle = QStringLiteral("GET ORDER");
+} // namespace
+
+std::array<QString, 8> previewLines(const QString& name, const QString& customerLine,
+                                    const QString& pickArea, int part, int parts) {
+    const host::CustomerFields f = host::parseCustomer(customerLine);
+    std::array<QString, 8> lines;
+    lines[0] = QStringLiteral("Order ") + name.mid(22, 6) + u' ' + f[9] + u' ' + pickArea +
+               QStringLiteral(" (%1 of %2)").arg(part).arg(parts);
+    lines[1] = escapeAmpersands(f[2]);
+    lines[2] = f[3];
+    lines[3] = f[4] + u' ' + f[5] + u' ' + f[6];
+    lines[4] = QStringLiteral("Route: ") + f[7] + u' ' + f[10];
+    lines[5] = QStringLiteral("Stop Number: ") + f[8];
+    lines[6] = QStringLiteral("TAX JURISDICTION: ") + f[11];
+    if (!f[12].isEmpty())
+        lines[6] += QStringLiteral("| County:") + f[12];
+    if (!f[13].isEmpty())
+        lines[6] += QStringLiteral("| City:") + f[13];
+    return lines;
+}
+
+void OrderQueue::listOrders() {
+    StationState& state = station_.state;
+    station_.fields.hostAvailable = true;
+    host::final_CheckHostStatus(state.hostPath, station_.fields, station_.dialogs);
+    if (!station_.fields.hostAvailable)
+        return;
+    Failure failure;
+    auto names = host::listQueue(state.hostPath, state.workSection, searchOrderNumber_, &failure);
+    if (!names) {
+        station_.dialogs.messageBox(failure.text(), getOrderTitle, MessageIcon::Critical);
+        return;
+    }
+    if (names->isEmpty()) {
+        QString text = QStringLiteral("THERE ARE NO FILES TO PROCESS.");
+        if (!searchOrderNumber_.isEmpty())
+            text += CRLF + CRLF + QStringLiteral("Search= ") + searchOrderNumber_;
+        station_.dialogs.showMessage(text, getOrderTitle,
+                                     QStringLiteral("Data Path: ") + state.hostPath);
+        view_.hidePreview();
+        return;
+    }
+    files_ = *names;
+    QStringList lines;
+    for (const QString& name : files_)
+        lines << host::queueListLine(name);
+    view_.showQueue(lines);
+    showOrderDetail(0);
+    station_.view.setGetOrderEnabled(false);
+}
+
+void OrderQueue::previewUnreadable(const QString& name, const QString& why) {
+    selectedOrderFile_.clear();
+    std::array<QString, 8> lines;
+    lines[0] = name;
+    lines[1] = why;
+    view_.showPreview(lines, 1, false);
+}
+
+void OrderQueue::showOrderDetail(int index) {
+    if (index < 0 || index >= files_.size())
+        return;
+    StationState& state = station_.state;
+    const QString name = files_[index];
+    const auto parsed = host::parseOrderFileName(name);
+    if (!parsed)
+        return previewUnreadable(name, QStringLiteral("This file name does not follow the "
+                                                      "order file naming."));
+    state.pickArea = parsed->pickArea;
+    state.orderPartNumber = parsed->partNumber;
+    state.orderPartCount = parsed->partCount;
+
+    bool mayClaim = parsed->partCount == 1 || parsed->partNumber == 1;
+    if (!mayClaim) {
+        previousPartReturned_ = host::verifyRTN(
+            state.hostPath, name.left(28) + host::zeroPad(parsed->partNumber - 1, 2) +
+                                name.mid(30, 2) + QStringLiteral("*.RTN"));
+        mayClaim = previousPartReturned_;
+    }
+    selectedOrderFile_ = name;
+    selectedOrderPath_ = state.hostPath + QStringLiteral("OUT/") + name;
+    selectedIndexPath_ = selectedOrderPath_.chopped(4) + QStringLiteral(".IDX");
+
+    QByteArray customerLine;
+    Failure failure;
+    if (!host::readFirstLine(selectedOrderPath_, customerLine, &failure)) {
+        // Claimed by another station since the listing.
+        station_.dialogs.showMessage(QStringLiteral("This order is no longer in the queue.") +
+                                         CRLF + CRLF + name,
+                                     getOrderTitle);
+        return listOrders();
+    }
+    view_.showPreview(previewLines(name, host::decode1252(customerLine), state.pickArea,
+                                   parsed->partNumber, parsed->partCount),
+                      mayClaim ? 2 : 1, mayClaim);
+}
+
+void OrderQueue::search() {
+    searchOrderNumber_.clear();
+    const QString typed = station_.dialogs.keypad();
+    if (typed == u"ESC")
+        return;
+    if (!typed.isEmpty()) {
+        bool fits = false;
+        const qint32 number = typed.toInt(&fits);
+        // A number beyond 32 bits is searched as typed: no order carries it.
+        searchOrderNumber_ = fits ? host::zeroPad(number, 6) : typed;
+    }
+    listOrders();
+    if (!view_.previewShown()) {
+        searchOrderNumber_.clear();
+        listOrders();
+    }
+}
+
+void OrderQueue::accept() {
+    if (selectedOrderFile_.isEmpty())
+        return;
+    view_.hideQueue();
+    loadOrder();
+}
+
+void OrderQueue::loadOrder() {
+    StationState& state = station_.state;
+    searchOrderNumber_.clear();
+    const host::Claim claim = host::claimOrderFiles(state.hostPath, state.appPath,
+                                                    selectedOrderFile_, state.userNumber);
+    if (claim.status == host::ClaimStatus::TakenElsewhere) {
+        station_.dialogs.showMessage(QStringLiteral("This order was taken by another station."),
+                                     getOrderTitle);
+        station_.view.disableDetails();
+        return listOrders();
+    }
+    if (claim.status == host::ClaimStatus::Failed) {
+        station_.dialogs.messageBox(
+            QStringLiteral("Claim Order: %1 failed").arg(claim.step) + CRLF + CRLF +
+                claim.failure.text() + CRLF + CRLF +
+                (claim.restored ? QStringLiteral("The order is back in the queue.")
+                                : QStringLiteral("The order could not be put back in the queue.")),
+            getOrderTitle, MessageIcon::Critical);
+        station_.view.disableDetails();
+        return;
+    }
+    if (!station_.loadOrderDetail(claim.localOrderFile, claim.localIndexFile)) {
+        // Nothing of the order was stored: the pair goes back to the queue.
+        Failure failure;
+        const QString claimed = claim.localOrderFile.mid(state.appPath.size());
+        if (!host::returnClaimToQueue(state.hostPath, state.appPath, claimed, &failure))
+            station_.dialogs.messageBox(failure.text(), QStringLiteral("Return Order"),
+                                        MessageIcon::Critical);
+        host::deleteFile(claim.localOrderFile);
+        host::deleteFile(claim.localIndexFile);
+        state.orderNumber = -1;
+        station_.view.disableDetails();
+        return;
+    }
+    view_.hidePreview();
+    station_.view.enableDetails();
+}
+
+} // namespace tarvo

@@ -1,0 +1,89 @@
+#include "pending_order.h"
+
+#include "database.h"
+#include "release.h"
+
+namespace tarvo {
+
+namespace {
+
+enum Choice { Resume = 0, Return = 1, Clear = 2 };
+
+void showWithoutOrder(Station& station) {
+    station.view.setScanPanelVisible(false);
+    station.view.setInfoEnabled(false);
+    station.state.orderNumber = -1;
+}
+
+void resume(Station& station, qint32 orderNumber, const QDate& orderDate) {
+    station.state.orderNumber = orderNumber;
+    station.fields.currentOrderDate = orderDate;
+    station.refreshOrderData();
+    station.view.enableDetails();
+}
+
+// "Return Current Order" or "Clear Current Order" (0), or "Continue / Resume" (1).
+bool confirmed(Station& station, const QString& title, const QString& text,
+               const QString& action) {
+    ChoiceRequest request;
+    request.title = title;
+    request.text = text;
+    request.entries = {action, QStringLiteral("Continue / Resume")};
+    request.preselect = 0;
+    return station.dialogs.choose(request) == 0;
+}
+
+} // namespace
+
+void checkForPending(Station& station) {
+    station.view.disableDetails();
+    auto db = store::Database::open(station.state.dbPath);
+    auto rows = db ? db->select(QStringLiteral("SELECT Order_Number, Order_Date FROM "
+                                               "Order_Header LIMIT 1"))
+                   : std::nullopt;
+    if (!rows || rows->empty())
+        return showWithoutOrder(station);
+    const qint32 orderNumber = rows->front().value(0).toInt();
+    const QDate orderDate = QDate::fromString(rows->front().value(1).toString(), Qt::ISODate);
+
+    station.state.promptChoice = Clear;
+    ChoiceRequest choice;
+    choice.screen = QStringLiteral("orderPrompt");
+    choice.title = QStringLiteral("Tarvo Application");
+    choice.text = QStringLiteral("An existing order was found that has not been finalized.  "
+                                 "Please select an action.");
+    choice.entries = {QStringLiteral("Resume Order"), QStringLiteral("Return Order"),
+                      QStringLiteral("Clear Order")};
+    choice.preselect = Resume;
+    // A screen closed without a choice leaves the preset: the clear confirmation follows.
+    const int chosen = station.dialogs.choose(choice);
+    if (chosen < 0)
+        station.state.promptChoice = Clear;
+
+    switch (station.state.promptChoice) {
+    case Resume:
+        return resume(station, orderNumber, orderDate);
+    case Return:
+        if (!confirmed(station, QStringLiteral("RETURN ORDER TO HOST"),
+                       QStringLiteral("OK to return this order ?") + CRLF + CRLF +
+                           QStringLiteral("Order will be available for processing by someone "
+                                          "else."),
+                       QStringLiteral("Return Current Order")))
+            return resume(station, orderNumber, orderDate);
+        station.state.orderNumber = orderNumber;
+        host::ReturnOrderFile(station.state, station.fields, station.dialogs);
+        if (!station.fields.hostAvailable)
+            return; // the order stays; the next start offers it again
+        host::clearOrder(station.state, station.dialogs);
+        return showWithoutOrder(station);
+    default:
+        if (!confirmed(station, QStringLiteral("CLEAR CURRENT ORDER"),
+                       QStringLiteral("OK to clear this order ?"),
+                       QStringLiteral("Clear Current Order")))
+            return resume(station, orderNumber, orderDate);
+        host::clearOrder(station.state, station.dialogs);
+        return showWithoutOrder(station);
+    }
+}
+
+} // namespace tarvo

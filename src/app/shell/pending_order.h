@@ -1,0 +1,11 @@
+#pragma once
+
+#include "station.h"
+
+namespace tarvo {
+
+// An order left in the local tables at start-up is offered again: resumed,
+// returned to the host queue for someone else, or cleared.
+void checkForPending(Station& station);
+
+} // namespace tarvo

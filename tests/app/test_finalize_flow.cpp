@@ -1,0 +1,144 @@
+// "Finalize": the line counts, the warning, the totals, bundles and location.
+
+#include "finalize_flow.h"
+#include "recording_view.h"
+#include "schema.h"
+#include "scripted_prompt.h"
+#include "station_fixture.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace tarvo;
+using testing::StationFolder;
+
+namespace {
+
+struct Flow {
+    StationFolder station;
+    QTemporaryDir hostDir;
+    StationState state;
+    testing::ScriptedPrompt prompt;
+    testing::RecordingView view;
+    device::SilentCue sound;
+    Station s{state, prompt, view, sound};
+
+    // Lines as (category, ordered, shipped, confirmed).
+    explicit Flow(const QList<std::array<double, 4>>& lines, int parts = 1) {
+        for (const char* sub : {"OUT", "PND", "RTN"})
+            QDir(hostDir.path()).mkpath(sub);
+        store::patchCheck(station.dbPath());
+        state.appPath = station.path();
+        state.dbPath = station.dbPath();
+        state.hostPath = hostDir.path() + "/";
+        state.orderNumber = 123;
+        state.userNumber = 7;
+        state.workSection = "ALL";
+        station.exec("INSERT INTO Order_Header (Order_Number, FileCount, FileCountTotal, "
+                     "PickArea, Bundles01, Order_Location) VALUES (123, 1, ?, '7', 0, '')",
+                     {parts});
+        int number = 0;
+        for (const auto& [category, ordered, shipped, confirmed] : lines)
+            station.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Sales_Category, "
+                         "Quantity_Ordered, Quantity_Shipped, Confirmed) VALUES (123,?,?,?,?,?)",
+                         {++number, category, ordered, shipped, confirmed});
+    }
+    QString finalStatus() const {
+        for (const auto& r : prompt.records)
+            if (r.kind == "finalPrompt")
+                return r.text;
+        return {};
+    }
+};
+
+} // namespace
+
+class TestFinalizeFlow : public QObject {
+    Q_OBJECT
+private slots:
+    // A station of section "1" is warned only about unconfirmed category-1 lines.
+    void warning_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<int>("unconfirmedCategory");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("1, other category") << "1" << 2 << false;
+        QTest::newRow("1, category 1") << "1" << 1 << true;
+        QTest::newRow("2, category 1") << "2" << 1 << true;
+        QTest::newRow("ALL") << "ALL" << 3 << true;
+    }
+    void warning() {
+        QFETCH(QString, section);
+        QFETCH(int, unconfirmedCategory);
+        QFETCH(bool, warned);
+        Flow f({{1, 2, 2, 1}, {double(unconfirmedCategory), 3, 0, 0}});
+        f.state.workSection = section;
+        const auto counts = getTotals(f.state);
+        QCOMPARE(counts->totalLines, 2);
+        QCOMPARE(counts->confirmedLines, 1);
+        QCOMPARE(counts->exceptionLines(), 1);
+        f.prompt.choiceAnswers << 1; // "Continue Processing" at the warning
+        cmdfinalize_Click(f.s);
+        QCOMPARE(f.prompt.records[0].title == "FINALIZE ORDER", warned);
+        QCOMPARE(f.finalStatus().isEmpty(), warned); // continuing shows nothing more
+        if (!warned)
+            QVERIFY(f.finalStatus().contains("Exceptions = 1"));
+    }
+
+    void totals() {
+        Flow f({{1, 2, 2, 1}, {0, 5, 5, 1}, {2, 3, 3, 1}, {12, 4, 1.5, 1}});
+        cmdfinalize_Click(f.s);
+        QCOMPARE(f.prompt.records.size(), 1); // no warning: every line confirmed
+        QCOMPARE(f.finalStatus(),
+                 QStringLiteral("Status: Order Complete\r\n\r\nTotal Lines = 4\r\nConfirmed Lines "
+                                "= 4\r\nExceptions = NONE\r\n\r\nCARTONS (Shipped) = 2\r\nOTHER "
+                                "(Shipped) = 4.5\nBundles= 0\r\nOrder Location= "));
+    }
+
+    // Bundles and location stored through the panel stay with the order,
+    // also when the picker then goes on picking.
+    void bundlesAndLocationStayWithTheOrder() {
+        Flow f({{2, 1, 1, 1}});
+        f.prompt.finalActions << "bundles" << "location" << "store" << "continue";
+        f.prompt.keypadAnswers << "3" << "15";
+        cmdfinalize_Click(f.s);
+        QCOMPARE(f.station.scalar("SELECT Bundles01 FROM Order_Header").toDouble(), 3.0);
+        QCOMPARE(f.station.scalar("SELECT Order_Location FROM Order_Header"), QVariant("15"));
+        QCOMPARE(f.state.bundleCount, Decimal(3));
+        QVERIFY(!f.view.calls.contains("hideItemDetail"));
+
+        f.prompt.records.clear();
+        f.prompt.finalActions << "bundles" << "continue";
+        f.prompt.keypadAnswers << "ESC";
+        cmdfinalize_Click(f.s);
+        QVERIFY(f.finalStatus().endsWith("Bundles= 3\r\nOrder Location= 15"));
+        QCOMPARE(f.state.bundleCount, Decimal(3));
+    }
+
+    // "Order Complete" hides the item and scan panels whatever the
+    // completion ended with: here the picker declines its confirmation.
+    void orderCompleteHidesThePanels() {
+        Flow f({{2, 1, 1, 1}});
+        f.prompt.finalActions << "complete";
+        f.prompt.choiceAnswers << 1; // "Continue" at "OK to finalize order and return to host ?"
+        cmdfinalize_Click(f.s);
+        QCOMPARE(f.prompt.records.last().text,
+                 QStringLiteral("OK to finalize order and return to host ?"));
+        QVERIFY(!f.view.scanPanelVisible);
+        QCOMPARE(f.station.scalar("SELECT count(*) FROM Order_Header").toInt(), 1);
+    }
+
+    void multiPartOrderOffersTheReturnedLocation() {
+        Flow f({{2, 1, 1, 1}}, 2);
+        QFile rtn(f.state.hostPath + "RTN/AAAAA.BBBB.CCCCCCCCCC.0001230202.DDDDDDDD.2_USER00003.RTN");
+        QVERIFY(rtn.open(QIODevice::WriteOnly));
+        rtn.write("header\r\nLOC42\r\n");
+        rtn.close();
+        f.prompt.choiceAnswers << 0;
+        cmdfinalize_Click(f.s);
+        QCOMPARE(f.prompt.records[0].entries, QStringList({"Use This Location", "Continue"}));
+        QVERIFY(f.finalStatus().endsWith("Order Location= 42"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFinalizeFlow)
+#include "test_finalize_flow.moc"

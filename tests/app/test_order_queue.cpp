@@ -1,0 +1,224 @@
+// The order queue on the main screen's logic: listing, preview with its
+// traffic light, search, and the claim with its import.
+
+#include "order_queue.h"
+#include "recording_view.h"
+#include "schema.h"
+#include "scripted_prompt.h"
+#include "station_fixture.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace tarvo;
+using testing::StationFolder;
+
+namespace {
+
+struct FakeQueueView : QueueView {
+    QStringList lines;
+    bool queueShown = false;
+    std::array<QString, 8> preview;
+    int light = 0;
+    bool acceptEnabled = false;
+    bool previewVisible = false;
+    void showQueue(const QStringList& l) override {
+        lines = l;
+        queueShown = true;
+    }
+    void hideQueue() override { queueShown = false; }
+    void showPreview(const std::array<QString, 8>& p, int l, bool accept) override {
+        preview = p;
+        light = l;
+        acceptEnabled = accept;
+        previewVisible = true;
+    }
+    void hidePreview() override { previewVisible = false; }
+    bool previewShown() const override { return previewVisible; }
+};
+
+const QByteArray customer =
+    "000123~C77~SMITH & SONS~22 MAIN ST~ASHVILLE~OH~43103~07~03~06/01/2026~SOUTH~OH~~ASHVILLE~";
+
+QString orderName(int order, int part, int parts, const QString& area = "7") {
+    return QStringLiteral("AAAAA.BBBB.CCCCCCCCCC.%1%2%3.DDDDDDDD.%4.ORD")
+        .arg(order, 6, 10, QChar('0'))
+        .arg(part, 2, 10, QChar('0'))
+        .arg(parts, 2, 10, QChar('0'))
+        .arg(area);
+}
+
+struct Queue {
+    StationFolder station;
+    QTemporaryDir hostDir;
+    StationState state;
+    testing::ScriptedPrompt prompt;
+    testing::RecordingView view;
+    device::SilentCue sound;
+    Station s{state, prompt, view, sound};
+    FakeQueueView queueView;
+    OrderQueue queue{s, queueView};
+
+    Queue() {
+        for (const char* sub : {"OUT", "PND", "RTN"})
+            QDir(hostDir.path()).mkpath(sub);
+        state.appPath = station.path();
+        state.dbPath = station.dbPath();
+        state.hostPath = hostDir.path() + "/";
+        state.workSection = "ALL";
+        state.userNumber = 7;
+        Dialogs dialogs(state, prompt);
+        store::patchCheck(state.dbPath);
+    }
+    void put(const QString& relative, const QByteArray& bytes) {
+        QFile file(state.hostPath + relative);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    void queueOrder(const QString& name, const QByteArray& orderFile = customer + "\r\n",
+                    const QByteArray& index = "") {
+        put("OUT/" + name, orderFile);
+        put("OUT/" + name.chopped(4) + ".IDX", index);
+    }
+    QStringList files(const QString& folder) const {
+        return QDir(folder).entryList(QDir::Files, QDir::Name);
+    }
+};
+
+} // namespace
+
+class TestOrderQueue : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyQueue() {
+        Queue q;
+        q.queue.listOrders();
+        QCOMPARE(q.prompt.records.size(), 1);
+        QCOMPARE(q.prompt.records[0].title, QStringLiteral("GET ORDER"));
+        QCOMPARE(q.prompt.records[0].text, QStringLiteral("THERE ARE NO FILES TO PROCESS."));
+        QCOMPARE(q.prompt.records[0].detail, "Data Path: " + q.state.hostPath);
+        QVERIFY(!q.queueView.queueShown);
+    }
+
+    void previewOfTheFirstEntry() {
+        Queue q;
+        q.queueOrder(orderName(123, 1, 2));
+        q.queue.listOrders();
+        QCOMPARE(q.queueView.lines, QStringList({"AAAAA:CCCCCCCCCC:000123:7"}));
+        QVERIFY(q.queueView.queueShown);
+        QCOMPARE(q.queueView.preview[0], QStringLiteral("Order 000123 06/01/2026 7 (1 of 2)"));
+        QCOMPARE(q.queueView.preview[1], QStringLiteral("SMITH && SONS"));
+        QCOMPARE(q.queueView.preview[3], QStringLiteral("ASHVILLE OH 43103"));
+        QCOMPARE(q.queueView.preview[4], QStringLiteral("Route: 07 SOUTH"));
+        QCOMPARE(q.queueView.preview[5], QStringLiteral("Stop Number: 03"));
+        QCOMPARE(q.queueView.preview[6], QStringLiteral("TAX JURISDICTION: OH| City:ASHVILLE"));
+        QCOMPARE(q.state.pickArea, QStringLiteral("7"));
+        QCOMPARE(q.state.orderPartCount, 2);
+        QVERIFY(!q.view.getOrderEnabled);
+    }
+
+    // Part, parts, the part whose return file is in RTN (0: none), and
+    // whether the part may be claimed.
+    void trafficLight_data() {
+        QTest::addColumn<int>("part");
+        QTest::addColumn<int>("returned");
+        QTest::addColumn<bool>("claimable");
+        QTest::newRow("1 of 3") << 1 << 0 << true;
+        QTest::newRow("2 of 3, nothing back") << 2 << 0 << false;
+        QTest::newRow("2 of 3, part 1 back") << 2 << 1 << true;
+        QTest::newRow("3 of 3, part 1 back") << 3 << 1 << false;
+        QTest::newRow("3 of 3, part 2 back") << 3 << 2 << true;
+    }
+    void trafficLight() {
+        QFETCH(int, part);
+        QFETCH(int, returned);
+        QFETCH(bool, claimable);
+        Queue q;
+        q.queueOrder(orderName(123, part, 3));
+        if (returned)
+            q.put("RTN/" + orderName(123, returned, 3).chopped(4) + "_USER00001.RTN", "x");
+        q.queue.listOrders();
+        QCOMPARE(q.queueView.light, claimable ? 2 : 1);
+        QCOMPARE(q.queueView.acceptEnabled, claimable);
+    }
+
+    void search() {
+        Queue q;
+        q.queueOrder(orderName(123, 1, 1));
+        q.queueOrder(orderName(456, 1, 1));
+        q.prompt.keypadAnswers << "ESC" << "456" << "777" << "";
+        q.queue.search();
+        QVERIFY(q.prompt.records.size() == 1 && !q.queueView.queueShown);
+        q.queue.search();
+        QCOMPARE(q.queueView.lines, QStringList({"AAAAA:CCCCCCCCCC:000456:7"}));
+        q.queue.search();
+        QCOMPARE(q.prompt.records.last().text,
+                 QStringLiteral("THERE ARE NO FILES TO PROCESS.\r\n\r\nSearch= 000777"));
+        QCOMPARE(q.queueView.lines.size(), 2); // then the whole queue
+        q.queue.search();                      // OK with nothing typed
+        QCOMPARE(q.queueView.lines.size(), 2);
+        QCOMPARE(q.prompt.records.size(), 5);
+    }
+
+    void nameThatDoesNotFollowTheNaming() {
+        Queue q;
+        q.queueOrder("SHORT.ORD");
+        q.queue.listOrders();
+        QCOMPARE(q.queueView.lines.size(), 1);
+        QVERIFY(!q.queueView.acceptEnabled);
+        QVERIFY(q.queue.selectedOrderFile().isEmpty());
+        q.queue.accept(); // nothing to claim
+        QCOMPARE(q.files(q.state.hostPath + "OUT").size(), 2);
+    }
+
+    void claimAndImport() {
+        Queue q;
+        const QString name = orderName(123, 1, 1);
+        q.queueOrder(name,
+                     customer + "\r\n123~1~A~A-01~2~P~1001~SODA~1L~6~1~2~4~~0~0~0~12~\r\n"
+                                "TTL123~0~0~1~0~~~7~\r\n",
+                     "0012345678905~1001~1~123~~\r\n");
+        q.queue.listOrders();
+        q.queue.accept();
+        const QString base = name.chopped(4) + "_USER00007";
+        QCOMPARE(q.files(q.state.hostPath + "OUT"), QStringList());
+        QCOMPARE(q.files(q.state.hostPath + "PND"), QStringList({base + ".IDX", base + ".PND"}));
+        QVERIFY(QFile::exists(q.state.appPath + base + ".PND"));
+        QCOMPARE(q.state.orderNumber, 123);
+        QCOMPARE(q.station.scalar("SELECT count(*) FROM Order_Detail").toInt(), 1);
+        QCOMPARE(q.station.scalar("SELECT PickArea FROM Order_Header"), QVariant("7"));
+        QVERIFY(q.view.calls.contains("enableDetails"));
+        QVERIFY(!q.queueView.queueShown);
+    }
+
+    // A failed import leaves no row and puts the pair back in the queue.
+    void failedImportPutsThePairBack() {
+        Queue q;
+        const QString name = orderName(123, 1, 1);
+        q.queueOrder(name, customer + "\r\n123~1~A~A-01~TWO~P~1001~SODA~~~~~4~~0~0~0~\r\n");
+        q.queue.listOrders();
+        q.queue.accept();
+        QCOMPARE(q.files(q.state.hostPath + "OUT"), QStringList({name.chopped(4) + ".IDX", name}));
+        QCOMPARE(q.files(q.state.hostPath + "PND"), QStringList());
+        QCOMPARE(q.station.scalar("SELECT count(*) FROM Order_Detail").toInt(), 0);
+        QCOMPARE(q.state.orderNumber, -1);
+        QVERIFY(q.prompt.records.last().title.startsWith("Load Order "));
+        QVERIFY(q.view.calls.last() == "disableDetails");
+    }
+
+    void takenByAnotherStation() {
+        Queue q;
+        const QString name = orderName(123, 1, 1);
+        q.queueOrder(name);
+        q.queue.listOrders();
+        QFile::remove(q.state.hostPath + "OUT/" + name); // another station was faster
+        q.queue.accept();
+        QCOMPARE(q.prompt.records[0].text,
+                 QStringLiteral("This order was taken by another station."));
+        QCOMPARE(q.prompt.records.last().text, QStringLiteral("THERE ARE NO FILES TO PROCESS."));
+        QCOMPARE(q.state.orderNumber, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrderQueue)
+#include "test_order_queue.moc"

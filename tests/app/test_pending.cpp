@@ -1,0 +1,125 @@
+// An order left in the store at start-up: resume, return or clear.
+
+#include "pending_order.h"
+#include "recording_view.h"
+#include "schema.h"
+#include "scripted_prompt.h"
+#include "station_fixture.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace tarvo;
+using testing::StationFolder;
+
+namespace {
+
+const QString base = "AAAAA.BBBB.CCCCCCCCCC.0001230101.DDDDDDDD.7";
+
+struct Pending {
+    StationFolder station;
+    QTemporaryDir hostDir;
+    StationState state;
+    testing::ScriptedPrompt prompt;
+    testing::RecordingView view;
+    device::SilentCue sound;
+    Station s{state, prompt, view, sound};
+
+    explicit Pending(bool withOrder = true) {
+        for (const char* sub : {"OUT", "PND", "RTN"})
+            QDir(hostDir.path()).mkpath(sub);
+        state.appPath = station.path();
+        state.dbPath = station.dbPath();
+        state.hostPath = hostDir.path() + "/";
+        state.userNumber = 7;
+        store::patchCheck(state.dbPath);
+        if (!withOrder)
+            return;
+        station.exec("INSERT INTO Order_Header (Order_Number, Order_Date, FileCount, "
+                     "FileCountTotal, PickArea, User_Number01, Bundles01, Order_Location) "
+                     "VALUES (123, '2026-06-01', 1, 1, '7', 7, 3, '15')");
+        station.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Quantity_Ordered, "
+                     "Quantity_Shipped, Confirmed, Sales_Category) VALUES (123, 1, 2, 1, 0, 2)");
+        for (const QString& folder : {state.appPath, state.hostPath + "PND/"})
+            for (const char* ext : {".PND", ".IDX"}) {
+                QFile file(folder + base + "_USER00007" + ext);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+    }
+    int orders() const { return station.scalar("SELECT count(*) FROM Order_Header").toInt(); }
+    QStringList files(const QString& sub) const {
+        return QDir(state.hostPath + sub).entryList(QDir::Files, QDir::Name);
+    }
+};
+
+} // namespace
+
+class TestPending : public QObject {
+    Q_OBJECT
+private slots:
+    void noOrder() {
+        Pending p(false);
+        checkForPending(p.s);
+        QVERIFY(p.prompt.records.isEmpty());
+        QCOMPARE(p.state.orderNumber, -1);
+        QVERIFY(!p.view.scanPanelVisible);
+        QVERIFY(!p.view.infoEnabled);
+    }
+
+    // The choice, then the confirmation's answer: what stays and what shows.
+    void outcomes_data() {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<int>("orderNumber");
+        QTest::addColumn<QString>("lastTitle");
+        QTest::newRow("resume") << QList<int>{0} << true << 123 << "Tarvo Application";
+        QTest::newRow("return, then resume")
+            << QList<int>{1, 1} << true << 123 << "RETURN ORDER TO HOST";
+        QTest::newRow("return") << QList<int>{1, 0} << false << -1 << "RETURN ORDER TO HOST";
+        QTest::newRow("clear") << QList<int>{2, 0} << false << -1 << "CLEAR CURRENT ORDER";
+        QTest::newRow("clear, then resume")
+            << QList<int>{2, 1} << true << 123 << "CLEAR CURRENT ORDER";
+        QTest::newRow("closed without OK")
+            << QList<int>{-1, 0} << false << -1 << "CLEAR CURRENT ORDER";
+    }
+    void outcomes() {
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, kept);
+        QFETCH(int, orderNumber);
+        QFETCH(QString, lastTitle);
+        Pending p;
+        for (int answer : answers)
+            p.prompt.choiceAnswers << answer;
+        checkForPending(p.s);
+        QCOMPARE(p.prompt.records[0].screen, QStringLiteral("orderPrompt"));
+        QCOMPARE(p.prompt.records[0].entries,
+                 QStringList({"Resume Order", "Return Order", "Clear Order"}));
+        QCOMPARE(p.prompt.records.last().title, lastTitle);
+        QCOMPARE(p.orders(), kept ? 1 : 0);
+        QCOMPARE(p.state.orderNumber, orderNumber);
+        if (kept) {
+            QVERIFY(p.view.calls.contains("enableDetails"));
+            QCOMPARE(p.state.orderLocation, QStringLiteral("15"));
+            QCOMPARE(p.state.bundleCount, Decimal(3));
+            QCOMPARE(p.s.fields.currentOrderDate, QDate(2026, 6, 1));
+        }
+        const bool returned = answers == QList<int>{1, 0};
+        QCOMPARE(p.files("OUT"), returned ? QStringList({base + ".IDX", base + ".ORD"})
+                                          : QStringList());
+        QCOMPARE(p.files("PND").size(), returned ? 0 : 2); // a clear leaves the claim in PND
+    }
+
+    void returnWithHostUnreachable() {
+        Pending p;
+        p.state.hostPath = "/no/such/host/";
+        p.prompt.choiceAnswers << 1 << 0;
+        checkForPending(p.s);
+        QCOMPARE(p.prompt.records.last().title, QStringLiteral("Check Host Status"));
+        QCOMPARE(p.orders(), 1);
+        QCOMPARE(p.state.orderNumber, 123);
+        QVERIFY(!p.view.calls.contains("enableDetails"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPending)
+#include "test_pending.moc"
