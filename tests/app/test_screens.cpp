@@ -165,6 +165,43 @@ private slots:
         QVERIFY(entry->hasFocus());
     }
 
+    // A scanner types a code and Enter into the scan box: the line is
+    // confirmed and leaves the list of unconfirmed lines.
+    void scanConfirmsALine() {
+        StationFolder folder;
+        {
+            Screen first;
+            first.main.startUp(folder.path()); // the upkeep adds CaseCount
+        }
+        folder.exec("INSERT INTO Options VALUES (15, '7')");
+        folder.exec("INSERT INTO Users VALUES (7, 'PAT LEE', 'PAT', 'x')");
+        folder.exec("INSERT INTO Order_Header (Order_Number, Order_Date, FileCount, "
+                    "FileCountTotal, PickArea, User_Number01, Bundles01, Order_Location) "
+                    "VALUES (123, '2026-06-01', 1, 1, '7', 7, 0, '')");
+        for (int line : {1, 2})
+            folder.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Section, Location, "
+                        "Sales_Category, Item_Number, Description, Quantity_Ordered, "
+                        "Quantity_Shipped, Exception_Code, Confirmed, CaseCount) "
+                        "VALUES (123, ?, 'A', 'A-0' || ?, 2, ?, 'ITEM', 1, 0, 0, 0, 1)",
+                        {line, line, 1000 + line});
+        folder.exec("INSERT INTO UPC VALUES (12345678905, 1001, 3, 123)"); // a plain code
+        Screen screen;
+        screen.main.startUp(folder.path()); // resumes the order
+        screen.main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.main));
+        auto* grid = child<QTableView>(screen.main, "DBGrid1");
+        QCOMPARE(grid->model()->rowCount(), 2);
+        auto* entry = child<QLineEdit>(screen.main, "txtEnterItem");
+        QVERIFY(entry->hasFocus());
+        QTest::keyClicks(entry, "0012345678905");
+        QTest::keyClick(entry, Qt::Key_Return);
+        QVERIFY2(screen.prompt.records.size() == 2, qPrintable(screen.prompt.transcript().join('\n')));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(folder.scalar("SELECT Confirmed FROM Order_Detail WHERE Line_Number=1").toInt(), 1);
+        QCOMPARE(entry->text(), QString());
+        QVERIFY(entry->hasFocus());
+    }
+
     void keypad_data() {
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("result");

@@ -4,11 +4,14 @@
 #include "scaling.h"
 #include "screen_scaling.h"
 #include "settings.h"
+#include "finalize_flow.h"
+#include "traffic_light.h"
 #include "widgets.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScopedValueRollback>
@@ -44,6 +47,8 @@ void TarvoMain::buildButtonBar() {
     optionsButton_ = makeButton(bar, QStringLiteral("Command3"), QStringLiteral("Options"),
                                 {330, 14, 93, 57}, 9.75);
     connect(optionsButton_, &QPushButton::clicked, this, &TarvoMain::onOptions);
+    connect(cmdGetOrder_, &QPushButton::clicked, this, [this] { queue_.listOrders(); });
+    connect(cmdFinalize_, &QPushButton::clicked, this, [this] { cmdfinalize_Click(station_); });
     connect(cmdDisplay_, &QPushButton::clicked, this, [this] { station_.displayLines(); });
 }
 
@@ -64,6 +69,7 @@ void TarvoMain::buildWorkArea() {
     infoButton_ = makeButton(work, QStringLiteral("Command2"), QStringLiteral("INFO"),
                              {380, 10, 47, 31}, 8.25);
     connect(infoButton_, &QPushButton::clicked, this, &TarvoMain::onInfo);
+    connect(manualConfirm_, &QPushButton::clicked, this, [this] { station_.manualConfirm(); });
 
     buildGrid(work);
     buildItemPanel(work);
@@ -103,6 +109,7 @@ void TarvoMain::buildGrid(QFrame* parent) {
             [this](const QModelIndex& current) { onGridRowChanged(current); });
     // A click on the current line, which a reload leaves unselected, is a
     // move to it as well.
+    connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { setScanFocus(); });
     connect(grid_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (!station_.lines.selection().contains(index.row()))
             onGridRowChanged(index);
@@ -170,6 +177,7 @@ void TarvoMain::buildScanPanel(QFrame* parent) {
     resetButton_ = makeButton(scanPanel_, QStringLiteral("Command1"), QStringLiteral("Reset"),
                               {318, 54, 95, 42}, 9.75);
     connect(resetButton_, &QPushButton::clicked, this, &TarvoMain::onResetEntry);
+    connect(goButton_, &QPushButton::clicked, this, &TarvoMain::onGo);
 }
 
 void TarvoMain::buildOrderInfoPanel(QFrame* parent) {
@@ -204,19 +212,58 @@ void TarvoMain::buildQueuePanel(QFrame* parent) {
         previewLine_[i]->setTextFormat(Qt::PlainText);
         setBackground(previewLine_[i], paleYellow);
     }
-    makeButton(previewPanel_, QStringLiteral("Command5"), QStringLiteral("Search"),
-               {20, 258, 150, 50}, 13.5);
-    makeButton(previewPanel_, QStringLiteral("Command10"), QStringLiteral("ACCEPT"),
-               {180, 258, 150, 50}, 13.5);
-    for (const char* name : {"Image1", "Image2"}) {
-        auto* image = new QLabel(previewPanel_);
-        image->setObjectName(QString::fromLatin1(name));
-        image->setGeometry(342, 254, 61, 61);
-        image->setScaledContents(true);
-        image->hide();
-    }
+    auto* search = makeButton(previewPanel_, QStringLiteral("Command5"), QStringLiteral("Search"),
+                              {20, 258, 150, 50}, 13.5);
+    acceptButton_ = makeButton(previewPanel_, QStringLiteral("Command10"),
+                               QStringLiteral("ACCEPT"), {180, 258, 150, 50}, 13.5);
+    greenLight_ = makeTrafficLight(previewPanel_, QStringLiteral("Image1"), TrafficLight::Green);
+    redLight_ = makeTrafficLight(previewPanel_, QStringLiteral("Image2"), TrafficLight::Red);
+    for (QLabel* light : {greenLight_, redLight_})
+        light->setGeometry(342, 254, 61, 61);
     previewPanel_->hide();
     queuePanel_->hide();
+    connect(search, &QPushButton::clicked, this, [this] { queue_.search(); });
+    connect(acceptButton_, &QPushButton::clicked, this, [this] {
+        queue_.accept();
+        setScanFocus();
+    });
+    connect(queueList_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!fillingQueue_)
+            queue_.showOrderDetail(row);
+    });
+}
+
+void TarvoMain::showQueue(const QStringList& lines) {
+    fillingQueue_ = true;
+    queueList_->clear();
+    queueList_->addItems(lines);
+    queueList_->setCurrentRow(0);
+    fillingQueue_ = false;
+    selectFrame(3);
+}
+
+void TarvoMain::hideQueue() {
+    queuePanel_->hide();
+    repaint();
+}
+
+void TarvoMain::showPreview(const std::array<QString, 8>& lines, int light, bool acceptEnabled) {
+    for (int i = 0; i < 8; ++i)
+        previewLine_[i]->setText(lines[i]);
+    if (light == 2 || light == 1) {
+        greenLight_->setVisible(light == 2);
+        redLight_->setVisible(light == 1);
+    }
+    acceptButton_->setEnabled(acceptEnabled);
+    previewPanel_->show();
+}
+
+void TarvoMain::hidePreview() {
+    previewPanel_->hide();
+}
+
+bool TarvoMain::previewShown() const {
+    return !previewPanel_->isHidden();
 }
 
 void TarvoMain::startUp(const QString& programFolder) {
@@ -231,8 +278,10 @@ void TarvoMain::setScanFocus() {
 }
 
 void TarvoMain::selectFrame(int frame) {
-    if (frame == 3)
+    if (frame == 3) {
         queuePanel_->show();
+        queuePanel_->raise();
+    }
     repaint();
 }
 
@@ -385,6 +434,11 @@ void TarvoMain::onOptions() {
     }
 }
 
+void TarvoMain::onGo() {
+    station_.scanEntry(txtEnterItem_->text());
+    setScanFocus();
+}
+
 void TarvoMain::onResetEntry() {
     txtEnterItem_->clear();
     setScanFocus();
@@ -414,6 +468,13 @@ void TarvoMain::keyPressEvent(QKeyEvent* event) {
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+// Start-up ran before the screen was shown: the scan box takes the focus now.
+void TarvoMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        setScanFocus();
 }
 
 // The station is left only through the options menu; closing releases the

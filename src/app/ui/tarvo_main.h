@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main_view.h"
+#include "order_queue.h"
 #include "station.h"
 
 #include <QWidget>
@@ -18,7 +19,7 @@ namespace tarvo::ui {
 
 // "TarvoMain", the main order screen: the first and only top-level window.
 // Its controls carry the names the rest of the station and the tests use.
-class TarvoMain : public QWidget, public MainView {
+class TarvoMain : public QWidget, public MainView, public QueueView {
     Q_OBJECT
 public:
     static constexpr QSize designSize{449, 672};
@@ -55,12 +56,20 @@ public:
     void hideItemDetail() override;
     void restoreItemDetail() override;
 
+    // QueueView
+    void showQueue(const QStringList& lines) override;
+    void hideQueue() override;
+    void showPreview(const std::array<QString, 8>& lines, int light, bool acceptEnabled) override;
+    void hidePreview() override;
+    bool previewShown() const override;
+
 signals:
     // The options menu asked the station to end.
     void stationClosing();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -81,6 +90,7 @@ private:
     void onHideOrderInfo();
     void onOptions();
     void onResetEntry();
+    void onGo();
     void closeStation();
 
     StationState state_;
@@ -110,6 +120,11 @@ private:
     QListWidget* queueList_;
     QFrame* previewPanel_; // frmOrderHeaderDetail
     std::array<QLabel*, 8> previewLine_;
+    QPushButton* acceptButton_; // Command10
+    QLabel* greenLight_;        // Image1
+    QLabel* redLight_;          // Image2
+    bool fillingQueue_ = false; // the list is filled, not clicked
+    OrderQueue queue_{station_, *this};
 };
 
 } // namespace tarvo::ui
