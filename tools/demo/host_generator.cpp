@@ -188,14 +188,20 @@ QStringList generateHost(const QString& hostPath, const HostOptions& options, QS
                                        "0", QString::number(unitLine ? 1 : caseCount)}
                                    .join('~') +
                                '~';
-            // A UPC-A pack code, an EAN-13 case code.
+            // The item's own UPC-A code (a pack code on a unit line, the
+            // plain code of the item otherwise) and an EAN-13 case code.
             const QString upc = "0" + QString::number(item.number).rightJustified(5, '0') +
                                 digits(random, 5);
-            const QString pack = upc + QString::number(upcACheckDigit(upc));
+            const QString itemCode = upc + QString::number(upcACheckDigit(upc));
             const QString ean = "40" + QString::number(item.number).rightJustified(5, '0') +
                                 digits(random, 5);
             const QString caseCode = ean + QString::number(ean13CheckDigit(ean));
-            codes[area] << QStringLiteral("%1~%2~1~%3~~").arg(pack).arg(item.number).arg(orderNumber)
+            const int itemCodeType = unitLine ? 1 : 0;
+            codes[area] << QStringLiteral("%1~%2~%3~%4~~")
+                               .arg(itemCode)
+                               .arg(item.number)
+                               .arg(itemCodeType)
+                               .arg(orderNumber)
                         << QStringLiteral("%1~%2~2~%3~~").arg(caseCode).arg(item.number).arg(orderNumber);
         }
         const QStringList partAreas = lines.keys();

@@ -107,6 +107,17 @@ QSizeF screenSize(const QWidget* form) {
     return screen ? QSizeF(screen->availableSize()) : QSizeF();
 }
 
+// A screen stretched to the display would reach past its bottom edge at its
+// design place: it moves to the top left of the usable area instead.
+void keepOnScreen(QWidget* form) {
+    const QScreen* screen = form->screen();
+    if (!screen || !device::moduleResize().displayOverride.isEmpty())
+        return;
+    const QRect area = screen->availableGeometry();
+    if (!area.contains(QRect(form->pos(), form->size())))
+        form->move(area.topLeft());
+}
+
 } // namespace
 
 QSizeF displaySize() {
@@ -128,6 +139,7 @@ void scaleForm(QWidget* form, bool isMainForm) {
     const QSize oldInner = form->size();
     form->resize(module.formSize(form->objectName(), oldInner).toSize());
     scaleControls(form, oldInner, form->size());
+    keepOnScreen(form);
 }
 
 void scaleFormOnce(QWidget* form) {
