@@ -28,7 +28,7 @@ FinalPrompt::FinalPrompt(QWidget* parent, FinalizeScreen& screen)
                      13.5);
     connect(ok_, &QPushButton::clicked, this, &FinalPrompt::onOk);
 
-    panel_ = makeFrame(this, QStringLiteral("Frame2"), {4, 4, 401, 440});
+    panel_ = makeFrame(this, QStringLiteral("Frame2"), {4, 4, 401, 512});
     setBackground(panel_, palette().color(QPalette::Window));
     auto* totalBundles = makeButton(panel_, QStringLiteral("Command3"),
                                     QStringLiteral("Total Bundles"), {10, 20, 180, 70}, 13.5);
