@@ -1,10 +1,7 @@
 // Completing an order: what each stop of the completion leaves behind.
 
 #include "order_completion.h"
-#include "recording_view.h"
-#include "schema.h"
-#include "scripted_prompt.h"
-#include "station_fixture.h"
+#include "hosted_station.h"
 
 #include <QDir>
 #include <QtTest>
@@ -16,24 +13,9 @@ namespace {
 
 const QString base = "AAAAA.BBBB.CCCCCCCCCC.0001230101.DDDDDDDD.7_USER00007";
 
-struct Completion {
-    StationFolder station;
-    QTemporaryDir hostDir;
-    StationState state;
-    testing::ScriptedPrompt prompt;
-    testing::RecordingView view;
-    device::SilentCue sound;
-    Station s{state, prompt, view, sound};
-
+struct Completion : testing::HostedStation {
     Completion() {
-        for (const char* sub : {"OUT", "PND", "RTN"})
-            QDir(hostDir.path()).mkpath(sub);
-        store::patchCheck(station.dbPath());
-        state.appPath = station.path();
-        state.dbPath = station.dbPath();
-        state.hostPath = hostDir.path() + "/";
         state.orderNumber = 123;
-        state.userNumber = 7;
         state.pickArea = "7";
         state.orderLocation = "15";
         state.bundleCount = 2;
@@ -45,11 +27,6 @@ struct Completion {
         for (const QString& folder : {state.appPath, state.hostPath + "PND/"})
             for (const char* ext : {".PND", ".IDX"})
                 put(folder + base + ext, "123~CUSTOMER~\r\n");
-    }
-    void put(const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
     }
     bool has(const QString& path) const { return QFile::exists(path); }
     int headerRows() const { return station.scalar("SELECT count(*) FROM Order_Header").toInt(); }

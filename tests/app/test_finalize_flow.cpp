@@ -1,10 +1,7 @@
 // "Finalize": the line counts, the warning, the totals, bundles and location.
 
 #include "finalize_flow.h"
-#include "recording_view.h"
-#include "schema.h"
-#include "scripted_prompt.h"
-#include "station_fixture.h"
+#include "hosted_station.h"
 
 #include <QDir>
 #include <QtTest>
@@ -14,26 +11,10 @@ using testing::StationFolder;
 
 namespace {
 
-struct Flow {
-    StationFolder station;
-    QTemporaryDir hostDir;
-    StationState state;
-    testing::ScriptedPrompt prompt;
-    testing::RecordingView view;
-    device::SilentCue sound;
-    Station s{state, prompt, view, sound};
-
+struct Flow : testing::HostedStation {
     // Lines as (category, ordered, shipped, confirmed).
     explicit Flow(const QList<std::array<double, 4>>& lines, int parts = 1) {
-        for (const char* sub : {"OUT", "PND", "RTN"})
-            QDir(hostDir.path()).mkpath(sub);
-        store::patchCheck(station.dbPath());
-        state.appPath = station.path();
-        state.dbPath = station.dbPath();
-        state.hostPath = hostDir.path() + "/";
         state.orderNumber = 123;
-        state.userNumber = 7;
-        state.workSection = "ALL";
         station.exec("INSERT INTO Order_Header (Order_Number, FileCount, FileCountTotal, "
                      "PickArea, Bundles01, Order_Location) VALUES (123, 1, ?, '7', 0, '')",
                      {parts});

@@ -2,10 +2,7 @@
 // traffic light, search, and the claim with its import.
 
 #include "order_queue.h"
-#include "recording_view.h"
-#include "schema.h"
-#include "scripted_prompt.h"
-#include "station_fixture.h"
+#include "hosted_station.h"
 
 #include <QDir>
 #include <QtTest>
@@ -48,40 +45,14 @@ QString orderName(int order, int part, int parts, const QString& area = "7") {
         .arg(area);
 }
 
-struct Queue {
-    StationFolder station;
-    QTemporaryDir hostDir;
-    StationState state;
-    testing::ScriptedPrompt prompt;
-    testing::RecordingView view;
-    device::SilentCue sound;
-    Station s{state, prompt, view, sound};
+struct Queue : testing::HostedStation {
     FakeQueueView queueView;
     OrderQueue queue{s, queueView};
 
-    Queue() {
-        for (const char* sub : {"OUT", "PND", "RTN"})
-            QDir(hostDir.path()).mkpath(sub);
-        state.appPath = station.path();
-        state.dbPath = station.dbPath();
-        state.hostPath = hostDir.path() + "/";
-        state.workSection = "ALL";
-        state.userNumber = 7;
-        Dialogs dialogs(state, prompt);
-        store::patchCheck(state.dbPath);
-    }
-    void put(const QString& relative, const QByteArray& bytes) {
-        QFile file(state.hostPath + relative);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
     void queueOrder(const QString& name, const QByteArray& orderFile = customer + "\r\n",
                     const QByteArray& index = "") {
         put("OUT/" + name, orderFile);
         put("OUT/" + name.chopped(4) + ".IDX", index);
-    }
-    QStringList files(const QString& folder) const {
-        return QDir(folder).entryList(QDir::Files, QDir::Name);
     }
 };
 

@@ -1,10 +1,7 @@
 // An order left in the store at start-up: resume, return or clear.
 
 #include "pending_order.h"
-#include "recording_view.h"
-#include "schema.h"
-#include "scripted_prompt.h"
-#include "station_fixture.h"
+#include "hosted_station.h"
 
 #include <QDir>
 #include <QtTest>
@@ -16,23 +13,8 @@ namespace {
 
 const QString base = "AAAAA.BBBB.CCCCCCCCCC.0001230101.DDDDDDDD.7";
 
-struct Pending {
-    StationFolder station;
-    QTemporaryDir hostDir;
-    StationState state;
-    testing::ScriptedPrompt prompt;
-    testing::RecordingView view;
-    device::SilentCue sound;
-    Station s{state, prompt, view, sound};
-
+struct Pending : testing::HostedStation {
     explicit Pending(bool withOrder = true) {
-        for (const char* sub : {"OUT", "PND", "RTN"})
-            QDir(hostDir.path()).mkpath(sub);
-        state.appPath = station.path();
-        state.dbPath = station.dbPath();
-        state.hostPath = hostDir.path() + "/";
-        state.userNumber = 7;
-        store::patchCheck(state.dbPath);
         if (!withOrder)
             return;
         station.exec("INSERT INTO Order_Header (Order_Number, Order_Date, FileCount, "
@@ -41,15 +23,10 @@ struct Pending {
         station.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Quantity_Ordered, "
                      "Quantity_Shipped, Confirmed, Sales_Category) VALUES (123, 1, 2, 1, 0, 2)");
         for (const QString& folder : {state.appPath, state.hostPath + "PND/"})
-            for (const char* ext : {".PND", ".IDX"}) {
-                QFile file(folder + base + "_USER00007" + ext);
-                QVERIFY(file.open(QIODevice::WriteOnly));
-            }
+            for (const char* ext : {".PND", ".IDX"})
+                put(folder + base + "_USER00007" + ext);
     }
     int orders() const { return station.scalar("SELECT count(*) FROM Order_Header").toInt(); }
-    QStringList files(const QString& sub) const {
-        return QDir(state.hostPath + sub).entryList(QDir::Files, QDir::Name);
-    }
 };
 
 } // namespace
