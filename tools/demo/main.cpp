@@ -28,6 +28,11 @@ int main(int argc, char* argv[]) {
         QTextStream(stderr) << "tarvo-demo-host: " << error << Qt::endl;
         return 1;
     }
-    QTextStream(stdout) << files.size() << " order files written" << Qt::endl;
+    QTextStream out(stdout);
+    out << files.size() << " order files written" << Qt::endl;
+    out << "users (sign-on ID and password):" << Qt::endl;
+    for (const auto& user : tarvo::tools::demoUsers())
+        out << "  " << user.id << " " << user.password
+            << (user.name.endsWith("E ADMIN") ? "  (administrator)" : "") << Qt::endl;
     return 0;
 }

@@ -1,0 +1,267 @@
+// tarvo-screenshots STATIONDIR OUTDIR: pictures of the real screens, taken
+// from a demo station folder (tarvo-demo-host, then tarvo-provision --host
+// --refresh). Signs a demo user on, lists the queue (queue.png), claims the
+// largest order, scans some of its lines (main.png) and opens Finalize
+// (finalize.png). The order is not completed: Finalize is left with
+// "Continue Processing".
+
+#include "database.h"
+#include "final_prompt.h"
+#include "host_generator.h"
+#include "queue.h"
+#include "reference_files.h"
+#include "scaling.h"
+#include "settings.h"
+#include "sound_cue.h"
+#include "tarvo_main.h"
+#include "users.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTextStream>
+#include <QThread>
+
+namespace {
+
+using namespace tarvo;
+
+QString outFolder;
+bool failed = false;
+
+void settle() {
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
+
+void save(QWidget& widget, const QString& name) {
+    settle();
+    const QString path = QDir(outFolder).filePath(name);
+    if (widget.grab().save(path)) {
+        QTextStream(stdout) << "wrote " << path << Qt::endl;
+        return;
+    }
+    QTextStream(stderr) << "tarvo-screenshots: cannot write " << path << Qt::endl;
+    failed = true;
+}
+
+// The picker's answers: every question gets its usual answer, the keypad
+// plays back what the scans need, and the finalize screen is photographed
+// and left with "Continue Processing".
+class CameraPrompt : public Prompt {
+public:
+    QWidget* parent = nullptr;
+    QStringList keypadAnswers;
+
+    void message(const QString&, const QString&, const QString&) override {}
+    int okCancel(const QString&, const QString&) override { return 1; }
+    int choose(const ChoiceRequest& request) override {
+        return request.screen == u"resetPrompt" ? 0 : request.preselect; // "All Items"
+    }
+    QString keypad() override {
+        return keypadAnswers.isEmpty() ? QStringLiteral("ESC") : keypadAnswers.takeFirst();
+    }
+    int messageBox(const QString& text, const QString& title, MessageIcon,
+                   MessageButtons) override {
+        QTextStream(stderr) << "tarvo-screenshots: " << title << ": " << text << Qt::endl;
+        return 1;
+    }
+    int finalPrompt(FinalizeScreen& screen) override {
+        keypadAnswers = {QStringLiteral("3"), QStringLiteral("114")};
+        screen.enterTotalBundles();
+        screen.enterOrderLocation();
+        screen.storeBundlesAndLocation();
+        ui::FinalPrompt dialog(parent, screen);
+        dialog.show();
+        save(dialog, QStringLiteral("finalize.png"));
+        return 2;
+    }
+};
+
+template <typename T = QWidget> T* control(QWidget& screen, const QString& name) {
+    auto* widget = screen.findChild<T*>(name);
+    if (!widget)
+        qFatal("no control %s", qPrintable(name));
+    return widget;
+}
+
+int lineCount(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? int(host::hostLines(file.readAll()).size()) : 0;
+}
+
+// The queue rows to photograph and to claim: the first part of an order in
+// several parts, and the single-part order with the most lines.
+struct QueueRows {
+    int multiPart = 0;
+    int largest = 0;
+};
+
+QueueRows chooseRows(const QString& hostPath) {
+    QueueRows rows;
+    const QStringList names =
+        host::listQueue(hostPath, QStringLiteral("ALL"), {}).value_or(QStringList());
+    int most = 0;
+    for (int i = names.size() - 1; i >= 0; --i) {
+        const auto name = host::parseOrderFileName(names[i]);
+        if (!name)
+            continue;
+        if (name->partNumber == 1 && name->partCount > 1)
+            rows.multiPart = i;
+        const int lines = lineCount(hostPath + "OUT/" + names[i]);
+        if (name->partCount == 1 && lines >= most) {
+            most = lines;
+            rows.largest = i;
+        }
+    }
+    return rows;
+}
+
+struct Line {
+    int number;
+    double ordered;
+    bool unitLine;
+    int caseCount;
+    QMap<int, QString> codes; // by kind of code
+};
+
+QList<Line> orderLines(const StationState& state) {
+    QList<Line> lines;
+    auto db = store::Database::open(state.dbPath);
+    const auto rows =
+        db ? db->select(QStringLiteral("SELECT Line_Number, Item_Number, Quantity_Ordered, "
+                                       "Delivery_Code, CaseCount FROM Order_Detail "
+                                       "WHERE Order_Number=? ORDER BY Line_Number"),
+                        {state.orderNumber})
+           : std::nullopt;
+    for (const QSqlRecord& row : rows.value_or(std::vector<QSqlRecord>())) {
+        Line line{row.value(0).toInt(),
+                  row.value(2).toDouble(),
+                  row.value(3).toString().trimmed() == u"U",
+                  row.value(4).toInt(),
+                  {}};
+        const auto codes = db->select(
+            QStringLiteral(
+                "SELECT UPC_Number, Type FROM UPC WHERE Order_Number=? AND Item_Number=?"),
+            {state.orderNumber, row.value(1)});
+        for (const QSqlRecord& code : codes.value_or(std::vector<QSqlRecord>()))
+            line.codes[code.value(1).toInt()] = code.value(0).toString();
+        lines << line;
+    }
+    return lines;
+}
+
+// Scans as a picker would: full cases by their case code, single units by
+// the pack code, the rest by the plain code with the quantity on the keypad;
+// one line is left with part of its quantity counted and a few are left
+// open. Returns the line to show in the detail panel: a unit line when one
+// was picked.
+int scanSomeLines(ui::TarvoMain& main, CameraPrompt& prompt) {
+    auto* entry = control<QLineEdit>(main, QStringLiteral("txtEnterItem"));
+    auto* go = control<QPushButton>(main, QStringLiteral("Command13"));
+    const auto scan = [&](const QString& code, const QString& typed) {
+        prompt.keypadAnswers = {typed};
+        entry->setText(code);
+        go->click();
+        settle();
+    };
+    const QList<Line> lines = orderLines(main.state());
+    bool partlyCounted = false;
+    int shown = lines.isEmpty() ? 0 : lines.first().number;
+    for (int i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        const QString ordered = QString::number(line.ordered);
+        if (i % 5 == 4)
+            continue;
+        if (line.unitLine) {
+            scan(line.codes.value(1), ordered);
+            shown = line.number;
+        } else if (line.ordered == line.caseCount) {
+            scan(line.codes.value(2), {});
+        } else if (line.ordered > 1 && !partlyCounted) {
+            scan(line.codes.value(0), QStringLiteral("1"));
+            partlyCounted = true;
+        } else {
+            scan(line.codes.value(0), ordered);
+        }
+    }
+    return shown;
+}
+
+// Moves the line list to a line, as a picker's tap on it would.
+void showLine(ui::TarvoMain& main, int lineNumber) {
+    auto* grid = control<QTableView>(main, QStringLiteral("DBGrid1"));
+    const QAbstractItemModel* model = grid->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (model->headerData(column, Qt::Horizontal).toString() != u"LINE")
+            continue;
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, column).data().toInt() == lineNumber)
+                grid->selectRow(row);
+    }
+    settle();
+}
+
+int fail(const QString& text) {
+    QTextStream(stderr) << "tarvo-screenshots: " << text << Qt::endl;
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3)
+        return fail("usage: tarvo-screenshots STATIONDIR OUTDIR");
+    const QString stationFolder = QDir(args[1]).absolutePath();
+    outFolder = args[2];
+    if (!QDir().mkpath(outFolder))
+        return fail("cannot create " + outFolder);
+
+    // A portrait display on which the main screen keeps its design size.
+    device::moduleResize().displayOverride = {449, 960};
+
+    const tools::DemoUser user = tools::demoUsers().first();
+    std::optional<store::SignedOnUser> signedOn;
+    const QString dbPath = stationFolder + "/tarvo.mdb";
+    if (!store::checkSignOn(dbPath, user.id, user.password, signedOn) || !signedOn)
+        return fail("the demo user cannot sign on at " + stationFolder);
+    store::saveSetting(dbPath, store::UserNumberOption, QString::number(signedOn->number));
+
+    CameraPrompt prompt;
+    device::SilentCue sound;
+    ui::TarvoMain main(prompt, sound);
+    prompt.parent = &main;
+    main.startUp(stationFolder);
+    main.show();
+    settle();
+
+    const QueueRows rows = chooseRows(main.state().hostPath);
+    control<QPushButton>(main, QStringLiteral("cmdGetOrder"))->click();
+    auto* queue = control<QListWidget>(main, QStringLiteral("List1"));
+    if (queue->count() == 0)
+        return fail("the demo queue is empty");
+    queue->setCurrentRow(rows.multiPart);
+    save(main, QStringLiteral("queue.png"));
+
+    queue->setCurrentRow(rows.largest);
+    control<QPushButton>(main, QStringLiteral("Command10"))->click();
+    settle();
+    if (main.state().orderNumber <= 0)
+        return fail("the order was not claimed");
+    const int shownLine = scanSomeLines(main, prompt);
+    control<QPushButton>(main, QStringLiteral("cmdDisplay"))->click();
+    showLine(main, shownLine);
+    save(main, QStringLiteral("main.png"));
+
+    control<QPushButton>(main, QStringLiteral("cmdFinalize"))->click();
+    settle();
+    return failed ? 1 : 0;
+}
