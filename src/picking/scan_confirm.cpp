@@ -26,7 +26,7 @@ public:
     }
 
 private:
-    std::optional<Failure> process(store::Database& db, const OrderLine& line, qint64 codeType);
+    std::optional<Failure> process(store::Database& db, const ScanTargetLine& line, qint64 codeType);
 
     void refuse(const QString& text) {
         alert_.play();
@@ -51,7 +51,7 @@ std::optional<Failure> Scan::getItem(const QString& entry) {
         return std::nullopt;
     }
     const qint64 itemNumber = item.found->itemNumber;
-    const Lookup<OrderLine> line = findScanLine(*db, order, itemNumber);
+    const Lookup<ScanTargetLine> line = findScanLine(*db, order, itemNumber);
     if (line.failure)
         return line.failure;
     if (!line.found) {
@@ -73,7 +73,7 @@ std::optional<Failure> Scan::getItem(const QString& entry) {
     return process(*db, *line.found, item.found->codeType);
 }
 
-std::optional<Failure> Scan::process(store::Database& db, const OrderLine& line, qint64 codeType) {
+std::optional<Failure> Scan::process(store::Database& db, const ScanTargetLine& line, qint64 codeType) {
     c_.fields.skipScanFocusOnce = false;
     const ScanSettings settings{c_.state.scanEachLimit, c_.state.quantityEntryMode,
                                 c_.state.userIsAdmin};
@@ -104,7 +104,7 @@ std::optional<Failure> Scan::process(store::Database& db, const OrderLine& line,
     return std::nullopt;
 }
 
-ChoiceRequest manualPrompt(const OrderLine& line) {
+ChoiceRequest manualPrompt(const ScanTargetLine& line) {
     ChoiceRequest request;
     request.title = QStringLiteral("Tarvo Exception");
     request.preselect = 0;
@@ -125,7 +125,7 @@ ChoiceRequest manualPrompt(const OrderLine& line) {
 
 // A reset line is open with nothing counted; an override confirms the count
 // as it stands.
-LineWrite manualWrite(const OrderLine& line) {
+LineWrite manualWrite(const ScanTargetLine& line) {
     if (line.confirmed)
         return {Decimal(0), false, exception_code::none};
     return {std::nullopt, true, exception_code::forced};
@@ -158,8 +158,8 @@ void manualConfirm(PickingContext& context) {
     }
     Failure failure;
     auto db = store::Database::open(context.state.dbPath, &failure);
-    const Lookup<OrderLine> line =
-        db ? readLine(*db, context.state.orderNumber, *lineNumber) : Lookup<OrderLine>{{}, failure};
+    const Lookup<ScanTargetLine> line =
+        db ? readLine(*db, context.state.orderNumber, *lineNumber) : Lookup<ScanTargetLine>{{}, failure};
     if (line.failure) {
         context.dialogs.failureBox(*line.failure, QStringLiteral("Manual Confirm"));
         context.view.setScanFocus();

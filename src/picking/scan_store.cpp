@@ -32,7 +32,7 @@ std::optional<QVariant> entryNumber(const QString& entry) {
 
 // The first line of the order, in the order the lines were loaded, whose
 // column holds the value: params are the order number and the value.
-Lookup<OrderLine> firstLine(store::Database& db, const QString& column,
+Lookup<ScanTargetLine> firstLine(store::Database& db, const QString& column,
                             const QVariantList& params) {
     Failure failure;
     const auto rows = db.select(lineColumns + QStringLiteral("AND ") + column +
@@ -46,7 +46,7 @@ Lookup<OrderLine> firstLine(store::Database& db, const QString& column,
     // Lines are written back by their number; a line without one cannot be.
     if (row.isNull(QStringLiteral("Line_Number")))
         return {std::nullopt, Failure{94, QStringLiteral("Invalid use of Null")}};
-    OrderLine line;
+    ScanTargetLine line;
     line.lineNumber = row.value(QStringLiteral("Line_Number")).toLongLong();
     line.confirmed = row.value(QStringLiteral("Confirmed")).toLongLong() != 0;
     ScanLine& v = line.values;
@@ -94,11 +94,11 @@ Lookup<ScanItem> findScanItem(store::Database& db, qint32 orderNumber, const QSt
     return {item, std::nullopt};
 }
 
-Lookup<OrderLine> findScanLine(store::Database& db, qint32 orderNumber, qint64 itemNumber) {
+Lookup<ScanTargetLine> findScanLine(store::Database& db, qint32 orderNumber, qint64 itemNumber) {
     return firstLine(db, QStringLiteral("Item_Number"), {orderNumber, itemNumber});
 }
 
-Lookup<OrderLine> readLine(store::Database& db, qint32 orderNumber, qint64 lineNumber) {
+Lookup<ScanTargetLine> readLine(store::Database& db, qint32 orderNumber, qint64 lineNumber) {
     return firstLine(db, QStringLiteral("Line_Number"), {orderNumber, lineNumber});
 }
 

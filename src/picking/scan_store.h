@@ -37,7 +37,7 @@ struct ScanItem {
 Lookup<ScanItem> findScanItem(store::Database& db, qint32 orderNumber, const QString& entry);
 
 // An order line as a scan or a manual confirm reads it.
-struct OrderLine {
+struct ScanTargetLine {
     qint64 lineNumber = 0;
     bool confirmed = false;
     ScanLine values;
@@ -45,9 +45,9 @@ struct OrderLine {
 
 // The line a scan of this item confirms: the first of the item's lines in
 // the order they were loaded, whatever the list shows.
-Lookup<OrderLine> findScanLine(store::Database& db, qint32 orderNumber, qint64 itemNumber);
+Lookup<ScanTargetLine> findScanLine(store::Database& db, qint32 orderNumber, qint64 itemNumber);
 // The line with this line number.
-Lookup<OrderLine> readLine(store::Database& db, qint32 orderNumber, qint64 lineNumber);
+Lookup<ScanTargetLine> readLine(store::Database& db, qint32 orderNumber, qint64 lineNumber);
 
 // Writes the named columns of the line in one committed statement.
 bool writeLine(store::Database& db, qint32 orderNumber, qint64 lineNumber, const LineWrite& write,
