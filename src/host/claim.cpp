@@ -28,21 +28,26 @@ Claim failed(const QString& step, const Failure& failure, bool restored) {
     return claim;
 }
 
-// One file of a claimed pair back to its queue name in OUT.
-bool returnFile(const QString& hostPath, const QString& appPath, const QString& claimedName,
-                const QString& queueName, Failure* failure) {
+// One file of a claimed pair back to its queue name in OUT, in one rename,
+// so that the moment the queue shows it is the moment the claimed copy is
+// gone: a return cut off anywhere and run again never queues the file twice.
+// It lies under its claimed name in OUT when a claim stopped half way,
+// otherwise in PND; found in neither, an earlier return has moved it.
+bool returnFile(const QString& hostPath, const QString& claimedName, const QString& queueName,
+                Failure* failure) {
     const QString out = hostPath + QStringLiteral("OUT/");
     const QString pnd = hostPath + QStringLiteral("PND/");
     const QString target = out + queueName;
-    if (QFileInfo::exists(out + claimedName)) {
-        if (!QFileInfo::exists(target))
-            return renameNoReplace(out + claimedName, target, failure);
-        return deleteFile(out + claimedName, failure);
+    const bool inOut = QFileInfo::exists(out + claimedName);
+    if (inOut && QFileInfo::exists(pnd + claimedName) && !deleteFile(pnd + claimedName, failure))
+        return false;
+    if (inOut) {
+        if (QFileInfo::exists(target))
+            return deleteFile(out + claimedName, failure);
+        return renameNoReplace(out + claimedName, target, failure);
     }
-    for (const QString& copy : {pnd + claimedName, appPath + claimedName}) {
-        if (QFileInfo::exists(copy))
-            return copyFileAtomically(copy, target, failure);
-    }
+    if (QFileInfo::exists(pnd + claimedName))
+        return replaceFile(pnd + claimedName, target, failure);
     if (QFileInfo::exists(target))
         return true;
     if (failure)
@@ -92,7 +97,7 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
                                               {out + idxName, pnd + idxName}};
     for (const auto& [source, target] : copies) {
         if (!copyFileAtomically(source, target, &failure)) {
-            const bool restored = returnClaimToQueue(hostPath, appPath, pndName);
+            const bool restored = returnClaimToQueue(hostPath, pndName);
             deleteFile(claim.localOrderFile);
             deleteFile(claim.localIndexFile);
             return failed(QStringLiteral("Copy"), failure, restored);
@@ -100,7 +105,7 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
     }
     for (const QString& claimed : {out + pndName, out + idxName}) {
         if (!deleteFile(claimed, &failure)) {
-            const bool restored = returnClaimToQueue(hostPath, appPath, pndName);
+            const bool restored = returnClaimToQueue(hostPath, pndName);
             deleteFile(claim.localOrderFile);
             deleteFile(claim.localIndexFile);
             return failed(QStringLiteral("Delete"), failure, restored);
@@ -110,23 +115,15 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
     return claim;
 }
 
-bool returnClaimToQueue(const QString& hostPath, const QString& appPath,
-                        const QString& claimedOrder, Failure* failure) {
+bool returnClaimToQueue(const QString& hostPath, const QString& claimedOrder, Failure* failure) {
     const QString base = claimedOrder.left(claimedOrder.size() - 14);
     const QString claimedBase = baseOf(claimedOrder);
-    const QString pnd = hostPath + QStringLiteral("PND/");
-    const QPair<QString, QString> files[] = {
-        {claimedBase + QStringLiteral(".PND"), base + QStringLiteral(".ORD")},
-        {claimedBase + QStringLiteral(".IDX"), base + QStringLiteral(".IDX")}};
     // The index goes back first: the queue lists order files, so the order
     // file appears only once its index is there.
-    for (int i = 1; i >= 0; --i)
-        if (!returnFile(hostPath, appPath, files[i].first, files[i].second, failure))
-            return false;
-    for (const auto& file : files)
-        if (QFileInfo::exists(pnd + file.first) && !deleteFile(pnd + file.first, failure))
-            return false;
-    return true;
+    return returnFile(hostPath, claimedBase + QStringLiteral(".IDX"), base + QStringLiteral(".IDX"),
+                      failure) &&
+           returnFile(hostPath, claimedBase + QStringLiteral(".PND"), base + QStringLiteral(".ORD"),
+                      failure);
 }
 
 } // namespace tarvo::host

@@ -33,11 +33,12 @@ struct Claim {
 Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QString& orderFile,
                       qint32 userNumber);
 
-// Puts a claimed pair back into OUT under its queue names, taking each file
-// from wherever a copy of it is (OUT under the claimed name, PND, the program
-// folder), then removes the claimed copies from OUT and PND. The program
+// Puts a claimed pair back into OUT under its queue names, moving each file
+// from where the host holds it (OUT under the claimed name, or PND), index
+// first. Each file reaches the queue by one rename, so a return cut off and
+// run again neither loses a file nor queues it a second time. The program
 // folder's copies are left to the caller.
-bool returnClaimToQueue(const QString& hostPath, const QString& appPath,
-                        const QString& claimedOrder, Failure* failure = nullptr);
+bool returnClaimToQueue(const QString& hostPath, const QString& claimedOrder,
+                        Failure* failure = nullptr);
 
 } // namespace tarvo::host

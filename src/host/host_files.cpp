@@ -84,6 +84,13 @@ bool renameNoReplace(const QString& from, const QString& to, Failure* failure) {
     return fail(failure, error, from);
 }
 
+bool replaceFile(const QString& from, const QString& to, Failure* failure) {
+    if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0)
+        return fail(failure, errno, from);
+    syncFolder(to);
+    return true;
+}
+
 bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure* failure) {
     const QFileInfo info(target);
     const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() +

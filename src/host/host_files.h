@@ -17,6 +17,9 @@ namespace tarvo::host {
 // that) counts as done.
 bool renameNoReplace(const QString& from, const QString& to, Failure* failure = nullptr);
 
+// Renames a file over the target, replacing it in one step.
+bool replaceFile(const QString& from, const QString& to, Failure* failure = nullptr);
+
 // Writes the bytes under a temporary hidden name in the target's folder,
 // flushes them to disk and renames the file over the target, so the target
 // holds either the whole new file or what it held before.

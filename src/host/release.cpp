@@ -59,24 +59,20 @@ void ReturnOrderFile(const StationState& state, MainFields& fields, Dialogs& dia
         return;
     const QString pattern = claimedPairPattern(*order);
     Failure failure;
-    // The claimed names come from the pending folder, or from this station's
-    // own copies when the pending folder has lost them.
-    std::optional<QStringList> names;
-    for (const QString& folder : {state.hostPath + QStringLiteral("PND"), state.appPath}) {
-        names = listFiles(folder, pattern, &failure);
-        if (!names) {
-            fields.hostAvailable = false;
-            dialogs.messageBox(failure.text(), returnTitle, MessageIcon::Critical);
-            return;
-        }
-        if (!names->isEmpty())
-            break;
+    // Only what the pending folder still holds goes back. The program
+    // folder's copies are never queued again: after a return cut off at its
+    // end another station may already have claimed the order.
+    const auto names = listFiles(state.hostPath + QStringLiteral("PND"), pattern, &failure);
+    if (!names) {
+        fields.hostAvailable = false;
+        dialogs.messageBox(failure.text(), returnTitle, MessageIcon::Critical);
+        return;
     }
     if (names->isEmpty())
         return; // nothing to return; the caller clears the local order
     const QString any = names->first();
     const QString claimedOrder = any.left(any.size() - 4) + QStringLiteral(".PND");
-    if (!returnClaimToQueue(state.hostPath, state.appPath, claimedOrder, &failure)) {
+    if (!returnClaimToQueue(state.hostPath, claimedOrder, &failure)) {
         fields.hostAvailable = false;
         dialogs.messageBox(failure.text(), returnTitle, MessageIcon::Critical);
     }

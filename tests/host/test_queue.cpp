@@ -204,9 +204,27 @@ private slots:
         QCOMPARE(claimOrderFiles(h.host(), h.app(), name, 8).status, ClaimStatus::TakenElsewhere);
 
         // Back to the queue under its queue names.
-        QVERIFY(returnClaimToQueue(h.host(), h.app(), base + "_USER00007.PND"));
+        QVERIFY(returnClaimToQueue(h.host(), base + "_USER00007.PND"));
         QCOMPARE(h.files("host/OUT"), QStringList({base + ".IDX", name}));
         QCOMPARE(h.files("host/PND"), QStringList());
+    }
+
+    // A return run again after it finished queues nothing twice, even when
+    // another station has claimed the order in between.
+    void returnRunAgainQueuesNothingTwice() {
+        HostFolder h;
+        const QString name = orderName(9, 1, 1, "7");
+        const QString base = name.left(name.size() - 4);
+        h.put("host/OUT/" + name, "order");
+        h.put("host/OUT/" + base + ".IDX", "index");
+        QDir(h.dir.path()).mkpath("other");
+        QCOMPARE(claimOrderFiles(h.host(), h.app(), name, 7).status, ClaimStatus::Claimed);
+        QVERIFY(returnClaimToQueue(h.host(), base + "_USER00007.PND"));
+        QCOMPARE(claimOrderFiles(h.host(), h.dir.path() + "/other/", name, 8).status,
+                 ClaimStatus::Claimed);
+        QVERIFY(!returnClaimToQueue(h.host(), base + "_USER00007.PND")); // nothing of user 7
+        QCOMPARE(h.files("host/OUT"), QStringList());
+        QCOMPARE(h.files("host/PND"), QStringList({base + "_USER00008.IDX", base + "_USER00008.PND"}));
     }
 
     void claimWithoutIndexKeepsTheOrderQueued() {

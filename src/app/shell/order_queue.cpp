@@ -162,7 +162,7 @@ void OrderQueue::loadOrder() {
         // Nothing of the order was stored: the pair goes back to the queue.
         Failure failure;
         const QString claimed = claim.localOrderFile.mid(state.appPath.size());
-        if (!host::returnClaimToQueue(state.hostPath, state.appPath, claimed, &failure))
+        if (!host::returnClaimToQueue(state.hostPath, claimed, &failure))
             station_.dialogs.messageBox(failure.text(), QStringLiteral("Return Order"),
                                         MessageIcon::Critical);
         host::deleteFile(claim.localOrderFile);
