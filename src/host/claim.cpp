@@ -1,5 +1,6 @@
 #include "claim.h"
 
+#include "file_pattern.h"
 #include "host_files.h"
 #include "queue.h"
 
@@ -55,7 +56,63 @@ bool returnFile(const QString& hostPath, const QString& claimedName, const QStri
     return false;
 }
 
+// Puts a half-done claim back into the queue. The program folder's copies
+// go only once the host has the pair back: until then they may be the last
+// copy of a file, and the note stays for a later try.
+bool undoClaim(const QString& hostPath, const QString& appPath, const QString& claimedOrder) {
+    if (!returnClaimToQueue(hostPath, claimedOrder))
+        return false;
+    deleteFile(appPath + claimedOrder);
+    deleteFile(appPath + baseOf(claimedOrder) + QStringLiteral(".IDX"));
+    forgetClaim(appPath);
+    return true;
+}
+
 } // namespace
+
+QString claimNotePath(const QString& appPath) {
+    return appPath + QStringLiteral(".claim");
+}
+
+void forgetClaim(const QString& appPath) {
+    if (QFileInfo::exists(claimNotePath(appPath)))
+        deleteFile(claimNotePath(appPath));
+}
+
+bool recoverInterruptedClaim(const QString& hostPath, const QString& appPath, Failure* failure) {
+    QByteArray note;
+    if (!QFileInfo::exists(claimNotePath(appPath)))
+        return true;
+    if (!readFile(claimNotePath(appPath), note, failure))
+        return false;
+    const QString claimed = QString::fromUtf8(note).trimmed();
+    // The note names a claimed order file of this folder and nothing else.
+    if (claimed.size() <= 14 || claimed.contains(u'/') || claimed.contains(u'\\') ||
+        !claimed.endsWith(QStringLiteral(".PND"))) {
+        forgetClaim(appPath);
+        return true;
+    }
+    // Nothing of the claim on the host: it never got past its first rename,
+    // or it was undone; the order is where the host left it. A folder that
+    // cannot be listed proves nothing, and the note stays.
+    bool onHost = false;
+    for (const char* folder : {"OUT", "PND"}) {
+        const auto names = listFiles(hostPath + QLatin1String(folder),
+                                     baseOf(claimed) + QStringLiteral(".PND;") + baseOf(claimed) +
+                                         QStringLiteral(".IDX"),
+                                     failure);
+        if (!names)
+            return false;
+        onHost = onHost || !names->isEmpty();
+    }
+    if (onHost && !returnClaimToQueue(hostPath, claimed, failure))
+        return false;
+    for (const QString& copy : {claimed, baseOf(claimed) + QStringLiteral(".IDX")})
+        if (QFileInfo::exists(appPath + copy) && !deleteFile(appPath + copy, failure))
+            return false;
+    forgetClaim(appPath);
+    return true;
+}
 
 QString claimedOrderName(const QString& orderFile, qint32 userNumber) {
     return baseOf(orderFile) + userSuffix(userNumber) + QStringLiteral(".PND");
@@ -74,7 +131,10 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
     const QString idxName = claimedIndexName(orderFile, userNumber);
 
     Failure failure;
+    if (!writeFileAtomically(claimNotePath(appPath), pndName.toUtf8(), &failure))
+        return failed(QStringLiteral("Note"), failure, true);
     if (!renameNoReplace(out + orderFile, out + pndName, &failure)) {
+        forgetClaim(appPath);
         if (!QFileInfo::exists(out + orderFile)) {
             Claim claim;
             claim.status = ClaimStatus::TakenElsewhere;
@@ -85,6 +145,8 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
     }
     if (!renameNoReplace(out + indexFile, out + idxName, &failure)) {
         const bool restored = renameNoReplace(out + pndName, out + orderFile);
+        if (restored)
+            forgetClaim(appPath);
         return failed(QStringLiteral("Rename"), failure, restored);
     }
 
@@ -96,20 +158,13 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
                                               {out + pndName, pnd + pndName},
                                               {out + idxName, pnd + idxName}};
     for (const auto& [source, target] : copies) {
-        if (!copyFileAtomically(source, target, &failure)) {
-            const bool restored = returnClaimToQueue(hostPath, pndName);
-            deleteFile(claim.localOrderFile);
-            deleteFile(claim.localIndexFile);
-            return failed(QStringLiteral("Copy"), failure, restored);
-        }
+        if (!copyFileAtomically(source, target, &failure))
+            return failed(QStringLiteral("Copy"), failure, undoClaim(hostPath, appPath, pndName));
     }
     for (const QString& claimed : {out + pndName, out + idxName}) {
-        if (!deleteFile(claimed, &failure)) {
-            const bool restored = returnClaimToQueue(hostPath, pndName);
-            deleteFile(claim.localOrderFile);
-            deleteFile(claim.localIndexFile);
-            return failed(QStringLiteral("Delete"), failure, restored);
-        }
+        if (!deleteFile(claimed, &failure))
+            return failed(QStringLiteral("Delete"), failure,
+                          undoClaim(hostPath, appPath, pndName));
     }
     claim.status = ClaimStatus::Claimed;
     return claim;

@@ -30,8 +30,25 @@ struct Claim {
 // the lock: it succeeds for one station only), copies it to the program
 // folder and to PND, and deletes the claimed names from OUT. A failed step
 // puts the pair back in the queue under its queue names.
+//
+// Before the rename the claim leaves a note in the program folder naming the
+// pair. It stays until the order is in the store (forgetClaim) or back in the
+// queue, so that a station stopped in the middle of a claim, or whose claim
+// could not be undone, puts the order back later (recoverInterruptedClaim).
 Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QString& orderFile,
                       qint32 userNumber);
+
+// The note of a claim in progress; a hidden file, so that no listing of
+// working files takes it.
+QString claimNotePath(const QString& appPath);
+void forgetClaim(const QString& appPath);
+
+// With a note of a claim whose order never reached the store: puts the pair
+// back into the queue, deletes the program folder's copies and the note.
+// True when there was nothing to do or the order is back; the note stays
+// when it could not be put back, for the next try.
+bool recoverInterruptedClaim(const QString& hostPath, const QString& appPath,
+                             Failure* failure = nullptr);
 
 // Puts a claimed pair back into OUT under its queue names, moving each file
 // from where the host holds it (OUT under the claimed name, or PND), index

@@ -135,6 +135,7 @@ void clearOrder(const StationState& state, Dialogs& dialogs) {
 }
 
 void deleteLocalFiles(const QString& appPath, Dialogs& dialogs) {
+    forgetClaim(appPath);
     for (const char16_t* pattern : {u"*.PND", u"*.IDX", u"*.ORD", u"*.RTN"}) {
         Failure failure;
         bool deleted = false;

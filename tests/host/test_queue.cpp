@@ -194,7 +194,8 @@ private slots:
         const QStringList claimed = {base + "_USER00007.IDX", base + "_USER00007.PND"};
         QCOMPARE(h.files("host/OUT"), QStringList());
         QCOMPARE(h.files("host/PND"), claimed);
-        QCOMPARE(h.files("app"), claimed);
+        // The note of the claim stays until the order is in the store.
+        QCOMPARE(h.files("app"), QStringList{".claim"} + claimed);
         QCOMPARE(claim.localOrderFile, h.app() + base + "_USER00007.PND");
         QByteArray bytes;
         QVERIFY(readFile(claim.localIndexFile, bytes));
@@ -225,6 +226,26 @@ private slots:
         QVERIFY(!returnClaimToQueue(h.host(), base + "_USER00007.PND")); // nothing of user 7
         QCOMPARE(h.files("host/OUT"), QStringList());
         QCOMPARE(h.files("host/PND"), QStringList({base + "_USER00008.IDX", base + "_USER00008.PND"}));
+    }
+
+    // A claim stopped after its first rename: the next listing puts the pair
+    // back. A note of a claim that left nothing on the host is dropped.
+    void interruptedClaimGoesBack() {
+        HostFolder h;
+        const QString name = orderName(9, 1, 1, "7");
+        const QString base = name.left(name.size() - 4);
+        const QString claimed = base + "_USER00007.PND";
+        h.put("host/OUT/" + claimed, "order");
+        h.put("host/OUT/" + base + ".IDX", "index");
+        h.put("app/.claim", claimed.toUtf8());
+        QVERIFY(recoverInterruptedClaim(h.host(), h.app()));
+        QCOMPARE(h.files("host/OUT"), QStringList({base + ".IDX", name}));
+        QCOMPARE(h.files("app"), QStringList());
+
+        h.put("app/.claim", claimed.toUtf8());
+        QVERIFY(recoverInterruptedClaim(h.host(), h.app()));
+        QCOMPARE(h.files("host/OUT"), QStringList({base + ".IDX", name}));
+        QCOMPARE(h.files("app"), QStringList());
     }
 
     void claimWithoutIndexKeepsTheOrderQueued() {
