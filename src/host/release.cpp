@@ -129,7 +129,9 @@ void clearOrder(const StationState& state, Dialogs& dialogs) {
     if (!cleared) {
         if (db)
             db->rollback();
+        // The order is still held: its working files stay with it.
         dialogs.messageBox(failure.text(), clearTitle, MessageIcon::Critical);
+        return;
     }
     deleteLocalFiles(state.appPath, dialogs);
 }
