@@ -107,9 +107,12 @@ bool recoverInterruptedClaim(const QString& hostPath, const QString& appPath, Fa
     }
     if (onHost && !returnClaimToQueue(hostPath, claimed, failure))
         return false;
-    for (const QString& copy : {claimed, baseOf(claimed) + QStringLiteral(".IDX")})
+    for (const QString& copy : {claimed, baseOf(claimed) + QStringLiteral(".IDX")}) {
         if (QFileInfo::exists(appPath + copy) && !deleteFile(appPath + copy, failure))
             return false;
+        removeStaleTemporaries(hostPath + QStringLiteral("PND/") + copy);
+        removeStaleTemporaries(appPath + copy);
+    }
     forgetClaim(appPath);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "host_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -91,11 +92,25 @@ bool replaceFile(const QString& from, const QString& to, Failure* failure) {
     return true;
 }
 
-bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure* failure) {
+static QString temporaryPrefix(const QFileInfo& target) {
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.';
+}
+
+void removeStaleTemporaries(const QString& target) {
     const QFileInfo info(target);
-    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                              QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(),
-                                                            8, 16, QLatin1Char('0'));
+    const QString prefix = u'.' + info.fileName() + u'.';
+    const QStringList names = QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        if (name.startsWith(prefix) && name.endsWith(QStringLiteral(".tmp")) &&
+            name.size() == prefix.size() + 12)
+            ::unlink(nativePath(info.absolutePath() + u'/' + name).constData());
+}
+
+bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure* failure) {
+    const QString temporary =
+        temporaryPrefix(QFileInfo(target)) +
+        QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                     QLatin1Char('0'));
     const QByteArray tempPath = nativePath(temporary);
     const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)

@@ -26,6 +26,10 @@ bool replaceFile(const QString& from, const QString& to, Failure* failure = null
 bool writeFileAtomically(const QString& target, const QByteArray& bytes,
                          Failure* failure = nullptr);
 
+// Deletes the temporaries that writes of this target left when the station
+// stopped in the middle of one.
+void removeStaleTemporaries(const QString& target);
+
 // Copies a file the same way, replacing the target.
 bool copyFileAtomically(const QString& source, const QString& target,
                         Failure* failure = nullptr);

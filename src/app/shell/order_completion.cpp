@@ -152,6 +152,8 @@ void finalizeOrder(Station& station) {
 bool final_CopyToHost(Station& station, const QString& rtnFileName) {
     const StationState& state = station.state;
     Failure failure;
+    // A copy cut off by a stop of the station left its temporary behind.
+    host::removeStaleTemporaries(state.hostPath + QStringLiteral("RTN/") + rtnFileName);
     if (host::copyFileAtomically(state.appPath + rtnFileName,
                                  state.hostPath + QStringLiteral("RTN/") + rtnFileName, &failure))
         return true;
