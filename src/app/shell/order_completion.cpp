@@ -7,6 +7,7 @@
 #include "release.h"
 #include "return_file.h"
 
+#include <QFileInfo>
 #include <QTime>
 
 #include <cerrno>
@@ -171,8 +172,10 @@ bool final_DeleteOnHost(Station& station, const QString& pendingFileName) {
     for (const auto& [name, which] : files) {
         Failure failure;
         // A file already gone was deleted by a finalize that stopped after
-        // it: the claim was checked to be this station's just before.
-        if (!host::deleteFile(pnd + name, &failure) && failure.number != ENOENT) {
+        // it: the claim was checked to be this station's just before. Gone
+        // with its folder, it is the host that went away.
+        if (!host::deleteFile(pnd + name, &failure) &&
+            (failure.number != ENOENT || !QFileInfo(pnd).isDir())) {
             station.fields.hostAvailable = false;
             station.dialogs.messageBox(failure.text(),
                                        QStringLiteral("Delete File(s) on HOST ") + which,
