@@ -166,8 +166,7 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
     }
     for (const QString& claimed : {out + pndName, out + idxName}) {
         if (!deleteFile(claimed, &failure))
-            return failed(QStringLiteral("Delete"), failure,
-                          undoClaim(hostPath, appPath, pndName));
+            return failed(QStringLiteral("Delete"), failure, undoClaim(hostPath, appPath, pndName));
     }
     claim.status = ClaimStatus::Claimed;
     return claim;

@@ -21,7 +21,7 @@ struct Claim {
     ClaimStatus status = ClaimStatus::Failed;
     QString localOrderFile; // program folder copies
     QString localIndexFile;
-    QString step;           // the step that failed: "Rename", "Copy" or "Delete"
+    QString step;           // the step that failed: "Note", "Rename", "Copy" or "Delete"
     Failure failure;
     bool restored = true;   // after a failure: the pair is back in the queue
 };

@@ -107,10 +107,9 @@ void removeStaleTemporaries(const QString& target) {
 }
 
 bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure* failure) {
-    const QString temporary =
-        temporaryPrefix(QFileInfo(target)) +
-        QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                     QLatin1Char('0'));
+    const QString temporary = temporaryPrefix(QFileInfo(target)) +
+                              QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate(),
+                                                           8, 16, QLatin1Char('0'));
     const QByteArray tempPath = nativePath(temporary);
     const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
