@@ -170,6 +170,8 @@ public:
     int run(Step step, const Fault& fault);
     int injected() const { return injected_; }
     int runs() const { return runs_; }
+    // Faults after which the step still succeeded without a word.
+    int absorbed() const { return absorbed_; }
     const QStringList& problems() const { return problems_; }
 
 private:
@@ -182,6 +184,7 @@ private:
     QMap<QString, QByteArray> orders_; // queue name -> bytes, for the ORD and IDX files
     int injected_ = 0;
     int runs_ = 0;
+    int absorbed_ = 0;
     QString label_;
     QStringList problems_;
 };
@@ -340,6 +343,8 @@ int Sweep::run(Step step, const Fault& fault) {
                                                : !r.holdsOrder();
     if (!told && !done)
         problem(label_ + ": the step stopped without a message");
+    if (!told && done)
+        ++absorbed_;
     checkHost(r, "after the fault", false);
 
     // Once the fault has cleared, the same step succeeds.
@@ -395,9 +400,11 @@ int main(int argc, char* argv[]) {
     }
     for (const QString& p : sweep.problems())
         out() << "problem: " << p << Qt::endl;
-    out() << QStringLiteral("host faults: %1 runs, %2 faults injected, %3 problems")
+    out() << QStringLiteral("host faults: %1 runs, %2 faults injected, %3 absorbed by a step that "
+                            "still succeeded, %4 problems")
                  .arg(sweep.runs())
                  .arg(sweep.injected())
+                 .arg(sweep.absorbed())
                  .arg(sweep.problems().size())
           << Qt::endl;
     return sweep.problems().isEmpty() ? 0 : 1;

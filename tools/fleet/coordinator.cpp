@@ -7,6 +7,7 @@
 #include "provision.h"
 #include "queue.h"
 #include "reference_files.h"
+#include "stable_hash.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -184,23 +185,21 @@ void Fleet::handle(int i, const QStringList& words) {
     countEvent(i, event, part);
 }
 
-// The share of order parts asked for is killed once, at a random event of
-// the order and a random few milliseconds after it.
+// The share of order files asked for is killed once, at a random event of
+// the order and a random few milliseconds after it. Which files is decided
+// by their names, so that an order another station took first keeps its
+// kill; a kill whose moment passed with its order goes to the next one.
 void Fleet::armKill(int i, const QString& part) {
     StationSlot& slot = slots_[i];
-    if (!slot.armedPart.isEmpty() && slot.armedPart != part) {
-        // The station never got that order: another one claimed it first.
-        killed_.remove(slot.armedPart);
-        slot.armedPart.clear();
-    }
-    if (options_.killShare <= 0 || killed_.contains(part) || !slot.armedPart.isEmpty())
+    if (!slot.armedPart.isEmpty() && slot.armedPart != part)
+        slot.armedPart.clear(); // another station claimed that one first
+    if (options_.killShare <= 0 || killed_.contains(part) || slot.armedPart == part)
         return;
-    // A kill whose moment passed with its order is owed to the next one.
-    if (missedKills_ > 0)
+    if (unitShare(stableHash(part, options_.seed ^ 0x4b111)) >= options_.killShare) {
+        if (missedKills_ == 0)
+            return;
         --missedKills_;
-    else if (random_.generateDouble() >= options_.killShare)
-        return;
-    killed_.insert(part);
+    }
     slot.armedPart = part;
     slot.eventsLeft = int(random_.bounded(quint32(parts_.value(part).lines.size() + 3)));
 }
@@ -227,6 +226,7 @@ void Fleet::fire(int i, const QString& part) {
         if (slot.armedPart != part || slot.process->state() != QProcess::Running)
             return;
         slot.armedPart.clear();
+        killed_.insert(part);
         slot.killedByUs = true;
         slot.process->kill(); // SIGKILL
         ++kills_;

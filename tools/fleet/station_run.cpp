@@ -9,6 +9,7 @@
 #include "picker_prompt.h"
 #include "scan_oracle.h"
 #include "sound_cue.h"
+#include "stable_hash.h"
 #include "station.h"
 
 #include <QElapsedTimer>
@@ -24,20 +25,6 @@
 namespace tarvo::fleet {
 
 namespace {
-
-// A stable number for a text: the same in every process and every run.
-quint64 stableHash(const QString& text, quint64 seed) {
-    quint64 h = 1469598103934665603ULL ^ (seed * 0x9E3779B97F4A7C15ULL);
-    for (QChar c : text) {
-        h ^= c.unicode();
-        h *= 1099511628211ULL;
-    }
-    return h ^ (h >> 29);
-}
-
-double unitShare(quint64 h) {
-    return double(h % 1000000) / 1000000.0;
-}
 
 // Tells the fleet what happened: one line, flushed at once so that the
 // fleet can time a kill by it.
