@@ -50,7 +50,8 @@ std::optional<LineState> stateArg(const QString& text) {
     return LineState::fromText(parts[0], parts[1], parts[2]);
 }
 
-enum class Ending { Idle, Release, Failed, Stuck };
+// How a life of the station, or one order of it, ended.
+enum class Ending { Completed, Idle, Release, Failed, Stuck };
 
 class StationProcess {
 public:
@@ -135,6 +136,7 @@ int StationProcess::run() {
         case Ending::Stuck:
             problem(QStringLiteral("no order could be claimed for 30 s"));
             return 1;
+        case Ending::Completed:
         case Ending::Failed:
             return 1;
         }
@@ -170,7 +172,7 @@ Ending StationProcess::session() {
                 return ending;
         }
         const Ending ending = pickAndFinish(station, prompt);
-        if (ending != Ending::Idle)
+        if (ending != Ending::Completed)
             return ending;
     }
 }
@@ -492,7 +494,7 @@ Ending StationProcess::pickAndFinish(Station& station, PickerPrompt& prompt) {
                         .arg(part.name)
                         .arg(line->lineNumber));
     }
-    return finalize(station, prompt, part) ? Ending::Idle : Ending::Failed;
+    return finalize(station, prompt, part) ? Ending::Completed : Ending::Failed;
 }
 
 bool StationProcess::finalize(Station& station, PickerPrompt& prompt, const OrderPart& part) {
