@@ -1,5 +1,6 @@
 #include "claim.h"
 
+#include "file_pattern.h"
 #include "host_files.h"
 #include "queue.h"
 
@@ -28,21 +29,26 @@ Claim failed(const QString& step, const Failure& failure, bool restored) {
     return claim;
 }
 
-// One file of a claimed pair back to its queue name in OUT.
-bool returnFile(const QString& hostPath, const QString& appPath, const QString& claimedName,
-                const QString& queueName, Failure* failure) {
+// One file of a claimed pair back to its queue name in OUT, in one rename,
+// so that the moment the queue shows it is the moment the claimed copy is
+// gone: a return cut off anywhere and run again never queues the file twice.
+// It lies under its claimed name in OUT when a claim stopped half way,
+// otherwise in PND; found in neither, an earlier return has moved it.
+bool returnFile(const QString& hostPath, const QString& claimedName, const QString& queueName,
+                Failure* failure) {
     const QString out = hostPath + QStringLiteral("OUT/");
     const QString pnd = hostPath + QStringLiteral("PND/");
     const QString target = out + queueName;
-    if (QFileInfo::exists(out + claimedName)) {
-        if (!QFileInfo::exists(target))
-            return renameNoReplace(out + claimedName, target, failure);
-        return deleteFile(out + claimedName, failure);
+    const bool inOut = QFileInfo::exists(out + claimedName);
+    if (inOut && QFileInfo::exists(pnd + claimedName) && !deleteFile(pnd + claimedName, failure))
+        return false;
+    if (inOut) {
+        if (QFileInfo::exists(target))
+            return deleteFile(out + claimedName, failure);
+        return renameNoReplace(out + claimedName, target, failure);
     }
-    for (const QString& copy : {pnd + claimedName, appPath + claimedName}) {
-        if (QFileInfo::exists(copy))
-            return copyFileAtomically(copy, target, failure);
-    }
+    if (QFileInfo::exists(pnd + claimedName))
+        return replaceFile(pnd + claimedName, target, failure);
     if (QFileInfo::exists(target))
         return true;
     if (failure)
@@ -50,7 +56,66 @@ bool returnFile(const QString& hostPath, const QString& appPath, const QString& 
     return false;
 }
 
+// Puts a half-done claim back into the queue. The program folder's copies
+// go only once the host has the pair back: until then they may be the last
+// copy of a file, and the note stays for a later try.
+bool undoClaim(const QString& hostPath, const QString& appPath, const QString& claimedOrder) {
+    if (!returnClaimToQueue(hostPath, claimedOrder))
+        return false;
+    deleteFile(appPath + claimedOrder);
+    deleteFile(appPath + baseOf(claimedOrder) + QStringLiteral(".IDX"));
+    forgetClaim(appPath);
+    return true;
+}
+
 } // namespace
+
+QString claimNotePath(const QString& appPath) {
+    return appPath + QStringLiteral(".claim");
+}
+
+void forgetClaim(const QString& appPath) {
+    if (QFileInfo::exists(claimNotePath(appPath)))
+        deleteFile(claimNotePath(appPath));
+}
+
+bool recoverInterruptedClaim(const QString& hostPath, const QString& appPath, Failure* failure) {
+    QByteArray note;
+    if (!QFileInfo::exists(claimNotePath(appPath)))
+        return true;
+    if (!readFile(claimNotePath(appPath), note, failure))
+        return false;
+    const QString claimed = QString::fromUtf8(note).trimmed();
+    // The note names a claimed order file of this folder and nothing else.
+    if (claimed.size() <= 14 || claimed.contains(u'/') || claimed.contains(u'\\') ||
+        !claimed.endsWith(QStringLiteral(".PND"))) {
+        forgetClaim(appPath);
+        return true;
+    }
+    // Nothing of the claim on the host: it never got past its first rename,
+    // or it was undone; the order is where the host left it. A folder that
+    // cannot be listed proves nothing, and the note stays.
+    bool onHost = false;
+    for (const char* folder : {"OUT", "PND"}) {
+        const auto names = listFiles(hostPath + QLatin1String(folder),
+                                     baseOf(claimed) + QStringLiteral(".PND;") + baseOf(claimed) +
+                                         QStringLiteral(".IDX"),
+                                     failure);
+        if (!names)
+            return false;
+        onHost = onHost || !names->isEmpty();
+    }
+    if (onHost && !returnClaimToQueue(hostPath, claimed, failure))
+        return false;
+    for (const QString& copy : {claimed, baseOf(claimed) + QStringLiteral(".IDX")}) {
+        if (QFileInfo::exists(appPath + copy) && !deleteFile(appPath + copy, failure))
+            return false;
+        removeStaleTemporaries(hostPath + QStringLiteral("PND/") + copy);
+        removeStaleTemporaries(appPath + copy);
+    }
+    forgetClaim(appPath);
+    return true;
+}
 
 QString claimedOrderName(const QString& orderFile, qint32 userNumber) {
     return baseOf(orderFile) + userSuffix(userNumber) + QStringLiteral(".PND");
@@ -69,7 +134,10 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
     const QString idxName = claimedIndexName(orderFile, userNumber);
 
     Failure failure;
+    if (!writeFileAtomically(claimNotePath(appPath), pndName.toUtf8(), &failure))
+        return failed(QStringLiteral("Note"), failure, true);
     if (!renameNoReplace(out + orderFile, out + pndName, &failure)) {
+        forgetClaim(appPath);
         if (!QFileInfo::exists(out + orderFile)) {
             Claim claim;
             claim.status = ClaimStatus::TakenElsewhere;
@@ -80,6 +148,8 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
     }
     if (!renameNoReplace(out + indexFile, out + idxName, &failure)) {
         const bool restored = renameNoReplace(out + pndName, out + orderFile);
+        if (restored)
+            forgetClaim(appPath);
         return failed(QStringLiteral("Rename"), failure, restored);
     }
 
@@ -91,42 +161,26 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
                                               {out + pndName, pnd + pndName},
                                               {out + idxName, pnd + idxName}};
     for (const auto& [source, target] : copies) {
-        if (!copyFileAtomically(source, target, &failure)) {
-            const bool restored = returnClaimToQueue(hostPath, appPath, pndName);
-            deleteFile(claim.localOrderFile);
-            deleteFile(claim.localIndexFile);
-            return failed(QStringLiteral("Copy"), failure, restored);
-        }
+        if (!copyFileAtomically(source, target, &failure))
+            return failed(QStringLiteral("Copy"), failure, undoClaim(hostPath, appPath, pndName));
     }
     for (const QString& claimed : {out + pndName, out + idxName}) {
-        if (!deleteFile(claimed, &failure)) {
-            const bool restored = returnClaimToQueue(hostPath, appPath, pndName);
-            deleteFile(claim.localOrderFile);
-            deleteFile(claim.localIndexFile);
-            return failed(QStringLiteral("Delete"), failure, restored);
-        }
+        if (!deleteFile(claimed, &failure))
+            return failed(QStringLiteral("Delete"), failure, undoClaim(hostPath, appPath, pndName));
     }
     claim.status = ClaimStatus::Claimed;
     return claim;
 }
 
-bool returnClaimToQueue(const QString& hostPath, const QString& appPath,
-                        const QString& claimedOrder, Failure* failure) {
+bool returnClaimToQueue(const QString& hostPath, const QString& claimedOrder, Failure* failure) {
     const QString base = claimedOrder.left(claimedOrder.size() - 14);
     const QString claimedBase = baseOf(claimedOrder);
-    const QString pnd = hostPath + QStringLiteral("PND/");
-    const QPair<QString, QString> files[] = {
-        {claimedBase + QStringLiteral(".PND"), base + QStringLiteral(".ORD")},
-        {claimedBase + QStringLiteral(".IDX"), base + QStringLiteral(".IDX")}};
     // The index goes back first: the queue lists order files, so the order
     // file appears only once its index is there.
-    for (int i = 1; i >= 0; --i)
-        if (!returnFile(hostPath, appPath, files[i].first, files[i].second, failure))
-            return false;
-    for (const auto& file : files)
-        if (QFileInfo::exists(pnd + file.first) && !deleteFile(pnd + file.first, failure))
-            return false;
-    return true;
+    return returnFile(hostPath, claimedBase + QStringLiteral(".IDX"), base + QStringLiteral(".IDX"),
+                      failure) &&
+           returnFile(hostPath, claimedBase + QStringLiteral(".PND"), base + QStringLiteral(".ORD"),
+                      failure);
 }
 
 } // namespace tarvo::host

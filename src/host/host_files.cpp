@@ -1,5 +1,6 @@
 #include "host_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -84,11 +85,31 @@ bool renameNoReplace(const QString& from, const QString& to, Failure* failure) {
     return fail(failure, error, from);
 }
 
-bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure* failure) {
+bool replaceFile(const QString& from, const QString& to, Failure* failure) {
+    if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0)
+        return fail(failure, errno, from);
+    syncFolder(to);
+    return true;
+}
+
+static QString temporaryPrefix(const QFileInfo& target) {
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.';
+}
+
+void removeStaleTemporaries(const QString& target) {
     const QFileInfo info(target);
-    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                              QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(),
-                                                            8, 16, QLatin1Char('0'));
+    const QString prefix = u'.' + info.fileName() + u'.';
+    const QStringList names = QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        if (name.startsWith(prefix) && name.endsWith(QStringLiteral(".tmp")) &&
+            name.size() == prefix.size() + 12)
+            ::unlink(nativePath(info.absolutePath() + u'/' + name).constData());
+}
+
+bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure* failure) {
+    const QString temporary = temporaryPrefix(QFileInfo(target)) +
+                              QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate(),
+                                                           8, 16, QLatin1Char('0'));
     const QByteArray tempPath = nativePath(temporary);
     const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)

@@ -17,11 +17,18 @@ namespace tarvo::host {
 // that) counts as done.
 bool renameNoReplace(const QString& from, const QString& to, Failure* failure = nullptr);
 
+// Renames a file over the target, replacing it in one step.
+bool replaceFile(const QString& from, const QString& to, Failure* failure = nullptr);
+
 // Writes the bytes under a temporary hidden name in the target's folder,
 // flushes them to disk and renames the file over the target, so the target
 // holds either the whole new file or what it held before.
 bool writeFileAtomically(const QString& target, const QByteArray& bytes,
                          Failure* failure = nullptr);
+
+// Deletes the temporaries that writes of this target left when the station
+// stopped in the middle of one.
+void removeStaleTemporaries(const QString& target);
 
 // Copies a file the same way, replacing the target.
 bool copyFileAtomically(const QString& source, const QString& target,

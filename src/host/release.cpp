@@ -59,24 +59,20 @@ void ReturnOrderFile(const StationState& state, MainFields& fields, Dialogs& dia
         return;
     const QString pattern = claimedPairPattern(*order);
     Failure failure;
-    // The claimed names come from the pending folder, or from this station's
-    // own copies when the pending folder has lost them.
-    std::optional<QStringList> names;
-    for (const QString& folder : {state.hostPath + QStringLiteral("PND"), state.appPath}) {
-        names = listFiles(folder, pattern, &failure);
-        if (!names) {
-            fields.hostAvailable = false;
-            dialogs.messageBox(failure.text(), returnTitle, MessageIcon::Critical);
-            return;
-        }
-        if (!names->isEmpty())
-            break;
+    // Only what the pending folder still holds goes back. The program
+    // folder's copies are never queued again: after a return cut off at its
+    // end another station may already have claimed the order.
+    const auto names = listFiles(state.hostPath + QStringLiteral("PND"), pattern, &failure);
+    if (!names) {
+        fields.hostAvailable = false;
+        dialogs.messageBox(failure.text(), returnTitle, MessageIcon::Critical);
+        return;
     }
     if (names->isEmpty())
         return; // nothing to return; the caller clears the local order
     const QString any = names->first();
     const QString claimedOrder = any.left(any.size() - 4) + QStringLiteral(".PND");
-    if (!returnClaimToQueue(state.hostPath, state.appPath, claimedOrder, &failure)) {
+    if (!returnClaimToQueue(state.hostPath, claimedOrder, &failure)) {
         fields.hostAvailable = false;
         dialogs.messageBox(failure.text(), returnTitle, MessageIcon::Critical);
     }
@@ -133,12 +129,15 @@ void clearOrder(const StationState& state, Dialogs& dialogs) {
     if (!cleared) {
         if (db)
             db->rollback();
+        // The order is still held: its working files stay with it.
         dialogs.messageBox(failure.text(), clearTitle, MessageIcon::Critical);
+        return;
     }
     deleteLocalFiles(state.appPath, dialogs);
 }
 
 void deleteLocalFiles(const QString& appPath, Dialogs& dialogs) {
+    forgetClaim(appPath);
     for (const char16_t* pattern : {u"*.PND", u"*.IDX", u"*.ORD", u"*.RTN"}) {
         Failure failure;
         bool deleted = false;

@@ -33,7 +33,8 @@ void ReturnOrderFile(const StationState& state, MainFields& fields, Dialogs& dia
 void getReturnedStatus(StationState& state, MainFields& fields, Dialogs& dialogs);
 
 // Empties the order tables and deletes the working files of the program
-// folder. Failures are reported and the station goes on.
+// folder. Failures are reported and the station goes on; when the tables
+// cannot be emptied the order is still held and its files stay.
 void clearOrder(const StationState& state, Dialogs& dialogs);
 void deleteLocalFiles(const QString& appPath, Dialogs& dialogs);
 

@@ -99,8 +99,10 @@ private slots:
             QFile::remove(c.state.appPath + base + ".PND");
         if (stop == "copy")
             QDir(c.state.hostPath + "RTN").removeRecursively();
-        if (stop == "delete")
+        if (stop == "delete") { // a folder in the index file's place cannot be deleted
             QFile::remove(c.state.hostPath + "PND/" + base + ".IDX");
+            QDir().mkpath(c.state.hostPath + "PND/" + base + ".IDX");
+        }
         finalizeOrder(c.s);
         QCOMPARE(c.prompt.records.last().title, lastTitle);
         QCOMPARE(c.has(c.state.appPath + base + ".RTN"), localReturn);
@@ -113,6 +115,41 @@ private slots:
             QCOMPARE(c.prompt.records.last().text,
                      QStringLiteral("Finalize: File not found (No '.PND' files).\r\n\r\nOrder: "
                                     "123  Date: 06/01/2026"));
+    }
+
+    // A finalize run again after one that stopped part way: what the host
+    // already has is not asked for again; an order no longer claimed on the
+    // host is not finalized.
+    void afterAStoppedFinalize_data() {
+        QTest::addColumn<bool>("pendingLeft");
+        QTest::addColumn<bool>("indexLeft");
+        QTest::addColumn<bool>("returnThere");
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("pending file deleted") << false << true << true << true;
+        QTest::newRow("both deleted") << false << false << true << true;
+        QTest::newRow("returned to the queue") << false << false << false << false;
+    }
+    void afterAStoppedFinalize() {
+        QFETCH(bool, pendingLeft);
+        QFETCH(bool, indexLeft);
+        QFETCH(bool, returnThere);
+        QFETCH(bool, completes);
+        Completion c;
+        const QString pnd = c.state.hostPath + "PND/" + base;
+        if (!pendingLeft)
+            QFile::remove(pnd + ".PND");
+        if (!indexLeft)
+            QFile::remove(pnd + ".IDX");
+        const QString rtn = c.state.hostPath + "RTN/" + base + ".RTN";
+        if (returnThere)
+            c.put(rtn, "earlier");
+        finalizeOrder(c.s);
+        QCOMPARE(c.headerRows(), completes ? 0 : 1);
+        QCOMPARE(c.has(c.state.appPath + base + ".PND"), !completes);
+        QVERIFY(QDir(c.state.hostPath + "PND").isEmpty());
+        QCOMPARE(c.has(rtn), returnThere);
+        if (!completes)
+            QCOMPARE(c.prompt.records.last().title, QStringLiteral("Finalize Error"));
     }
 
     // The pending file of an area that only starts with the same characters

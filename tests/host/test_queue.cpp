@@ -194,7 +194,8 @@ private slots:
         const QStringList claimed = {base + "_USER00007.IDX", base + "_USER00007.PND"};
         QCOMPARE(h.files("host/OUT"), QStringList());
         QCOMPARE(h.files("host/PND"), claimed);
-        QCOMPARE(h.files("app"), claimed);
+        // The note of the claim stays until the order is in the store.
+        QCOMPARE(h.files("app"), QStringList{".claim"} + claimed);
         QCOMPARE(claim.localOrderFile, h.app() + base + "_USER00007.PND");
         QByteArray bytes;
         QVERIFY(readFile(claim.localIndexFile, bytes));
@@ -204,9 +205,47 @@ private slots:
         QCOMPARE(claimOrderFiles(h.host(), h.app(), name, 8).status, ClaimStatus::TakenElsewhere);
 
         // Back to the queue under its queue names.
-        QVERIFY(returnClaimToQueue(h.host(), h.app(), base + "_USER00007.PND"));
+        QVERIFY(returnClaimToQueue(h.host(), base + "_USER00007.PND"));
         QCOMPARE(h.files("host/OUT"), QStringList({base + ".IDX", name}));
         QCOMPARE(h.files("host/PND"), QStringList());
+    }
+
+    // A return run again after it finished queues nothing twice, even when
+    // another station has claimed the order in between.
+    void returnRunAgainQueuesNothingTwice() {
+        HostFolder h;
+        const QString name = orderName(9, 1, 1, "7");
+        const QString base = name.left(name.size() - 4);
+        h.put("host/OUT/" + name, "order");
+        h.put("host/OUT/" + base + ".IDX", "index");
+        QDir(h.dir.path()).mkpath("other");
+        QCOMPARE(claimOrderFiles(h.host(), h.app(), name, 7).status, ClaimStatus::Claimed);
+        QVERIFY(returnClaimToQueue(h.host(), base + "_USER00007.PND"));
+        QCOMPARE(claimOrderFiles(h.host(), h.dir.path() + "/other/", name, 8).status,
+                 ClaimStatus::Claimed);
+        QVERIFY(!returnClaimToQueue(h.host(), base + "_USER00007.PND")); // nothing of user 7
+        QCOMPARE(h.files("host/OUT"), QStringList());
+        QCOMPARE(h.files("host/PND"), QStringList({base + "_USER00008.IDX", base + "_USER00008.PND"}));
+    }
+
+    // A claim stopped after its first rename: the next listing puts the pair
+    // back. A note of a claim that left nothing on the host is dropped.
+    void interruptedClaimGoesBack() {
+        HostFolder h;
+        const QString name = orderName(9, 1, 1, "7");
+        const QString base = name.left(name.size() - 4);
+        const QString claimed = base + "_USER00007.PND";
+        h.put("host/OUT/" + claimed, "order");
+        h.put("host/OUT/" + base + ".IDX", "index");
+        h.put("app/.claim", claimed.toUtf8());
+        QVERIFY(recoverInterruptedClaim(h.host(), h.app()));
+        QCOMPARE(h.files("host/OUT"), QStringList({base + ".IDX", name}));
+        QCOMPARE(h.files("app"), QStringList());
+
+        h.put("app/.claim", claimed.toUtf8());
+        QVERIFY(recoverInterruptedClaim(h.host(), h.app()));
+        QCOMPARE(h.files("host/OUT"), QStringList({base + ".IDX", name}));
+        QCOMPARE(h.files("app"), QStringList());
     }
 
     void claimWithoutIndexKeepsTheOrderQueued() {

@@ -7,7 +7,10 @@
 #include "release.h"
 #include "return_file.h"
 
+#include <QFileInfo>
 #include <QTime>
+
+#include <cerrno>
 
 namespace tarvo {
 
@@ -41,6 +44,29 @@ bool writeReturnFile(Station& station, const QString& pendingFileName,
         return false;
     }
     return host::writeFileAtomically(state.appPath + rtnFileName, bytes, &failure);
+}
+
+enum class Claim { Held, Returned, Gone };
+
+// Where the host stands with this station's claim: its pending files still
+// in PND (held); gone from PND with this station's return file in RTN (an
+// earlier finalize got as far as the host, and the station stopped before it
+// emptied the store); or gone without a return file (the order was returned
+// to the queue and is no longer this station's to finalize).
+std::optional<Claim> claimOnHost(Station& station, const QString& pendingFileName,
+                                 const QString& rtnFileName, Failure& failure) {
+    const QString hostPath = station.state.hostPath;
+    const auto pending = host::listFiles(
+        hostPath + QStringLiteral("PND"),
+        pendingFileName + u';' + pendingFileName.chopped(4) + QStringLiteral(".IDX"), &failure);
+    if (!pending)
+        return std::nullopt;
+    if (!pending->isEmpty())
+        return Claim::Held;
+    const auto returned = host::listFiles(hostPath + QStringLiteral("RTN"), rtnFileName, &failure);
+    if (!returned)
+        return std::nullopt;
+    return returned->isEmpty() ? Claim::Gone : Claim::Returned;
 }
 
 void notFound(Station& station, const QString& text) {
@@ -87,24 +113,36 @@ void finalizeOrder(Station& station) {
     const QString rtnFileName = pendingFileName.chopped(4) + QStringLiteral(".RTN");
 
     Failure failure;
-    if (!writeReturnFile(station, pendingFileName, rtnFileName, failure)) {
+    const auto claim = claimOnHost(station, pendingFileName, rtnFileName, failure);
+    if (!claim) {
         station.dialogs.messageBox(failure.text(), finalizeTitle, MessageIcon::Critical);
         return;
     }
-    station.fields.hostAvailable = true;
-    if (!final_CopyToHost(station, rtnFileName)) {
-        station.dialogs.messageBox(QStringLiteral("File Copy Error"),
-                                   QStringLiteral("Copy to Host"), MessageIcon::Critical);
-        return;
+    if (*claim == Claim::Gone)
+        return notFound(station, QStringLiteral("Finalize: This order is no longer claimed by "
+                                                "this station (no pending files on the host)."));
+    if (*claim == Claim::Held) {
+        if (!writeReturnFile(station, pendingFileName, rtnFileName, failure)) {
+            station.dialogs.messageBox(failure.text(), finalizeTitle, MessageIcon::Critical);
+            return;
+        }
+        station.fields.hostAvailable = true;
+        if (!final_CopyToHost(station, rtnFileName)) {
+            station.dialogs.messageBox(QStringLiteral("File Copy Error"),
+                                       QStringLiteral("Copy to Host"), MessageIcon::Critical);
+            return;
+        }
+        if (!final_DeleteOnHost(station, pendingFileName)) {
+            station.dialogs.messageBox(QStringLiteral("File Delete Error"),
+                                       QStringLiteral("Delete on Host"), MessageIcon::Critical);
+            return;
+        }
     }
-    if (!final_DeleteOnHost(station, pendingFileName)) {
-        station.dialogs.messageBox(QStringLiteral("File Delete Error"),
-                                   QStringLiteral("Delete on Host"), MessageIcon::Critical);
-        return;
-    }
+    // The store is emptied before the working files go: a station stopped
+    // in between holds no order, rather than an order it cannot finalize.
+    host::clearOrder(state, station.dialogs);
     final_DeleteLocalFiles(station);
     station.dialogs.myMess(QStringLiteral("Order has been completed and returned to host"));
-    host::clearOrder(state, station.dialogs);
     state.orderNumber = -1;
     station.view.hideDetailPanels();
     station.view.disableDetails();
@@ -113,6 +151,8 @@ void finalizeOrder(Station& station) {
 bool final_CopyToHost(Station& station, const QString& rtnFileName) {
     const StationState& state = station.state;
     Failure failure;
+    // A copy cut off by a stop of the station left its temporary behind.
+    host::removeStaleTemporaries(state.hostPath + QStringLiteral("RTN/") + rtnFileName);
     if (host::copyFileAtomically(state.appPath + rtnFileName,
                                  state.hostPath + QStringLiteral("RTN/") + rtnFileName, &failure))
         return true;
@@ -129,7 +169,11 @@ bool final_DeleteOnHost(Station& station, const QString& pendingFileName) {
         {pendingFileName.chopped(4) + QStringLiteral(".IDX"), QStringLiteral("IDX")}};
     for (const auto& [name, which] : files) {
         Failure failure;
-        if (!host::deleteFile(pnd + name, &failure)) {
+        // A file already gone was deleted by a finalize that stopped after
+        // it: the claim was checked to be this station's just before. Gone
+        // with its folder, it is the host that went away.
+        if (!host::deleteFile(pnd + name, &failure) &&
+            (failure.number != ENOENT || !QFileInfo(pnd).isDir())) {
             station.fields.hostAvailable = false;
             station.dialogs.messageBox(failure.text(),
                                        QStringLiteral("Delete File(s) on HOST ") + which,

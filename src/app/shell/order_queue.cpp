@@ -2,9 +2,11 @@
 
 #include "claim.h"
 #include "codepage.h"
+#include "database.h"
 #include "host_files.h"
 #include "order_file.h"
 #include "queue.h"
+#include "release.h"
 #include "return_file.h"
 
 #include <QFile>
@@ -15,6 +17,12 @@ namespace tarvo {
 
 namespace {
 const QString getOrderTitle = QStringLiteral("GET ORDER");
+
+bool orderInStore(const StationState& state) {
+    auto db = store::Database::open(state.dbPath);
+    auto rows = db ? db->select(QStringLiteral("SELECT count(*) FROM Order_Header")) : std::nullopt;
+    return !rows || rows->empty() || rows->front().value(0).toInt() != 0;
+}
 } // namespace
 
 std::array<QString, 8> previewLines(const QString& name, const QString& customerLine,
@@ -43,6 +51,16 @@ void OrderQueue::listOrders() {
     if (!station_.fields.hostAvailable)
         return;
     Failure failure;
+    // Without an order in the store: a claim this station did not finish
+    // goes back to the queue for everyone, and working files that a station
+    // stopped at the end of a completion left behind go.
+    if (!orderInStore(state)) {
+        if (host::recoverInterruptedClaim(state.hostPath, state.appPath, &failure))
+            host::deleteLocalFiles(state.appPath, station_.dialogs);
+        else
+            station_.dialogs.messageBox(failure.text(), QStringLiteral("Return Order"),
+                                        MessageIcon::Critical);
+    }
     auto names = host::listQueue(state.hostPath, state.workSection, searchOrderNumber_, &failure);
     if (!names) {
         station_.dialogs.messageBox(failure.text(), getOrderTitle, MessageIcon::Critical);
@@ -161,16 +179,14 @@ void OrderQueue::loadOrder() {
     if (!station_.loadOrderDetail(claim.localOrderFile, claim.localIndexFile)) {
         // Nothing of the order was stored: the pair goes back to the queue.
         Failure failure;
-        const QString claimed = claim.localOrderFile.mid(state.appPath.size());
-        if (!host::returnClaimToQueue(state.hostPath, state.appPath, claimed, &failure))
+        if (!host::recoverInterruptedClaim(state.hostPath, state.appPath, &failure))
             station_.dialogs.messageBox(failure.text(), QStringLiteral("Return Order"),
                                         MessageIcon::Critical);
-        host::deleteFile(claim.localOrderFile);
-        host::deleteFile(claim.localIndexFile);
         state.orderNumber = -1;
         station_.view.disableDetails();
         return;
     }
+    host::forgetClaim(state.appPath);
     view_.hidePreview();
     station_.view.enableDetails();
 }

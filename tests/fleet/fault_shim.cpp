@@ -1,0 +1,268 @@
+// A preloaded library that makes file calls under one folder fail, for the
+// host-folder fault tests. The test program arms it through the functions at
+// the end (found with dlsym); without them armed every call goes through.
+//
+// Armed, it counts the calls of the chosen kinds whose path lies under the
+// prefix (for write and fsync: whose descriptor was opened there for
+// writing). At the k-th such call it either fails the call with the chosen
+// error (once, or that call and every later one), or lets the call run and
+// then renames the prefix folder away, as a share that drops off the network.
+
+#include "fault_shim.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Plan {
+    std::string prefix; // ends with "/"
+    unsigned kinds = 0;
+    int k = 0;
+    bool persistent = false;
+    int error = EIO;
+    bool vanish = false;
+};
+
+Plan plan;
+bool armed = false;
+int calls = 0;
+int fired = 0;
+constexpr int maxFd = 4096;
+bool tracked[maxFd]; // descriptors opened for writing under the prefix
+
+template <typename F> F real(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+bool under(const char* path) {
+    return armed && path && std::strncmp(path, plan.prefix.c_str(), plan.prefix.size()) == 0;
+}
+
+bool underAt(int dirfd, const char* path) {
+    if (!armed || !path)
+        return false;
+    if (path[0] == '/' || dirfd != AT_FDCWD)
+        return under(path);
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd))
+        return false;
+    return under((std::string(cwd) + "/" + path).c_str());
+}
+
+void vanishNow() {
+    std::string folder = plan.prefix.substr(0, plan.prefix.size() - 1);
+    auto rename = real<int (*)(const char*, const char*)>("rename");
+    const bool was = armed;
+    armed = false;
+    rename(folder.c_str(), (folder + ".gone").c_str());
+    armed = was;
+    ++fired;
+}
+
+// Whether this call of the kind fails; for a vanish, `after` tells the
+// caller to take the folder away once the call has run.
+bool failsNow(unsigned kind, bool matches, bool* after) {
+    *after = false;
+    if (!matches || !(plan.kinds & kind))
+        return false;
+    ++calls;
+    if (plan.vanish) {
+        *after = calls == plan.k;
+        return false;
+    }
+    if (calls == plan.k || (plan.persistent && calls > plan.k)) {
+        ++fired;
+        return true;
+    }
+    return false;
+}
+
+template <typename Call> auto guarded(unsigned kind, bool matches, Call call) -> decltype(call()) {
+    bool after = false;
+    if (failsNow(kind, matches, &after)) {
+        errno = plan.error;
+        return -1;
+    }
+    auto result = call();
+    if (after) {
+        const int saved = errno;
+        vanishNow();
+        errno = saved;
+    }
+    return result;
+}
+
+bool writes(int flags) {
+    return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
+}
+
+int track(int fd, bool matches, int flags) {
+    if (fd >= 0 && fd < maxFd)
+        tracked[fd] = matches && writes(flags);
+    return fd;
+}
+
+mode_t modeOf(int flags, va_list args) {
+    return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(args, int)) : 0;
+}
+
+int openCommon(const char* name, int dirfd, const char* path, int flags, mode_t mode) {
+    const bool matches = dirfd == AT_FDCWD ? under(path) : underAt(dirfd, path);
+    const unsigned kind = writes(flags) ? fault::OpenWrite : fault::OpenRead;
+    const int fd = guarded(kind, matches, [&] {
+        if (std::strncmp(name, "openat", 6) == 0)
+            return real<int (*)(int, const char*, int, ...)>(name)(dirfd, path, flags, mode);
+        return real<int (*)(const char*, int, ...)>(name)(path, flags, mode);
+    });
+
+    return track(fd, matches, flags);
+}
+
+} // namespace
+
+extern "C" {
+
+void tarvo_fault_arm(const char* prefix, unsigned kinds, int k, int persistent, int error,
+                     int vanish) {
+    plan = Plan{prefix, kinds, k, persistent != 0, error, vanish != 0};
+    if (plan.prefix.empty() || plan.prefix.back() != '/')
+        plan.prefix += '/';
+    calls = fired = 0;
+    armed = true;
+}
+
+void tarvo_fault_clear() {
+    armed = false;
+}
+
+int tarvo_fault_calls() {
+    return calls;
+}
+
+int tarvo_fault_fired() {
+    return fired;
+}
+
+int open(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    return openCommon("open", AT_FDCWD, path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    return openCommon("open64", AT_FDCWD, path, flags, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    return openCommon("openat", dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    return openCommon("openat64", dirfd, path, flags, mode);
+}
+
+int close(int fd) {
+    static const auto next = real<int (*)(int)>("close");
+    if (fd >= 0 && fd < maxFd)
+        tracked[fd] = false;
+    return next(fd);
+}
+
+ssize_t write(int fd, const void* buffer, size_t count) {
+    static const auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
+    const bool matches = armed && fd >= 0 && fd < maxFd && tracked[fd];
+    return guarded(fault::Write, matches, [&] { return next(fd, buffer, count); });
+}
+
+int fsync(int fd) {
+    const bool matches = armed && fd >= 0 && fd < maxFd && tracked[fd];
+    return guarded(fault::Fsync, matches, [&] { return real<int (*)(int)>("fsync")(fd); });
+}
+
+int fdatasync(int fd) {
+    const bool matches = armed && fd >= 0 && fd < maxFd && tracked[fd];
+    return guarded(fault::Fsync, matches, [&] { return real<int (*)(int)>("fdatasync")(fd); });
+}
+
+int rename(const char* from, const char* to) {
+    return guarded(fault::Rename, under(from) || under(to),
+                   [&] { return real<int (*)(const char*, const char*)>("rename")(from, to); });
+}
+
+int renameat(int fromfd, const char* from, int tofd, const char* to) {
+    return guarded(fault::Rename, underAt(fromfd, from) || underAt(tofd, to), [&] {
+        return real<int (*)(int, const char*, int, const char*)>("renameat")(fromfd, from, tofd,
+                                                                             to);
+    });
+}
+
+int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned flags) {
+    return guarded(fault::Rename, underAt(fromfd, from) || underAt(tofd, to), [&] {
+        return real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(
+            fromfd, from, tofd, to, flags);
+    });
+}
+
+int link(const char* from, const char* to) {
+    return guarded(fault::Link, under(from) || under(to),
+                   [&] { return real<int (*)(const char*, const char*)>("link")(from, to); });
+}
+
+int linkat(int fromfd, const char* from, int tofd, const char* to, int flags) {
+    return guarded(fault::Link, underAt(fromfd, from) || underAt(tofd, to), [&] {
+        return real<int (*)(int, const char*, int, const char*, int)>("linkat")(fromfd, from, tofd,
+                                                                                to, flags);
+    });
+}
+
+int unlink(const char* path) {
+    return guarded(fault::Unlink, under(path),
+                   [&] { return real<int (*)(const char*)>("unlink")(path); });
+}
+
+int unlinkat(int dirfd, const char* path, int flags) {
+    return guarded(fault::Unlink, underAt(dirfd, path), [&] {
+        return real<int (*)(int, const char*, int)>("unlinkat")(dirfd, path, flags);
+    });
+}
+
+DIR* opendir(const char* path) {
+    bool after = false;
+    if (failsNow(fault::List, under(path) || (armed && plan.prefix == std::string(path) + "/"),
+                 &after)) {
+        errno = plan.error;
+        return nullptr;
+    }
+    DIR* dir = real<DIR* (*)(const char*)>("opendir")(path);
+    if (after) {
+        const int saved = errno;
+        vanishNow();
+        errno = saved;
+    }
+    return dir;
+}
+
+} // extern "C"

@@ -1,0 +1,30 @@
+#pragma once
+
+// The kinds of file calls the fault library can make fail, and its controls.
+
+namespace fault {
+enum Kind : unsigned {
+    Rename = 1,     // rename, renameat, renameat2
+    Link = 2,       // link, linkat
+    Unlink = 4,     // unlink, unlinkat
+    Write = 8,      // write on a descriptor opened for writing under the prefix
+    Fsync = 16,     // fsync, fdatasync on such a descriptor
+    OpenWrite = 32, // open for writing or creating
+    OpenRead = 64,  // open for reading only
+    List = 128,     // opendir
+    Changes = Rename | Link | Unlink | Write | Fsync | OpenWrite,
+    Every = Changes | OpenRead | List,
+};
+} // namespace fault
+
+extern "C" {
+// Arms the library: the k-th call of the kinds under the prefix fails with
+// the error (and every later one when persistent), or with vanish set runs
+// and then takes the prefix folder away (renamed to "<prefix>.gone").
+void tarvo_fault_arm(const char* prefix, unsigned kinds, int k, int persistent, int error,
+                     int vanish);
+void tarvo_fault_clear();
+// Calls of the armed kinds counted, and faults injected, since the arming.
+int tarvo_fault_calls();
+int tarvo_fault_fired();
+}

@@ -1,0 +1,189 @@
+// A station killed with SIGKILL at random moments while it confirms lines:
+// every confirmation it acknowledged is in the store, the database is whole,
+// and the next start offers the order again.
+
+#include "host_generator.h"
+#include "journal.h"
+#include "order_files.h"
+#include "provision.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+using namespace tarvo;
+
+namespace {
+
+struct Folders {
+    QTemporaryDir root;
+    QString host() const { return root.path() + "/host/"; }
+    QString station() const { return root.path() + "/station/"; }
+    QString journal() const { return root.path() + "/journal.log"; }
+};
+
+// One connection of the test's own, closed again before the station runs.
+QVariantList query(const QString& dbPath, const QString& sql) {
+    QVariantList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+        db.setDatabaseName(dbPath);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(sql);
+            while (q.next())
+                rows.append(QVariant(QVariantList{q.value(0), q.value(1), q.value(2), q.value(3)}));
+        }
+    }
+    QSqlDatabase::removeDatabase("check");
+    return rows;
+}
+
+// What the journal says was acknowledged, and what was on its way, for the
+// order part held last.
+struct Acknowledged {
+    QMap<qint64, fleet::LineState> acked;
+    QMap<qint64, fleet::LineState> intent;
+};
+
+Acknowledged readJournal(const QString& path) {
+    Acknowledged a;
+    auto state = [](const QString& text) {
+        const QStringList p = text.split('/');
+        return fleet::LineState::fromText(p.value(0), p.value(1), p.value(2))
+            .value_or(fleet::LineState());
+    };
+    for (const fleet::JournalEntry& e : fleet::Journal::read(path)) {
+        const qint64 line = e.args.value(1).toLongLong();
+        if (e.event == "claim") {
+            a = Acknowledged();
+        } else if (e.event == "intent") {
+            a.intent[line] = state(e.args.value(2));
+        } else if (e.event == "ack") {
+            a.acked[line] = state(e.args.value(2));
+            a.intent.remove(line);
+        }
+    }
+    return a;
+}
+
+class Worker {
+public:
+    explicit Worker(const Folders& f) : f_(f) {}
+
+    void start() {
+        process_.start(TARVO_FLEET, {"--run-station", "1", "--program", f_.station(), "--journal",
+                                     f_.journal(), "--user", "ALEX", "--picker", "realistic",
+                                     "--seed", "3", "--release", "0"});
+        QVERIFY(process_.waitForStarted());
+        process_.write("1111\n");
+        process_.closeWriteChannel();
+    }
+    // The next event the station tells, "" when it ended.
+    QString next() {
+        while (!process_.canReadLine()) {
+            if (process_.state() == QProcess::NotRunning || !process_.waitForReadyRead(20000))
+                return process_.canReadLine() ? QString::fromUtf8(process_.readLine()).trimmed()
+                                              : QString();
+        }
+        return QString::fromUtf8(process_.readLine()).trimmed();
+    }
+    void kill() {
+        process_.kill();
+        process_.waitForFinished();
+        process_.readAll();
+    }
+    int finish() {
+        process_.waitForFinished(60000);
+        return process_.exitCode();
+    }
+
+private:
+    const Folders& f_;
+    QProcess process_;
+};
+
+} // namespace
+
+class TestCrashDurability : public QObject {
+    Q_OBJECT
+private slots:
+    void killedWhileConfirming() {
+        Folders f;
+        tools::HostOptions options;
+        options.orders = 5;
+        options.minLines = 20;
+        options.maxLines = 24;
+        options.seed = 11;
+        QString error;
+        tools::generateHost(f.host(), options, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QString log;
+        QTextStream logStream(&log);
+        QCOMPARE(provision::setUpStation({f.station(), f.host(), true, false}, logStream), 0);
+
+        QRandomGenerator random(20260601);
+        bool pending = false;
+        int kills = 0;
+        int checked = 0;
+        for (int round = 0; round < 12; ++round) {
+            Worker worker(f);
+            worker.start();
+            // The first thing a restarted station does with an order left
+            // in its store is to offer it; the picker resumes it.
+            QString event = worker.next();
+            if (pending)
+                QVERIFY2(event.startsWith("resume "), qPrintable(event));
+            else
+                QVERIFY2(!event.startsWith("resume "), qPrintable(event));
+            int scans = 1 + int(random.bounded(4));
+            while (!event.isEmpty() && event != "idle" && scans > 0)
+                if ((event = worker.next()).startsWith("scan "))
+                    --scans;
+            if (event.isEmpty() || event == "idle")
+                break; // every order done before the kill
+            QThread::usleep(random.bounded(1500));
+            worker.kill();
+            ++kills;
+
+            const QString db = f.station() + "tarvo.mdb";
+            QCOMPARE(query(db, "PRAGMA integrity_check").value(0).toList().value(0).toString(),
+                     QStringLiteral("ok"));
+            const Acknowledged journal = readJournal(f.journal());
+            const QVariantList rows = query(db, "SELECT Line_Number, Quantity_Shipped, Confirmed, "
+                                                "Exception_Code FROM Order_Detail");
+            for (const QVariant& row : rows) {
+                const QVariantList r = row.toList();
+                const qint64 line = r[0].toLongLong();
+                const fleet::LineState stored{Decimal::fromVariant(r[1]), r[2].toInt() != 0,
+                                              r[3].toInt()};
+                const fleet::LineState acked = journal.acked.value(line);
+                checked += acked.confirmed ? 1 : 0;
+                const bool inFlight =
+                    journal.intent.contains(line) && journal.intent.value(line) == stored;
+                QVERIFY2(stored == acked || inFlight,
+                         qPrintable(QStringLiteral("line %1: stored %2, acknowledged %3")
+                                        .arg(line)
+                                        .arg(stored.text(), acked.text())));
+            }
+            pending = !query(db, "SELECT Order_Number FROM Order_Header").isEmpty();
+        }
+        QVERIFY(kills >= 8);
+        QVERIFY(checked > 0);
+
+        // Left alone, the station finishes every order.
+        Worker worker(f);
+        worker.start();
+        QCOMPARE(worker.finish(), 0);
+        QCOMPARE(QDir(f.host() + "OUT").entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(f.host() + "PND").entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!QDir(f.host() + "RTN").entryList(QDir::Files).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCrashDurability)
+#include "test_crash_durability.moc"

@@ -1,0 +1,108 @@
+// tarvo-fleet: headless stations, each its own process with its own program
+// folder, picking every order of one host folder through the operations the
+// screens call, with a scripted picker answering the prompts.
+//
+//   tarvo-fleet [--host DIR | --orders M] [--stations N] [--picker exact|realistic]
+//               [--seed S] [--kill P] [--release P] [--work DIR]
+//
+// Without --host a host folder with M generated orders is written into the
+// work folder. --kill P: the share of order files during which the station
+// is killed with SIGKILL at a random moment and started again (it resumes
+// the pending order); --release P: the share returned to the queue before
+// they are finished. Each completed order file prints one line; the end
+// prints the checks and a summary line. Exit status 0 only when every check
+// holds, 1 when one fails, 2 when the run could not be set up.
+
+#include "coordinator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+
+using namespace tarvo::fleet;
+
+namespace {
+
+bool share(const QString& text, double* value) {
+    bool ok = false;
+    *value = text.toDouble(&ok);
+    return ok && *value >= 0 && *value <= 1;
+}
+
+// The hidden mode in which the fleet starts each of its stations.
+int stationMain(const QCommandLineParser& parser) {
+    StationRun run;
+    run.index = parser.value("run-station").toInt();
+    run.programFolder = parser.value("program");
+    run.journalPath = parser.value("journal");
+    run.userId = parser.value("user");
+    run.picker = parser.value("picker") == u"exact" ? PickerKind::Exact : PickerKind::Realistic;
+    run.seed = parser.value("seed").toUInt();
+    run.releaseShare = parser.value("release").toDouble();
+    run.verbose = parser.isSet("verbose");
+    std::string password;
+    std::getline(std::cin, password);
+    run.password = QString::fromStdString(password);
+    return runStation(run);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Runs headless stations against one host folder.");
+    parser.addHelpOption();
+    parser.addOptions({
+        {"host", "an existing host folder", "DIR"},
+        {"orders", "orders to generate when no host folder is given", "M", "40"},
+        {"stations", "number of stations", "N", "1"},
+        {"picker", "exact or realistic", "KIND", "realistic"},
+        {"seed", "random seed", "S", "1"},
+        {"kill", "share of order files during which the station is killed", "P", "0"},
+        {"release", "share of order files returned to the queue unfinished", "P", "0"},
+        {"work", "folder for the host and station folders", "DIR"},
+        {"timeout", "seconds before the run is given up", "T", "900"},
+        {"verbose", "every event and screen on stderr"},
+    });
+    QCommandLineOption runStation("run-station", "", "K");
+    runStation.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(runStation);
+    for (const char* hidden : {"program", "journal", "user"}) {
+        QCommandLineOption option(hidden, "", "V");
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    parser.process(app);
+    if (parser.isSet(runStation))
+        return stationMain(parser);
+
+    FleetOptions options;
+    options.hostFolder = parser.value("host");
+    options.orders = parser.value("orders").toInt();
+    options.stations = parser.value("stations").toInt();
+    options.seed = parser.value("seed").toUInt();
+    options.workFolder = parser.value("work");
+    options.timeoutSeconds = parser.value("timeout").toInt();
+    options.verbose = parser.isSet("verbose");
+    const QString picker = parser.value("picker");
+    options.picker = picker == u"exact" ? PickerKind::Exact : PickerKind::Realistic;
+    QTextStream err(stderr);
+    if (picker != u"exact" && picker != u"realistic") {
+        err << "tarvo-fleet: --picker is exact or realistic" << Qt::endl;
+        return 2;
+    }
+    if (!share(parser.value("kill"), &options.killShare) ||
+        !share(parser.value("release"), &options.releaseShare)) {
+        err << "tarvo-fleet: --kill and --release take a share from 0 to 1" << Qt::endl;
+        return 2;
+    }
+    if (options.stations < 1 || options.orders < 1 || options.timeoutSeconds < 1) {
+        err << "tarvo-fleet: --stations, --orders and --timeout must be positive" << Qt::endl;
+        return 2;
+    }
+    return runFleet(options);
+}

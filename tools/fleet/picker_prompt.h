@@ -1,0 +1,91 @@
+#pragma once
+
+#include "main_view.h"
+#include "order_queue.h"
+#include "prompt.h"
+
+#include <QList>
+#include <QQueue>
+
+namespace tarvo::fleet {
+
+// One screen the station showed.
+struct Shown {
+    QString kind; // "message", "okCancel", "choose", "keypad", "messageBox", "finalPrompt"
+    QString title;
+    QString text;
+};
+
+// A picker at a station without screens: answers every question the way the
+// fleet's picker has decided, and keeps what the station showed.
+class PickerPrompt : public Prompt {
+public:
+    // The pending-order choice: 0 "Resume Order", 1 "Return Order".
+    int orderPromptAnswer = 0;
+    // The answers of the next scan.
+    QQueue<QString> keypadAnswers;
+    bool confirmException = true;
+    // The finalize screen: the keypad entries of bundles and location.
+    QString bundles = QStringLiteral("1");
+    QString location = QStringLiteral("15");
+    // Every screen shown with its words on stderr.
+    bool verbose = false;
+
+    QList<Shown> shown;
+    void clear() { shown.clear(); }
+    int count(const QString& kind) const;
+    // Whether a screen of this kind showed a text containing `words`.
+    bool showed(const QString& kind, const QString& words) const;
+    // The failures the station reported in standard message boxes.
+    QStringList reportedFailures() const;
+
+    void message(const QString& text, const QString& title, const QString& detail) override;
+    int okCancel(const QString& text, const QString& title) override;
+    int choose(const ChoiceRequest& request) override;
+    QString keypad() override;
+    int messageBox(const QString& text, const QString& title, MessageIcon icon,
+                   MessageButtons buttons) override;
+    int finalPrompt(FinalizeScreen& screen) override;
+
+private:
+    void record(const QString& kind, const QString& title, const QString& text);
+};
+
+// The main screen and its queue panel without widgets: keeps what the
+// picker needs to see.
+class HeadlessView : public MainView, public QueueView {
+public:
+    QStringList queueLines;
+    bool previewVisible = false;
+    bool acceptEnabled = false;
+
+    void scaleToDisplay() override {}
+    void setTitle(const QString&) override {}
+    void hideDetailPanels() override {}
+    void markSectionSortActive() override {}
+    void disableAll() override {}
+    void disableDetails() override {}
+    void enableDetails() override {}
+    void setGetOrderEnabled(bool) override {}
+    void setFinalizeEnabled(bool) override {}
+    void setScanPanelVisible(bool) override {}
+    void setInfoEnabled(bool) override {}
+    void setScanFocus() override {}
+    void markSortActive(int) override {}
+    void showOrderInfo(const std::array<QString, 9>&, const QString&) override {}
+    void clearScanEntry() override {}
+    void showItemDetail(const picking::ItemDetail&) override {}
+    void hideItemDetail() override {}
+    void restoreItemDetail() override {}
+
+    void showQueue(const QStringList& lines) override { queueLines = lines; }
+    void hideQueue() override { queueLines.clear(); }
+    void showPreview(const std::array<QString, 8>&, int, bool enabled) override {
+        previewVisible = true;
+        acceptEnabled = enabled;
+    }
+    void hidePreview() override { previewVisible = acceptEnabled = false; }
+    bool previewShown() const override { return previewVisible; }
+};
+
+} // namespace tarvo::fleet

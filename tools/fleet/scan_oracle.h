@@ -1,0 +1,39 @@
+#pragma once
+
+#include "order_files.h"
+
+namespace tarvo::fleet {
+
+// What the picker does at one scan: the text entered, and the answers it
+// will give if the station asks.
+struct ScanPlan {
+    QString entry;
+    // 1 pack, 2 case, another type a plain code; -1 an item number; 0 a code
+    // of no item of the order; -2 a text that is not a number.
+    int codeType = 0;
+    QString keypadAnswer; // digits, empty or "ESC"
+    bool confirmException = true;
+};
+
+// The settings that decide how a scan counts.
+struct CountSettings {
+    qint32 scanEachLimit = 1;
+    qint16 quantityEntryMode = 0;
+    bool userIsAdmin = false;
+};
+
+// What the station must do with a scan: the prompts it shows and the line
+// afterwards.
+struct ScanOutcome {
+    bool keypad = false;
+    bool exceptionPrompt = false;
+    bool notFound = false; // "Entered UPC/Item Number was not found"
+    LineState after;
+};
+
+// The scan rules of the station, written down again from the picker's side
+// so that the fleet can tell a wrong count from a right one.
+ScanOutcome expectScan(const OrderLine& line, const LineState& before, const ScanPlan& plan,
+                       const CountSettings& settings);
+
+} // namespace tarvo::fleet

@@ -1,0 +1,533 @@
+#include "station_run.h"
+
+#include "database.h"
+#include "file_pattern.h"
+#include "finalize_flow.h"
+#include "journal.h"
+#include "options.h"
+#include "order_queue.h"
+#include "picker_prompt.h"
+#include "scan_oracle.h"
+#include "sound_cue.h"
+#include "stable_hash.h"
+#include "station.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTextStream>
+#include <QThread>
+
+#include <cstdio>
+
+namespace tarvo::fleet {
+
+namespace {
+
+// Tells the fleet what happened: one line, flushed at once so that the
+// fleet can time a kill by it.
+void tell(const QStringList& words) {
+    const QByteArray line = words.join(u' ').toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+// What this station's journal says it holds.
+struct Held {
+    QString part;
+    bool releasing = false;
+    bool finalizing = false;
+    QMap<qint64, LineState> acked;
+    QMap<qint64, LineState> intent;
+};
+
+std::optional<LineState> stateArg(const QString& text) {
+    const QStringList parts = text.split(u'/');
+    if (parts.size() != 3)
+        return std::nullopt;
+    return LineState::fromText(parts[0], parts[1], parts[2]);
+}
+
+// How a life of the station, or one order of it, ended.
+enum class Ending { Completed, Idle, Release, Failed, Stuck };
+
+class StationProcess {
+public:
+    explicit StationProcess(const StationRun& run) : run_(run), journal_(run.journalPath) {}
+
+    int run();
+
+private:
+    void readJournal();
+    Ending session();
+    bool signOn(Station& station);
+    bool settle(Station& station, PickerPrompt& prompt, bool offered);
+    bool loadHeldPart(const StationState& state, OrderPart& part);
+    std::optional<QString> claimNext(Station& station, HeadlessView& view, PickerPrompt& prompt,
+                                     Ending& ending);
+    Ending pickAndFinish(Station& station, PickerPrompt& prompt);
+    bool pickLine(Station& station, PickerPrompt& prompt, const OrderPart& part,
+                  const OrderLine& line);
+    ScanPlan planScan(const OrderPart& part, const OrderLine& line, const LineState& state,
+                      int attempt) const;
+    bool finalize(Station& station, PickerPrompt& prompt, const OrderPart& part);
+    QMap<qint64, LineState> storeStates(const StationState& state);
+    bool storeHoldsOrder(const StationState& state);
+    void problem(const QString& text);
+
+    const StationRun& run_;
+    Journal journal_;
+    Held held_;
+    QSet<QString> released_;
+    CountSettings settings_;
+    int problems_ = 0;
+    int scans_ = 0;
+    QElapsedTimer orderTimer_;
+};
+
+void StationProcess::problem(const QString& text) {
+    ++problems_;
+    journal_.write(QStringLiteral("problem"), {text});
+    tell({QStringLiteral("problem"), text});
+}
+
+void StationProcess::readJournal() {
+    for (const JournalEntry& e : Journal::read(run_.journalPath)) {
+        const QString part = e.args.value(0);
+        if (e.event == u"claim") {
+            held_ = Held{part, false, false, {}, {}};
+        } else if (e.event == u"intent" || e.event == u"ack") {
+            const auto state = stateArg(e.args.value(2));
+            if (!state || part != held_.part)
+                continue;
+            const qint64 line = e.args.value(1).toLongLong();
+            if (e.event == u"intent") {
+                held_.intent[line] = *state;
+            } else {
+                held_.acked[line] = *state;
+                held_.intent.remove(line);
+            }
+        } else if (e.event == u"finalize") {
+            held_.finalizing = true;
+        } else if (e.event == u"releasing") {
+            held_.releasing = true;
+            released_.insert(part);
+        } else if (e.event == u"done" || e.event == u"released") {
+            held_ = Held();
+        }
+    }
+}
+
+int StationProcess::run() {
+    if (!journal_.isOpen()) {
+        QTextStream(stderr) << "tarvo-fleet: cannot write " << run_.journalPath << Qt::endl;
+        return 1;
+    }
+    readJournal();
+    for (;;) {
+        switch (session()) {
+        case Ending::Release:
+            continue; // the station starts again and returns the order
+        case Ending::Idle:
+            tell({QStringLiteral("idle")});
+            return problems_ == 0 ? 0 : 1;
+        case Ending::Stuck:
+            problem(QStringLiteral("no order could be claimed for 30 s"));
+            return 1;
+        case Ending::Completed:
+        case Ending::Failed:
+            return 1;
+        }
+    }
+}
+
+// One life of the station program, from its start to its end.
+Ending StationProcess::session() {
+    StationState state;
+    PickerPrompt prompt;
+    prompt.verbose = run_.verbose;
+    prompt.orderPromptAnswer = held_.releasing ? 1 : 0;
+    HeadlessView view;
+    device::SilentCue sound;
+    Station station(state, prompt, view, sound);
+    station.startUp(run_.programFolder, QStringLiteral(TARVO_VERSION));
+    if (!station.hasDatabase()) {
+        problem(QStringLiteral("the station found no database: ") +
+                prompt.reportedFailures().join(u"; "));
+        return Ending::Failed;
+    }
+    const bool offered =
+        prompt.showed(QStringLiteral("choose"), QStringLiteral("An existing order was found"));
+    if (state.userNumber == 0 && !signOn(station))
+        return Ending::Failed;
+    settings_ = {state.scanEachLimit, state.quantityEntryMode, state.userIsAdmin};
+    if (!settle(station, prompt, offered))
+        return Ending::Failed;
+    for (;;) {
+        if (!storeHoldsOrder(state)) {
+            Ending ending = Ending::Idle;
+            if (!claimNext(station, view, prompt, ending))
+                return ending;
+        }
+        const Ending ending = pickAndFinish(station, prompt);
+        if (ending != Ending::Completed)
+            return ending;
+    }
+}
+
+bool StationProcess::signOn(Station& station) {
+    admin::OptionsMenu menu(station);
+    menu.confirm(admin::SignOnEntry);
+    const admin::SignOnForm form = menu.openSignOn();
+    const int index = int(form.users.indexOf(run_.userId));
+    menu.signOn(index, run_.password);
+    if (station.state.userNumber != 0)
+        return true;
+    problem(QStringLiteral("sign-on as %1 failed").arg(run_.userId));
+    return false;
+}
+
+// After the start: what the journal says this station held must match what
+// the store and the host folder show.
+bool StationProcess::settle(Station& station, PickerPrompt& prompt, bool offered) {
+    const StationState& state = station.state;
+    if (held_.releasing) {
+        if (storeHoldsOrder(state)) {
+            problem(QStringLiteral("the return of %1 left the order in the store: %2")
+                        .arg(held_.part, prompt.reportedFailures().join(u"; ")));
+            return false;
+        }
+        journal_.write(QStringLiteral("released"), {held_.part});
+        tell({QStringLiteral("released"), held_.part});
+        held_ = Held();
+        return true;
+    }
+    if (!offered) {
+        if (held_.part.isEmpty())
+            return true;
+        // The order left the store before the journal said so: the
+        // completion had reached its end.
+        const QString rtn = state.hostPath + QStringLiteral("RTN/") + held_.part.chopped(4) +
+                            QStringLiteral("_USER%1.RTN").arg(state.userNumber, 5, 10, QChar('0'));
+        if (held_.finalizing && QFileInfo::exists(rtn)) {
+            journal_.write(QStringLiteral("done"), {held_.part});
+            tell({QStringLiteral("done"), held_.part, QStringLiteral("0"), QStringLiteral("0")});
+            held_ = Held();
+            return true;
+        }
+        problem(QStringLiteral("%1 left the store without a return file").arg(held_.part));
+        held_ = Held();
+        return true;
+    }
+    // Resumed: every acknowledged confirmation must be in the store; a scan
+    // cut off by the kill may have been stored or not.
+    OrderPart part;
+    if (!loadHeldPart(state, part))
+        return false;
+    if (held_.part != part.name) {
+        // Killed after the import and before the journal heard of the claim.
+        held_ = Held{part.name, false, false, {}, {}};
+        journal_.write(QStringLiteral("claim"), {part.name});
+    }
+    journal_.write(QStringLiteral("resume"), {part.name});
+    tell({QStringLiteral("resume"), part.name});
+    const QMap<qint64, LineState> stored = storeStates(state);
+    for (const OrderLine& line : part.lines) {
+        const LineState acked = held_.acked.value(line.lineNumber, line.initial);
+        const LineState got = stored.value(line.lineNumber);
+        if (got == acked)
+            continue;
+        const auto intent = held_.intent.find(line.lineNumber);
+        if (intent != held_.intent.end() && got == *intent) {
+            held_.acked[line.lineNumber] = got;
+            journal_.write(QStringLiteral("ack"),
+                           {part.name, QString::number(line.lineNumber), got.text()});
+            continue;
+        }
+        problem(QStringLiteral("%1 line %2: the store has %3 after the restart, acknowledged %4")
+                    .arg(part.name)
+                    .arg(line.lineNumber)
+                    .arg(got.text(), acked.text()));
+    }
+    return true;
+}
+
+bool StationProcess::loadHeldPart(const StationState& state, OrderPart& part) {
+    const auto claimed = host::listFiles(state.appPath, u"*.PND");
+    if (!claimed || claimed->size() != 1) {
+        problem(QStringLiteral("the program folder holds %1 claimed order files")
+                    .arg(claimed ? claimed->size() : -1));
+        return false;
+    }
+    const QString name = claimed->first();
+    QString error;
+    if (!readOrderPart(state.appPath + name, state.appPath + name.chopped(4) + ".IDX",
+                       queueNameOf(name), part, &error)) {
+        problem(error);
+        return false;
+    }
+    return true;
+}
+
+bool StationProcess::storeHoldsOrder(const StationState& state) {
+    auto db = store::Database::open(state.dbPath);
+    auto rows = db ? db->select(QStringLiteral("SELECT count(*) FROM Order_Header")) : std::nullopt;
+    return rows && !rows->empty() && rows->front().value(0).toInt() > 0;
+}
+
+QMap<qint64, LineState> StationProcess::storeStates(const StationState& state) {
+    QMap<qint64, LineState> states;
+    auto db = store::Database::open(state.dbPath);
+    auto rows = db ? db->select(QStringLiteral("SELECT Line_Number, Quantity_Shipped, Confirmed, "
+                                               "Exception_Code FROM Order_Detail"))
+                   : std::nullopt;
+    for (const auto& row : rows.value_or(std::vector<QSqlRecord>()))
+        states[row.value(0).toLongLong()] = {Decimal::fromVariant(row.value(1)),
+                                             row.value(2).toInt() != 0, row.value(3).toInt()};
+    return states;
+}
+
+std::optional<QString> StationProcess::claimNext(Station& station, HeadlessView& view,
+                                                 PickerPrompt& prompt, Ending& ending) {
+    QElapsedTimer waiting;
+    waiting.start();
+    for (;;) {
+        OrderQueue queue(station, view);
+        prompt.clear();
+        view.hidePreview();
+        queue.listOrders();
+        if (prompt.showed(QStringLiteral("message"), QStringLiteral("THERE ARE NO FILES"))) {
+            ending = Ending::Idle;
+            return std::nullopt;
+        }
+        for (const QString& failure : prompt.reportedFailures())
+            problem(QStringLiteral("listing the queue: ") + failure);
+        for (qsizetype i = 0; i < queue.files().size(); ++i) {
+            if (i > 0)
+                queue.showOrderDetail(int(i));
+            if (!view.acceptEnabled)
+                continue;
+            const QString name = queue.selectedOrderFile();
+            tell({QStringLiteral("accepting"), name});
+            prompt.clear();
+            queue.accept();
+            if (storeHoldsOrder(station.state)) {
+                held_ = Held{name, false, false, {}, {}};
+                journal_.write(QStringLiteral("claim"), {name});
+                tell({QStringLiteral("claim"), name});
+                orderTimer_.start();
+                scans_ = 0;
+                return name;
+            }
+            for (const QString& failure : prompt.reportedFailures())
+                problem(QStringLiteral("claiming %1: %2").arg(name, failure));
+            break; // taken elsewhere: list again
+        }
+        // Only parts whose earlier part is still being picked are left.
+        if (waiting.elapsed() > 30000) {
+            ending = Ending::Stuck;
+            return std::nullopt;
+        }
+        QThread::msleep(20);
+    }
+}
+
+ScanPlan StationProcess::planScan(const OrderPart& part, const OrderLine& line,
+                                  const LineState& state, int attempt) const {
+    const QList<ScanCode> codes = part.codesOf(line.itemNumber);
+    auto codeOfType = [&](int type) -> std::optional<ScanCode> {
+        for (const ScanCode& c : codes)
+            if (c.type == type)
+                return c;
+        return std::nullopt;
+    };
+    ScanPlan plan;
+    plan.keypadAnswer = line.ordered.toString();
+    if (run_.picker == PickerKind::Exact || attempt >= 8) {
+        // The first code of the item, the ordered quantity, every exception
+        // confirmed.
+        plan.entry = codes.first().code;
+        plan.codeType = codes.first().type;
+        return plan;
+    }
+    QRandomGenerator random(quint32(stableHash(QStringLiteral("%1/%2/%3/%4")
+                                                   .arg(part.name)
+                                                   .arg(line.lineNumber)
+                                                   .arg(attempt)
+                                                   .arg(state.text()),
+                                               run_.seed)));
+    const int roll = int(random.bounded(100));
+    if (roll < 6) { // a label from another shelf
+        plan.entry = QStringLiteral("97") +
+                     QString::number(random.bounded(1000000000u)).rightJustified(10, u'0');
+        plan.codeType = 0;
+        return plan;
+    }
+    if (roll < 8) { // a smudged read
+        plan.entry = QStringLiteral("40A") + QString::number(random.bounded(1000));
+        plan.codeType = -2;
+        return plan;
+    }
+    const QString itemText = QString::number(line.itemNumber);
+    const bool itemEntry = itemText.size() <= 6;
+    const int kind = int(random.bounded(100));
+    std::optional<ScanCode> code;
+    if (line.unitLine)
+        code = kind < 85 ? codeOfType(1) : kind < 95 ? std::nullopt : codeOfType(2);
+    else
+        code = kind < 60 ? std::nullopt : kind < 80 ? codeOfType(2) : codeOfType(1);
+    if (code) {
+        plan.entry = code->code;
+        plan.codeType = code->type;
+    } else if (itemEntry) {
+        plan.entry = itemText;
+        plan.codeType = -1;
+    } else {
+        plan.entry = codes.first().code;
+        plan.codeType = codes.first().type;
+    }
+    const int key = int(random.bounded(100));
+    if (key < 60)
+        plan.keypadAnswer = line.ordered.toString();
+    else if (key < 75)
+        plan.keypadAnswer = (line.ordered - state.shipped).toString();
+    else if (key < 85)
+        plan.keypadAnswer = QStringLiteral("1");
+    else if (key < 90)
+        plan.keypadAnswer.clear();
+    else if (key < 95)
+        plan.keypadAnswer = (line.ordered + Decimal(1)).toString();
+    else
+        plan.keypadAnswer = QStringLiteral("ESC");
+    plan.confirmException = random.bounded(100) < 85;
+    return plan;
+}
+
+// Scans one line until the station confirms it, checking each scan against
+// the rules as the picker knows them.
+bool StationProcess::pickLine(Station& station, PickerPrompt& prompt, const OrderPart& part,
+                              const OrderLine& line) {
+    LineState state = storeStates(station.state).value(line.lineNumber);
+    for (int attempt = 0; attempt < 40 && !state.confirmed; ++attempt) {
+        const ScanPlan plan = planScan(part, line, state, attempt);
+        const ScanOutcome want = expectScan(line, state, plan, settings_);
+        if (want.after != state)
+            journal_.write(QStringLiteral("intent"),
+                           {part.name, QString::number(line.lineNumber), want.after.text()});
+        prompt.clear();
+        prompt.keypadAnswers.clear();
+        prompt.keypadAnswers.enqueue(plan.keypadAnswer);
+        prompt.confirmException = plan.confirmException;
+        station.scanEntry(plan.entry);
+        ++scans_;
+        const LineState got = storeStates(station.state).value(line.lineNumber);
+        QStringList wrong;
+        if (got != want.after)
+            wrong << QStringLiteral("stored %1, expected %2").arg(got.text(), want.after.text());
+        if ((prompt.count(QStringLiteral("keypad")) > 0) != want.keypad)
+            wrong << QStringLiteral("keypad %1").arg(want.keypad ? "missing" : "unexpected");
+        if (prompt.showed(QStringLiteral("choose"), QStringLiteral("Tarvo Exception")) !=
+            want.exceptionPrompt)
+            wrong << QStringLiteral("exception prompt %1")
+                         .arg(want.exceptionPrompt ? "missing" : "unexpected");
+        if (prompt.showed(QStringLiteral("message"), QStringLiteral("was not found")) !=
+            want.notFound)
+            wrong << QStringLiteral("not-found message %1")
+                         .arg(want.notFound ? "missing" : "unexpected");
+        const bool invalid = plan.codeType == -2;
+        const QStringList failures = prompt.reportedFailures();
+        if (failures.size() != (invalid ? 1 : 0))
+            wrong << failures;
+        if (!wrong.isEmpty())
+            problem(QStringLiteral("%1 line %2 scan \"%3\" (%4, keypad \"%5\"): %6")
+                        .arg(part.name)
+                        .arg(line.lineNumber)
+                        .arg(plan.entry)
+                        .arg(plan.codeType)
+                        .arg(plan.keypadAnswer, wrong.join(u"; ")));
+        if (got != state)
+            journal_.write(QStringLiteral("ack"),
+                           {part.name, QString::number(line.lineNumber), got.text()});
+        tell({QStringLiteral("scan"), part.name});
+        state = got;
+    }
+    return state.confirmed;
+}
+
+Ending StationProcess::pickAndFinish(Station& station, PickerPrompt& prompt) {
+    OrderPart part;
+    if (!loadHeldPart(station.state, part))
+        return Ending::Failed;
+    if (!orderTimer_.isValid())
+        orderTimer_.start();
+    const quint64 h =
+        stableHash(part.name + u'#' + QString::number(station.state.userNumber), run_.seed);
+    const bool release = !released_.contains(part.name) && unitShare(h) < run_.releaseShare;
+    const qsizetype releaseAfter =
+        qsizetype((h >> 20) % quint64(std::max<qsizetype>(1, part.lines.size())));
+    QList<const OrderLine*> lines;
+    for (const OrderLine& l : part.lines)
+        lines << &l;
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](auto* a, auto* b) { return a->lineNumber < b->lineNumber; });
+    for (const OrderLine* line : lines) {
+        const QMap<qint64, LineState> states = storeStates(station.state);
+        if (release && std::count_if(states.begin(), states.end(), [](const LineState& s) {
+                           return s.confirmed;
+                       }) >= releaseAfter) {
+            journal_.write(QStringLiteral("releasing"), {part.name});
+            tell({QStringLiteral("releasing"), part.name});
+            held_.releasing = true;
+            released_.insert(part.name);
+            return Ending::Release;
+        }
+        if (states.value(line->lineNumber).confirmed || part.codesOf(line->itemNumber).isEmpty())
+            continue;
+        // A realistic picker leaves the odd line it cannot find.
+        if (run_.picker == PickerKind::Realistic &&
+            stableHash(part.name + QString::number(line->lineNumber), run_.seed) % 40 == 0)
+            continue;
+        if (!pickLine(station, prompt, part, *line))
+            problem(QStringLiteral("%1 line %2 not confirmed after 40 scans")
+                        .arg(part.name)
+                        .arg(line->lineNumber));
+    }
+    return finalize(station, prompt, part) ? Ending::Completed : Ending::Failed;
+}
+
+bool StationProcess::finalize(Station& station, PickerPrompt& prompt, const OrderPart& part) {
+    if (run_.picker == PickerKind::Realistic) {
+        const quint64 h = stableHash(part.name + QStringLiteral("#final"), run_.seed);
+        prompt.bundles = QString::number(1 + h % 4);
+        prompt.location = QString::number(1 + (h >> 8) % 40);
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        journal_.write(QStringLiteral("finalize"), {part.name, prompt.bundles, prompt.location});
+        held_.finalizing = true;
+        tell({QStringLiteral("finalize"), part.name});
+        prompt.clear();
+        cmdfinalize_Click(station);
+        if (!storeHoldsOrder(station.state)) {
+            journal_.write(QStringLiteral("done"), {part.name});
+            held_ = Held();
+            tell({QStringLiteral("done"), part.name, QString::number(scans_),
+                  QString::number(orderTimer_.elapsed())});
+            orderTimer_.invalidate();
+            return true;
+        }
+        problem(QStringLiteral("finalize of %1 stopped: %2")
+                    .arg(part.name, prompt.reportedFailures().join(u"; ")));
+    }
+    return false;
+}
+
+} // namespace
+
+int runStation(const StationRun& run) {
+    StationProcess process(run);
+    return process.run();
+}
+
+} // namespace tarvo::fleet
