@@ -8,6 +8,7 @@
 // Run with LD_PRELOAD naming the fault library; prints one line per step
 // and exits 0 when every check held.
 
+#include "queue.h"
 #include "fault_shim.h"
 
 #include "finalize_flow.h"
@@ -113,10 +114,19 @@ struct Run {
         auto rows = db ? db->select("SELECT count(*) FROM Order_Header") : std::nullopt;
         return rows && !rows->empty() && rows->front().value(0).toInt() > 0;
     }
-    qint32 heldOrder() const {
+    // The order part in the store, as "order/part/pick area".
+    QString heldPart() const {
         auto db = store::Database::open(state.dbPath);
-        auto rows = db ? db->select("SELECT Order_Number FROM Order_Header") : std::nullopt;
-        return rows && !rows->empty() ? rows->front().value(0).toInt() : 0;
+        auto rows =
+            db ? db->select("SELECT Order_Number, FileCount, PickArea FROM Order_Header")
+               : std::nullopt;
+        if (!rows || rows->empty())
+            return {};
+        const QSqlRecord& row = rows->front();
+        return QStringLiteral("%1/%2/%3")
+            .arg(row.value(0).toInt())
+            .arg(row.value(1).toInt())
+            .arg(row.value(2).toString());
     }
     bool claim() {
         panel.hidePreview();
@@ -252,7 +262,7 @@ void Sweep::checkHost(Run& r, const QString& when, bool settled) {
             bytes.indexOf("\r\n", loc + 2) != bytes.size() - 2)
             problem(at + "RTN/" + name + " is not a whole return file");
     }
-    const qint32 held = r.holdsOrder() ? r.heldOrder() : 0;
+    const QString held = r.holdsOrder() ? r.heldPart() : QString();
     for (auto it = orders_.begin(); it != orders_.end(); ++it) {
         if (!it.key().endsWith(".ORD"))
             continue;
@@ -265,7 +275,12 @@ void Sweep::checkHost(Run& r, const QString& when, bool settled) {
             QDir(r.host + "PND").entryList({base + "_USER*"}, QDir::Files);
         const bool returned =
             !QDir(r.host + "RTN").entryList({base + "_USER*.RTN"}, QDir::Files).isEmpty();
-        const bool inStore = held != 0 && it.key().mid(22, 6).toInt() == held;
+        const auto parsed = host::parseOrderFileName(it.key());
+        const bool inStore = !held.isEmpty() && parsed &&
+                             held == QStringLiteral("%1/%2/%3")
+                                         .arg(parsed->orderDigits.toInt())
+                                         .arg(parsed->partNumber)
+                                         .arg(parsed->pickArea);
         const bool claimed = !claimedOut.isEmpty() || !claimedPnd.isEmpty() || inStore;
         const int places = (queued ? 1 : 0) + (claimed ? 1 : 0) + (returned && !inStore ? 1 : 0);
         if (places != 1)

@@ -19,8 +19,8 @@ ScanOutcome expectScan(const OrderLine& line, const LineState& before, const Sca
                        const CountSettings& settings) {
     ScanOutcome outcome;
     outcome.after = before;
-    if (plan.codeType == 0 || plan.codeType == -2) {
-        outcome.notFound = plan.codeType == 0;
+    if (plan.codeType == unknownCode || plan.codeType == unreadableEntry) {
+        outcome.notFound = plan.codeType == unknownCode;
         return outcome;
     }
     const Decimal ordered = line.ordered;

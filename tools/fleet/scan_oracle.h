@@ -4,13 +4,19 @@
 
 namespace tarvo::fleet {
 
+// Entries that are not a code of the order: an item number, a code of no
+// item of the order, a text that is not a number.
+constexpr int itemNumberEntry = -1;
+constexpr int unreadableEntry = -2;
+constexpr int unknownCode = -3;
+
 // What the picker does at one scan: the text entered, and the answers it
 // will give if the station asks.
 struct ScanPlan {
     QString entry;
-    // 1 pack, 2 case, another type a plain code; -1 an item number; 0 a code
-    // of no item of the order; -2 a text that is not a number.
-    int codeType = 0;
+    // The code's type as the index file gives it (1 pack, 2 case, another
+    // type a plain code); or one of the kinds below.
+    int codeType = unknownCode;
     QString keypadAnswer; // digits, empty or "ESC"
     bool confirmException = true;
 };

@@ -362,12 +362,12 @@ ScanPlan StationProcess::planScan(const OrderPart& part, const OrderLine& line,
     if (roll < 6) { // a label from another shelf
         plan.entry = QStringLiteral("97") +
                      QString::number(random.bounded(1000000000u)).rightJustified(10, u'0');
-        plan.codeType = 0;
+        plan.codeType = unknownCode;
         return plan;
     }
     if (roll < 8) { // a smudged read
         plan.entry = QStringLiteral("40A") + QString::number(random.bounded(1000));
-        plan.codeType = -2;
+        plan.codeType = unreadableEntry;
         return plan;
     }
     const QString itemText = QString::number(line.itemNumber);
@@ -383,7 +383,7 @@ ScanPlan StationProcess::planScan(const OrderPart& part, const OrderLine& line,
         plan.codeType = code->type;
     } else if (itemEntry) {
         plan.entry = itemText;
-        plan.codeType = -1;
+        plan.codeType = itemNumberEntry;
     } else {
         plan.entry = codes.first().code;
         plan.codeType = codes.first().type;
@@ -436,7 +436,7 @@ bool StationProcess::pickLine(Station& station, PickerPrompt& prompt, const Orde
             want.notFound)
             wrong << QStringLiteral("not-found message %1")
                          .arg(want.notFound ? "missing" : "unexpected");
-        const bool invalid = plan.codeType == -2;
+        const bool invalid = plan.codeType == unreadableEntry;
         const QStringList failures = prompt.reportedFailures();
         if (failures.size() != (invalid ? 1 : 0))
             wrong << failures;
