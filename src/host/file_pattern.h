@@ -16,7 +16,7 @@ namespace tarvo::host {
 bool matchesPattern(QStringView name, QStringView pattern);
 
 // The regular files of a folder whose names match the pattern, in ascending
-// order of name; hidden files are not listed. Fails when the folder cannot be
+// order of name; hidden files and symbolic links are not listed. Fails when the folder cannot be
 // read.
 std::optional<QStringList> listFiles(const QString& folder, QStringView pattern,
                                      Failure* failure = nullptr);

@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "database.h"
+#include "host_files.h"
 #include "numbers.h"
 #include "settings.h"
 #include "users.h"
@@ -32,16 +33,9 @@ QString findHostFile(const QString& hostPath, const QString& name) {
 }
 
 std::optional<QStringList> readLines(const QString& path, Failure& failure) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = {int(file.error()), file.errorString()};
+    QByteArray bytes;
+    if (!readFile(path, bytes, &failure))
         return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        failure = {int(file.error()), file.errorString()};
-        return std::nullopt;
-    }
     return hostLines(bytes);
 }
 
