@@ -77,6 +77,14 @@ bool matchesPattern(QStringView name, QStringView pattern) {
     return false;
 }
 
+QString patternText(QStringView text) {
+    QString literal = text.toString();
+    for (QChar& c : literal)
+        if (c == u'*' || c == u'?' || c == u';')
+            c = u'?';
+    return literal;
+}
+
 std::optional<QStringList> listFiles(const QString& folder, QStringView pattern,
                                      Failure* failure) {
     const QByteArray path = QFile::encodeName(folder);

@@ -105,6 +105,27 @@ private slots:
         f.checkSecretKept();
     }
 
+    // The station finds its own files by name patterns: a pick area that
+    // holds pattern characters still stands for itself alone, and releasing
+    // the claim leaves the same user's claim of another order where it is.
+    void patternCharactersInANameAreCharacters() {
+        Folders f;
+        const QString mine = "AAAAA.BBBB.CCCCCCCCCC.0001230101.DDDDDDDD.7;*";
+        const QString other = "AAAAA.BBBB.CCCCCCCCCC.0000010101.DDDDDDDD.7_USER00007";
+        f.put("OUT/" + mine + ".ORD", "000123~C1~CORNER MART~~~~~~~06/01/2026~\r\n");
+        f.put("OUT/" + mine + ".IDX");
+        f.put("PND/" + other + ".PND");
+        f.put("PND/" + other + ".IDX");
+        ListView list;
+        OrderQueue queue(f.s, list);
+        queue.listOrders();
+        queue.accept();
+        QCOMPARE(f.state.pickArea, QStringLiteral("7;*"));
+        host::ReturnOrderFile(f.state, f.s.fields, f.s.dialogs);
+        QCOMPARE(f.files("OUT"), QStringList({mine + ".IDX", mine + ".ORD"}));
+        QCOMPARE(f.files("PND"), QStringList({other + ".IDX", other + ".PND"}));
+    }
+
     // A link named like a file the station looks for is not followed.
     void linksAreNotFollowed_data() {
         QTest::addColumn<QString>("operation");
