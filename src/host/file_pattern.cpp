@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -76,6 +77,14 @@ bool matchesPattern(QStringView name, QStringView pattern) {
     return false;
 }
 
+QString patternText(QStringView text) {
+    QString literal = text.toString();
+    for (QChar& c : literal)
+        if (c == u'*' || c == u'?' || c == u';')
+            c = u'?';
+    return literal;
+}
+
 std::optional<QStringList> listFiles(const QString& folder, QStringView pattern,
                                      Failure* failure) {
     const QByteArray path = QFile::encodeName(folder);
@@ -92,10 +101,12 @@ std::optional<QStringList> listFiles(const QString& folder, QStringView pattern,
         const QString name = QFile::decodeName(entry->d_name);
         if (!matchesPattern(name, pattern))
             continue;
+        // A link is not listed, whatever it points to.
         bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+        if (entry->d_type == DT_UNKNOWN) {
             struct stat info;
-            regular = ::fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+            regular = ::fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISREG(info.st_mode);
         }
         if (regular)
             names << name;

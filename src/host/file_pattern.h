@@ -15,8 +15,13 @@ namespace tarvo::host {
 // ignored. Several patterns may be joined by ";".
 bool matchesPattern(QStringView name, QStringView pattern);
 
+// A text taken from a file name, to stand in a pattern for itself: each
+// character that patterns read ("*", "?", ";") becomes "?", which matches
+// one character only.
+QString patternText(QStringView text);
+
 // The regular files of a folder whose names match the pattern, in ascending
-// order of name; hidden files are not listed. Fails when the folder cannot be
+// order of name; hidden files and symbolic links are not listed. Fails when the folder cannot be
 // read.
 std::optional<QStringList> listFiles(const QString& folder, QStringView pattern,
                                      Failure* failure = nullptr);

@@ -130,7 +130,7 @@ bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure
 }
 
 bool readFile(const QString& path, QByteArray& bytes, Failure* failure) {
-    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return fail(failure, errno, path);
     bytes.clear();
@@ -150,6 +150,18 @@ bool readFile(const QString& path, QByteArray& bytes, Failure* failure) {
     }
     ::close(fd);
     return true;
+}
+
+bool openForReading(QFile& file, const QString& path, int* error) {
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    const int failed = fd < 0 ? errno : EIO;
+    if (fd >= 0)
+        ::close(fd);
+    if (error)
+        *error = failed;
+    return false;
 }
 
 bool copyFileAtomically(const QString& source, const QString& target, Failure* failure) {

@@ -3,6 +3,7 @@
 #include "failure.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace tarvo::host {
@@ -37,8 +38,16 @@ bool copyFileAtomically(const QString& source, const QString& target,
 // Deletes a file; a file that does not exist is a failure.
 bool deleteFile(const QString& path, Failure* failure = nullptr);
 
+// The station reads only the regular files of its folders: a symbolic link
+// is never followed (ELOOP), so that no name in the host or program folder
+// leads it to a file elsewhere.
+
 // Reads a whole file.
 bool readFile(const QString& path, QByteArray& bytes, Failure* failure = nullptr);
+
+// Opens a file for reading into `file`, which then owns it; `error` gets
+// the errno of a failure.
+bool openForReading(QFile& file, const QString& path, int* error = nullptr);
 
 // The failure for the last system call, naming the file.
 Failure systemFailure(int error, const QString& path);

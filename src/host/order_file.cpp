@@ -61,8 +61,9 @@ bool isTotalsLine(QStringView line) {
 }
 
 std::optional<QDate> orderDateFromText(const QString& text) {
-    static const QRegularExpression us(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})$)"));
-    static const QRegularExpression iso(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})$)"));
+    // \z, as "$" would also take a line feed after the date.
+    static const QRegularExpression us(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})\z)"));
+    static const QRegularExpression iso(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})\z)"));
     const QString t = trimBlanks(text);
     QDate date;
     if (const auto m = us.match(t); m.hasMatch()) {

@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "database.h"
+#include "host_files.h"
 #include "numbers.h"
 #include "settings.h"
 #include "users.h"
@@ -32,16 +33,9 @@ QString findHostFile(const QString& hostPath, const QString& name) {
 }
 
 std::optional<QStringList> readLines(const QString& path, Failure& failure) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = {int(file.error()), file.errorString()};
+    QByteArray bytes;
+    if (!readFile(path, bytes, &failure))
         return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        failure = {int(file.error()), file.errorString()};
-        return std::nullopt;
-    }
     return hostLines(bytes);
 }
 
@@ -139,21 +133,23 @@ QStringList hostLines(QByteArrayView bytes) {
 }
 
 QStringList tildeFields(const QString& line) {
+    // Empty fields are the empty text: a Null would reach the tables as a
+    // missing value.
+    auto field = [](QStringView text) {
+        return text.isEmpty() ? QStringLiteral("") : text.toString();
+    };
     QStringList fields;
-    QString current;
-    for (QChar c : line) {
-        if (c != u'~') {
-            current += c;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < line.size() && fields.size() < fieldCount; ++i) {
+        if (line[i] != u'~')
             continue;
-        }
-        fields << current;
-        current.clear();
-        if (fields.size() == fieldCount)
-            return fields;
+        fields << field(QStringView(line).sliced(start, i - start));
+        start = i + 1;
     }
-    fields << current;
+    if (fields.size() < fieldCount)
+        fields << field(QStringView(line).sliced(start));
     while (fields.size() < fieldCount)
-        fields << QString();
+        fields << QStringLiteral("");
     return fields;
 }
 

@@ -45,7 +45,7 @@ std::optional<ClaimedOrder> claimedOrderInStore(const QString& dbPath, qint32 or
 QString claimedPairPattern(const ClaimedOrder& order) {
     return QStringLiteral("?????.????.??????????.") + zeroPad(order.orderNumber, 6) +
            zeroPad(order.partNumber, 2) + zeroPad(order.partCount, 2) +
-           QStringLiteral(".?????????.") + order.pickArea + QStringLiteral("_USER") +
+           QStringLiteral(".?????????.") + patternText(order.pickArea) + QStringLiteral("_USER") +
            zeroPad(order.userNumber, 5) + QStringLiteral(".*");
 }
 

@@ -104,10 +104,11 @@ bool buildReturnFile(store::Database& db, qint32 orderNumber, const QByteArray& 
 }
 
 bool readFirstLine(const QString& path, QByteArray& line, Failure* failure) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    int error = 0;
+    if (!openForReading(file, path, &error)) {
         if (failure)
-            *failure = systemFailure(file.exists() ? EACCES : ENOENT, path);
+            *failure = systemFailure(error, path);
         return false;
     }
     line.clear();

@@ -1,8 +1,9 @@
 #include "text_lines.h"
 
 #include "codepage.h"
+#include "host_files.h"
 
-#include <QFileInfo>
+#include <cerrno>
 
 namespace tarvo::host {
 
@@ -11,13 +12,12 @@ constexpr qsizetype chunkSize = 64 * 1024;
 }
 
 bool HostLineReader::open(const QString& path, Failure* failure) {
-    file_.setFileName(path);
-    if (file_.open(QIODevice::ReadOnly))
+    int error = 0;
+    if (openForReading(file_, path, &error))
         return true;
     if (failure)
-        *failure = QFileInfo::exists(path)
-                       ? Failure{75, QStringLiteral("Path/File access error: ") + path}
-                       : Failure{53, QStringLiteral("File not found: ") + path};
+        *failure = error == ENOENT ? Failure{53, QStringLiteral("File not found: ") + path}
+                                   : Failure{75, QStringLiteral("Path/File access error: ") + path};
     return false;
 }
 

@@ -8,10 +8,17 @@ namespace tarvo::store {
 
 namespace {
 
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// Fuzzing builds hash at the least cost Argon2id allows, so that a fuzzed
+// user file loads in microseconds. Such a build never goes to a station.
+constexpr unsigned long long hashOps = crypto_pwhash_OPSLIMIT_MIN;
+constexpr size_t hashMemory = crypto_pwhash_MEMLIMIT_MIN;
+#else
 // Tuned so that one hash takes some 20 ms here: a file of a thousand users
 // loads in well under a minute, and each guess at a stolen hash costs as much.
 constexpr unsigned long long hashOps = 2;
 constexpr size_t hashMemory = size_t(32) << 20;
+#endif
 
 bool sodiumReady() {
     static const bool ready = sodium_init() >= 0;

@@ -17,5 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pattern == pattern.trimmed() && !pattern.isEmpty() &&
         !tarvo::host::matchesPattern(pattern, pattern))
         __builtin_trap();
+    // A name's text in a pattern stands for that text.
+    if (!tarvo::host::matchesPattern(u'x' + name + u'x',
+                                     u'x' + tarvo::host::patternText(name) + u'x'))
+        __builtin_trap();
     return 0;
 }

@@ -148,6 +148,7 @@ private slots:
         QTest::newRow("day first") << "15/03/2024" << QDate();
         QTest::newRow("slashes year first") << "2024/03/15" << QDate();
         QTest::newRow("three-digit year") << "03/15/202" << QDate();
+        QTest::newRow("line feed after") << "03/15/2024\n" << QDate();
         QTest::newRow("words") << "March 15" << QDate();
         QTest::newRow("empty") << "" << QDate();
     }

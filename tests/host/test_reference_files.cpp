@@ -220,6 +220,10 @@ private slots:
         QVERIFY(h.prompt.records.isEmpty());
         QCOMPARE(h.rows("SELECT * FROM Areas ORDER BY rowid"),
                  QStringList({"1|01|CIGARETTES", "2|02|"}));
+        // A field missing at the end is the empty text, not Null.
+        QCOMPARE(h.station.scalar("SELECT count(*) FROM Areas WHERE PickAreaDescription = ''")
+                     .toInt(),
+                 1);
     }
 
     void missingFilesLeaveTheTables() {

@@ -98,7 +98,8 @@ void finalizeOrder(Station& station) {
     const QString orderDigits = host::zeroPad(state.orderNumber, 6);
     auto pending = host::listFiles(state.appPath,
                                    QStringLiteral("?????.????.??????????.") + orderDigits +
-                                       QStringLiteral("????.?????????.") + state.pickArea +
+                                       QStringLiteral("????.?????????.") +
+                                       host::patternText(state.pickArea) +
                                        QStringLiteral("_USER?????.PND"));
     if (!pending || pending->isEmpty())
         return notFound(station, QStringLiteral("Finalize: File not found (No '.PND' files)."));

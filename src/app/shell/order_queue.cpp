@@ -3,6 +3,7 @@
 #include "claim.h"
 #include "codepage.h"
 #include "database.h"
+#include "file_pattern.h"
 #include "host_files.h"
 #include "order_file.h"
 #include "queue.h"
@@ -108,7 +109,8 @@ void OrderQueue::showOrderDetail(int index) {
     bool mayClaim = parsed->partCount == 1 || parsed->partNumber == 1;
     if (!mayClaim) {
         previousPartReturned_ = host::verifyRTN(
-            state.hostPath, name.left(28) + host::zeroPad(parsed->partNumber - 1, 2) +
+            state.hostPath, host::patternText(name.left(28)) +
+                                host::zeroPad(parsed->partNumber - 1, 2) +
                                 name.mid(30, 2) + QStringLiteral("*.RTN"));
         mayClaim = previousPartReturned_;
     }
