@@ -15,10 +15,18 @@ namespace {
 
 const QString finalizeTitle = QStringLiteral("Finalize Error");
 
-// The finalize stamp on the header row, then the return file built from the
-// store, written in the program folder.
-bool writeReturnFile(Station& station, const QString& pendingFileName,
-                     const QString& rtnFileName, Failure& failure) {
+void notFound(Station& station, const QString& text) {
+    station.dialogs.messageBox(
+        text + CRLF + CRLF + QStringLiteral("Order: ") + QString::number(station.state.orderNumber) +
+            QStringLiteral("  Date: ") +
+            station.fields.currentOrderDate.toString(QStringLiteral("MM/dd/yyyy")),
+        finalizeTitle, MessageIcon::Critical);
+}
+
+} // namespace
+
+bool writeReturnFile(Station& station, const QString& pendingFileName, const QString& rtnFileName,
+                     Failure& failure) {
     const StationState& state = station.state;
     QByteArray header;
     if (!host::readFirstLine(state.appPath + pendingFileName, header, &failure))
@@ -42,16 +50,6 @@ bool writeReturnFile(Station& station, const QString& pendingFileName,
     }
     return host::writeFileAtomically(state.appPath + rtnFileName, bytes, &failure);
 }
-
-void notFound(Station& station, const QString& text) {
-    station.dialogs.messageBox(
-        text + CRLF + CRLF + QStringLiteral("Order: ") + QString::number(station.state.orderNumber) +
-            QStringLiteral("  Date: ") +
-            station.fields.currentOrderDate.toString(QStringLiteral("MM/dd/yyyy")),
-        finalizeTitle, MessageIcon::Critical);
-}
-
-} // namespace
 
 void finalizeOrder(Station& station) {
     StationState& state = station.state;
