@@ -166,10 +166,8 @@ std::optional<QVariant> OrderImport::whole(const QString& text, int bits, const 
 std::optional<QVariant> OrderImport::real(const QString& text, const char* column, Empty empty) {
     if (text.isEmpty() && empty == Empty::Null)
         return QVariant(QMetaType(QMetaType::Double));
-    bool ok = isNumeric(text);
-    const double value = ok ? text.trimmed().toDouble(&ok) : 0.0;
-    if (ok && std::isfinite(value))
-        return QVariant(value);
+    if (const auto value = toRealNumber(text))
+        return QVariant(*value);
     mismatch(isNumeric(text) ? Failure{6, QStringLiteral("Overflow")}
                              : Failure{13, QStringLiteral("Type mismatch")},
              column, text);
