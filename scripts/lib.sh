@@ -1,6 +1,6 @@
 # Shared by the project's scripts: Debian packages and the build.
 
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev
                 qt6-multimedia-dev libsodium-dev libgl-dev fonts-dejavu-core)
 
 # Installs the Debian packages of the list that are missing.

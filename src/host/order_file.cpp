@@ -2,10 +2,10 @@
 
 #include "database.h"
 #include "numbers.h"
+#include "statement.h"
 #include "text_lines.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QTime>
 
 #include <cmath>
@@ -118,12 +118,12 @@ public:
 private:
     bool readCustomer(HostLineReader& reader);
     bool importLines(HostLineReader& reader);
-    bool insertLine(QSqlQuery& insert, const DetailFields& f);
-    bool insertRow(QSqlQuery& insert, std::span<const std::optional<QVariant>> values);
+    bool insertLine(store::Statement& insert, const DetailFields& f);
+    bool insertRow(store::Statement& insert, std::span<const std::optional<QVariant>> values);
     bool insertHeader();
     bool importCodes();
-    bool prepare(QSqlQuery& query, const QString& sql);
-    bool execute(QSqlQuery& query);
+    std::optional<store::Statement> prepare(const QString& sql);
+    bool execute(store::Statement& statement);
     bool readFailed(const HostLineReader& reader);
 
     std::optional<QVariant> whole(const QString& text, int bits, const char* column, Empty empty);
@@ -167,29 +167,24 @@ std::optional<QVariant> OrderImport::whole(const QString& text, int bits, const 
 std::optional<QVariant> OrderImport::real(const QString& text, const char* column, Empty empty) {
     if (text.isEmpty() && empty == Empty::Null)
         return QVariant(QMetaType(QMetaType::Double));
-    bool ok = isNumeric(text);
-    const double value = ok ? text.trimmed().toDouble(&ok) : 0.0;
-    if (ok && std::isfinite(value))
-        return QVariant(value);
+    if (const auto value = toRealNumber(text))
+        return QVariant(*value);
     mismatch(isNumeric(text) ? Failure{6, QStringLiteral("Overflow")}
                              : Failure{13, QStringLiteral("Type mismatch")},
              column, text);
     return std::nullopt;
 }
 
-bool OrderImport::prepare(QSqlQuery& query, const QString& sql) {
-    query = QSqlQuery(QSqlDatabase::database(db_->connectionName(), false));
-    if (query.prepare(sql))
-        return true;
-    failure = store::Database::failureOf(query.lastError());
-    failure.description += place(file_, lineNumber_);
-    return false;
+std::optional<store::Statement> OrderImport::prepare(const QString& sql) {
+    auto statement = store::Statement::prepare(*db_, sql, &failure);
+    if (!statement)
+        failure.description += place(file_, lineNumber_);
+    return statement;
 }
 
-bool OrderImport::execute(QSqlQuery& query) {
-    if (query.exec())
+bool OrderImport::execute(store::Statement& statement) {
+    if (statement.run(&failure))
         return true;
-    failure = store::Database::failureOf(query.lastError());
     failure.description += place(file_, lineNumber_);
     return false;
 }
@@ -222,8 +217,7 @@ bool OrderImport::readCustomer(HostLineReader& reader) {
 }
 
 bool OrderImport::importLines(HostLineReader& reader) {
-    QSqlQuery insert;
-    bool prepared = false;
+    std::optional<store::Statement> insert;
     while (const auto line = reader.next()) {
         ++lineNumber_;
         // A blank line holds no field: there is nothing to import from it.
@@ -234,16 +228,16 @@ bool OrderImport::importLines(HostLineReader& reader) {
             continue;
         }
         // Prepared once, at the first order line, and bound for every line.
-        if (!prepared && !(prepared = prepare(insert, insertLineSql)))
+        if (!insert && !(insert = prepare(insertLineSql)))
             return false;
-        if (!insertLine(insert, parseDetail(*line)))
+        if (!insertLine(*insert, parseDetail(*line)))
             return false;
     }
     return !readFailed(reader);
 }
 
 // The columns in table order. Any text but "0" confirms the line.
-bool OrderImport::insertLine(QSqlQuery& insert, const DetailFields& f) {
+bool OrderImport::insertLine(store::Statement& insert, const DetailFields& f) {
     const std::optional<QVariant> values[] = {
         orderNumber,
         whole(f[1], 32, "Line_Number", Empty::Fails),
@@ -269,11 +263,12 @@ bool OrderImport::insertLine(QSqlQuery& insert, const DetailFields& f) {
 
 // Binds the values of one row and inserts it; false when a value did not
 // convert or the table refuses the row.
-bool OrderImport::insertRow(QSqlQuery& insert, std::span<const std::optional<QVariant>> values) {
+bool OrderImport::insertRow(store::Statement& insert,
+                            std::span<const std::optional<QVariant>> values) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (!values[i])
             return false;
-        insert.bindValue(int(i), *values[i]);
+        insert.bind(int(i), *values[i]);
     }
     return execute(insert);
 }
@@ -313,10 +308,11 @@ bool OrderImport::importCodes() {
     HostLineReader reader;
     file_ = indexFileLabel;
     lineNumber_ = 0;
-    QSqlQuery insert;
-    if (!reader.open(indexFile_, &failure) ||
-        !prepare(insert, QStringLiteral("INSERT INTO UPC (UPC_Number, Item_Number, Type, "
-                                        "Order_Number) VALUES (?,?,?,?)")))
+    if (!reader.open(indexFile_, &failure))
+        return false;
+    auto insert = prepare(QStringLiteral("INSERT INTO UPC (UPC_Number, Item_Number, Type, "
+                                         "Order_Number) VALUES (?,?,?,?)"));
+    if (!insert)
         return false;
     while (const auto line = reader.next()) {
         ++lineNumber_;
@@ -330,7 +326,7 @@ bool OrderImport::importCodes() {
             whole(f[2], 32, "Type", Empty::Null),
             whole(f[3], 32, "Order_Number", Empty::Fails),
         };
-        if (!insertRow(insert, values))
+        if (!insertRow(*insert, values))
             return false;
     }
     return !readFailed(reader);

@@ -3,6 +3,7 @@
 #include "failure.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -11,11 +12,22 @@ namespace tarvo {
 // Whether a text reads as a number: blanks around it, an optional sign,
 // digits with an optional decimal point, and an optional exponent. Letters,
 // thousands separators and other punctuation do not.
-bool isNumeric(const QString& text);
+bool isNumeric(QStringView text);
+inline bool isNumeric(const QString& text) {
+    return isNumeric(QStringView(text));
+}
 
 // A numeric text as a whole number of the given width; a fractional value is
 // rounded half to even. Fails with 13 "Type mismatch" for a text that is not
 // numeric and with 6 "Overflow" for one that does not fit.
-std::optional<qint64> toWholeNumber(const QString& text, int bits, Failure* failure = nullptr);
+std::optional<qint64> toWholeNumber(QStringView text, int bits, Failure* failure = nullptr);
+inline std::optional<qint64> toWholeNumber(const QString& text, int bits,
+                                           Failure* failure = nullptr) {
+    return toWholeNumber(QStringView(text), bits, failure);
+}
+
+// A numeric text as the nearest double; none for a text that is not numeric
+// or whose value is beyond the range of a double.
+std::optional<double> toRealNumber(QStringView text);
 
 } // namespace tarvo

@@ -18,10 +18,10 @@ namespace {
 
 const QString finalizeTitle = QStringLiteral("Finalize Error");
 
-// The finalize stamp on the header row, then the return file built from the
-// store, written in the program folder.
-bool writeReturnFile(Station& station, const QString& pendingFileName,
-                     const QString& rtnFileName, Failure& failure) {
+} // namespace
+
+bool writeReturnFile(Station& station, const QString& pendingFileName, const QString& rtnFileName,
+                     Failure& failure) {
     const StationState& state = station.state;
     QByteArray header;
     if (!host::readFirstLine(state.appPath + pendingFileName, header, &failure))
@@ -45,6 +45,8 @@ bool writeReturnFile(Station& station, const QString& pendingFileName,
     }
     return host::writeFileAtomically(state.appPath + rtnFileName, bytes, &failure);
 }
+
+namespace {
 
 enum class Claim { Held, Returned, Gone };
 

@@ -11,6 +11,11 @@ namespace tarvo {
 // order in the store so that it can be finalized again.
 void finalizeOrder(Station& station);
 
+// The finalize stamp on the header row, then the return file built from the
+// store and written in the program folder. The failure is left to the caller.
+bool writeReturnFile(Station& station, const QString& pendingFileName, const QString& rtnFileName,
+                     Failure& failure);
+
 // The steps, each reporting its own failure.
 bool final_CopyToHost(Station& station, const QString& rtnFileName);
 bool final_DeleteOnHost(Station& station, const QString& pendingFileName);

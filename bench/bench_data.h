@@ -1,0 +1,61 @@
+#pragma once
+
+#include "prompt.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvo::bench {
+
+// One generated order: its file pair and, per order line, the case code a
+// picker scans for it.
+struct GeneratedOrder {
+    qint32 orderNumber = 0;
+    QString orderFile;
+    QString indexFile;
+    QStringList caseCodes; // in line order
+    qint64 lastItemNumber = 0;
+};
+
+// A large order as a host sends it: unique items spread over eight sections,
+// three codes per line (a pack code, a case code and a second pack code).
+// Every fifth line orders two units of a one-unit case, so that its first
+// scan is a partial count; the others are confirmed by one case scan.
+bool writeOrder(const QString& folder, const QString& baseName, qint32 orderNumber, int lines,
+                GeneratedOrder& order, QString* error);
+
+// The name of an order pair without its extension, as the host's queue
+// writes it.
+QString pairBaseName(qint32 orderNumber, int part, int parts, const QString& pickArea);
+
+// OUT, PND and RTN, with `pairs` small order pairs in OUT spread over the
+// pick areas "1" to "4".
+bool writeQueue(const QString& hostPath, int pairs, QString* error);
+
+// A station folder as provisioning leaves it, with a signed-on user, the
+// host folder and the settings under which a scan needs no keypad.
+bool makeStationFolder(const QString& folder, const QString& hostPath, QString* error);
+
+// Copies a station folder's database, the alert sound and nothing else.
+bool copyStationFolder(const QString& from, const QString& to, QString* error);
+
+// Answers every screen at once with its default (OK, the preselected entry,
+// "ESC") and keeps the text of each message box, so that a run can tell a
+// failure from a measurement.
+class AutoPrompt : public Prompt {
+public:
+    QStringList boxes;
+
+    void message(const QString&, const QString&, const QString&) override {}
+    int okCancel(const QString&, const QString&) override { return 1; }
+    int choose(const ChoiceRequest& request) override { return request.preselect; }
+    QString keypad() override { return QStringLiteral("ESC"); }
+    int messageBox(const QString& text, const QString& title, MessageIcon,
+                   MessageButtons) override {
+        boxes << title + u'|' + text;
+        return 1;
+    }
+    int finalPrompt(FinalizeScreen&) override { return 2; }
+};
+
+} // namespace tarvo::bench

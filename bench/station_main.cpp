@@ -1,0 +1,43 @@
+// tarvo-bench-station FOLDER [--load ORDERFILE INDEXFILE]: the station
+// program as it starts, with every screen of the start-up answered at once by
+// its default (the pending order is resumed), so that what is timed is the
+// computer's part of the start-up. --load then imports an order and fetches
+// every line of the list, as scrolling it to the end does. On the main screen's
+// first paint it prints "shown rows=N order=N boxes=N rss=KB" and ends.
+
+#include "bench_data.h"
+#include "shown_report.h"
+#include "tarvo_main.h"
+#include "wave_sound.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2 && !(args.size() == 5 && args[2] == u"--load")) {
+        std::fputs("usage: tarvo-bench-station FOLDER [--load ORDERFILE INDEXFILE]\n", stderr);
+        return 2;
+    }
+    tarvo::bench::AutoPrompt prompt;
+    tarvo::ui::WaveSound sound;
+    tarvo::ui::TarvoMain mainScreen(prompt, sound);
+    mainScreen.startUp(args[1]);
+    tarvo::Station& station = mainScreen.station();
+    if (args.size() == 5) {
+        if (!station.loadOrderDetail(args[3], args[4]))
+            return 1;
+        mainScreen.enableDetails();
+        // The picker scrolls the list to its end: every line is fetched.
+        while (station.lines.canFetchMore())
+            station.lines.fetchMore();
+    }
+    tarvo::bench::ShownReport report([&] {
+        return "rows=" + QByteArray::number(station.lines.rowCount()) +
+               " order=" + QByteArray::number(station.state.orderNumber) +
+               " boxes=" + QByteArray::number(prompt.boxes.size());
+    });
+    mainScreen.installEventFilter(&report);
+    mainScreen.show();
+    return app.exec();
+}

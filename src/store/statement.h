@@ -1,0 +1,65 @@
+#pragma once
+
+#include "database.h"
+#include "failure.h"
+
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+
+#include <optional>
+
+struct sqlite3_stmt;
+
+namespace tarvo::store {
+
+// One of the station's own statements, prepared once on a connection and run
+// as often as needed with new values bound. It speaks to SQLite directly on
+// the connection's handle, for the paths that run per order line or per scan;
+// values are bound and read as the Qt driver binds and reads them. It must
+// not outlive its Database.
+class Statement {
+public:
+    static std::optional<Statement> prepare(Database& db, const QString& sql,
+                                            Failure* failure = nullptr);
+
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    // Slots count from 0. A null text binds Null, like a Null value.
+    void bindNull(int slot);
+    void bind(int slot, qint64 value);
+    void bind(int slot, double value);
+    void bind(int slot, QStringView text);
+    void bind(int slot, const QVariant& value);
+
+    // Steps to the next row: false at the end and on a failure, which then
+    // is in *failure (and failed() is true).
+    bool next(Failure* failure = nullptr);
+    // Runs a statement that returns no rows.
+    bool run(Failure* failure = nullptr);
+    bool failed() const { return failed_; }
+    // Ends the run, so that it holds no read lock, and keeps the bindings.
+    void reset();
+
+    // Columns of the current row, from 0. A Null reads as a null QVariant,
+    // an integer as a 64-bit integer, a real as a double, a text as a QString.
+    QVariant value(int column) const;
+    bool isNull(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+
+private:
+    Statement(sqlite3_stmt* statement, void* db) : statement_(statement), db_(db) {}
+    Failure lastFailure() const;
+
+    sqlite3_stmt* statement_ = nullptr;
+    void* db_ = nullptr; // the connection's sqlite3 handle
+    bool failed_ = false;
+};
+
+} // namespace tarvo::store
