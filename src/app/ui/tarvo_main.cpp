@@ -225,6 +225,9 @@ void TarvoMain::buildQueuePanel(QFrame* parent) {
     queueList_->setObjectName(QStringLiteral("List1"));
     queueList_->setGeometry(6, 14, 417, 196);
     queueList_->setFont(stationFont(13.5));
+    // Every entry is one line in the same font: the list need not measure
+    // each of a long queue to lay it out.
+    queueList_->setUniformItemSizes(true);
     previewPanel_ = makeFrame(queuePanel_, QStringLiteral("frmOrderHeaderDetail"),
                               {6, 216, 417, 321});
     for (int i = 0; i < 8; ++i) {
