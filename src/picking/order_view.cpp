@@ -6,6 +6,8 @@
 
 #include <QDate>
 
+#include <cmath>
+
 namespace tarvo::picking {
 
 namespace {
@@ -130,9 +132,11 @@ std::optional<PieceTotals> getTotalPieces(store::Database& db, qint32 orderNumbe
                                           Failure* failure) {
     const QString column =
         mySelect == 0 ? QStringLiteral("Quantity_Ordered") : QStringLiteral("Quantity_Shipped");
+    // The order tables hold one order: reading the table through is quicker
+    // than going through an index and back to the table for every line.
     auto q = store::Statement::prepare(db,
                                        QStringLiteral("SELECT Sales_Category, %1 FROM Order_Detail "
-                                                      "WHERE Order_Number=?")
+                                                      "NOT INDEXED WHERE Order_Number=?")
                                            .arg(column),
                                        failure);
     if (!q)
@@ -140,12 +144,26 @@ std::optional<PieceTotals> getTotalPieces(store::Database& db, qint32 orderNumbe
     q->bind(0, qint64(orderNumber));
     PieceTotals totals;
     while (q->next(failure)) {
-        const QVariant category = q->value(0);
-        bool ok = false;
-        const qlonglong slot = category.toLongLong(&ok);
-        if (category.isNull() || !ok || slot < 0 || slot > 12)
+        // Whole numbers and reals, as the columns hold them, are read without
+        // a QVariant; anything else as before.
+        qlonglong slot = 0;
+        bool ok = q->type(0) == store::Statement::Type::Integer;
+        if (ok)
+            slot = q->integer(0);
+        else if (!q->isNull(0))
+            slot = q->value(0).toLongLong(&ok);
+        if (!ok || slot < 0 || slot > 12)
             continue;
-        totals.categoryPieces[slot] += Decimal::fromVariant(q->value(1));
+        switch (q->type(1)) {
+        case store::Statement::Type::Real:
+            totals.categoryPieces[slot] +=
+                Decimal::fromUnits(std::llround(q->real(1) * Decimal::Scale));
+            break;
+        case store::Statement::Type::Null:
+            break;
+        default:
+            totals.categoryPieces[slot] += Decimal::fromVariant(q->value(1));
+        }
     }
     if (q->failed())
         return std::nullopt;

@@ -110,7 +110,7 @@ void Station::loadCategoryNames() {
     fields.categoryNames[0].clear();
     for (int slot = 1; slot <= 12; ++slot)
         fields.categoryNames[slot] = QStringLiteral("CATEGORY %1").arg(slot);
-    auto db = store::Database::open(state.dbPath);
+    store::Database* db = database();
     auto rows = db ? db->select(QStringLiteral("SELECT * From Sales_categories Order By "
                                                "Sales_category"))
                    : std::nullopt;
