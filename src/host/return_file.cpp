@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace tarvo::host {
 
@@ -35,14 +36,15 @@ void appendField(QByteArray& line, const QString& text) {
 // A column of the current row as returnFieldText writes the value the Qt
 // driver reads, straight into the file's bytes: this runs for every field of
 // every line of the order.
-void appendColumn(QByteArray& bytes, const store::Statement& row, int column) {
+void appendColumn(std::string& bytes, const store::Statement& row, int column) {
     char digits[32];
+    auto append = [&bytes](QByteArrayView text) { bytes.append(text.data(), size_t(text.size())); };
     switch (row.type(column)) {
     case store::Statement::Type::Null:
         break;
     case store::Statement::Type::Integer: {
         const auto end = std::to_chars(digits, digits + sizeof digits, row.integer(column)).ptr;
-        bytes.append(digits, end - digits);
+        bytes.append(digits, end);
         break;
     }
     case store::Statement::Type::Real: {
@@ -53,18 +55,18 @@ void appendColumn(QByteArray& bytes, const store::Statement& row, int column) {
             const auto end =
                 std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed).ptr;
             const QByteArrayView text(digits, end - digits);
-            bytes += text == "-0" ? QByteArrayView("0") : text;
+            append(text == "-0" ? QByteArrayView("0") : text);
         } else {
-            bytes += encode1252(returnFieldText(value));
+            append(encode1252(returnFieldText(value)));
         }
         break;
     }
     default: {
         const QByteArrayView utf8 = row.utf8(column);
         if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; }))
-            bytes += utf8;
+            append(utf8);
         else
-            bytes += encode1252(row.text(column));
+            append(encode1252(row.text(column)));
     }
     }
     bytes += '~';
@@ -104,19 +106,21 @@ bool buildReturnFile(store::Database& db, qint32 orderNumber, const QByteArray& 
     if (!lines)
         return false;
     lines->bind(0, qint64(orderNumber));
-    const QByteArray orderField = QByteArray::number(orderNumber) + '~';
+    const std::string orderField = QByteArray::number(orderNumber).toStdString() + '~';
+    std::string body;
     int lineCount = 0;
     Decimal shipped;
     while (lines->next(failure)) {
-        bytes += orderField;
+        body += orderField;
         for (int column = 0; column < returnColumns; ++column)
-            appendColumn(bytes, *lines, column);
-        bytes += lines->value(confirmedColumn).toInt() == 1 ? "1~\r\n" : "0~\r\n";
+            appendColumn(body, *lines, column);
+        body += lines->value(confirmedColumn).toInt() == 1 ? "1~\r\n" : "0~\r\n";
         ++lineCount;
         shipped += Decimal::fromVariant(lines->value(shippedColumn));
     }
     if (lines->failed())
         return false;
+    bytes.append(body.data(), qsizetype(body.size()));
     const QString order = QString::number(orderNumber);
     auto header = db.select(QStringLiteral("SELECT * FROM Order_Header WHERE Order_Number=? "
                                            "LIMIT 1"),
