@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace tarvo::host {
@@ -63,18 +64,79 @@ bool matchesOne(QStringView name, QStringView pattern) {
     return reach[n];
 }
 
+// "*" and then characters without "*" or "?": the name ends with them, letter
+// case aside. The most common pattern, matched without the general walk.
+std::optional<bool> matchesEnding(QStringView name, QStringView pattern) {
+    if (!pattern.startsWith(u'*'))
+        return std::nullopt;
+    const QStringView ending = pattern.sliced(1);
+    if (ending.contains(u'*') || ending.contains(u'?'))
+        return std::nullopt;
+    if (name.size() < ending.size())
+        return false;
+    const QStringView tail = name.last(ending.size());
+    for (qsizetype i = 0; i < ending.size(); ++i)
+        if (!sameLetter(ending[i], tail[i]))
+            return false;
+    return true;
+}
+
 bool nameOrder(const QString& a, const QString& b) {
     const int folded = a.compare(b, Qt::CaseInsensitive);
     return folded != 0 ? folded < 0 : a < b;
 }
 
+// Sorts by nameOrder. A name of plain ASCII folds to its lower case, so its
+// folded form is made once and compared byte by byte; other names take the
+// full comparison.
+void sortNames(QStringList& names) {
+    struct Entry {
+        QString name;
+        QByteArray folded; // empty unless ascii
+        bool ascii;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(std::size_t(names.size()));
+    for (QString& name : names) {
+        const bool ascii =
+            std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        QByteArray folded = ascii ? name.toLatin1().toLower() : QByteArray();
+        entries.push_back({std::move(name), std::move(folded), ascii});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (!a.ascii || !b.ascii)
+            return nameOrder(a.name, b.name);
+        const int folded = a.folded.compare(b.folded);
+        return folded != 0 ? folded < 0 : a.name < b.name;
+    });
+    for (qsizetype i = 0; i < names.size(); ++i)
+        names[i] = std::move(entries[std::size_t(i)].name);
+}
+
+} // namespace
+
+namespace {
+
+QList<QStringView> patternParts(QStringView pattern) {
+    QList<QStringView> parts;
+    for (const auto part : pattern.split(u';', Qt::SkipEmptyParts))
+        parts << part.trimmed();
+    return parts;
+}
+
+bool matchesAny(QStringView name, const QList<QStringView>& parts) {
+    for (const QStringView part : parts) {
+        const std::optional<bool> ending = matchesEnding(name, part);
+        if (ending ? *ending : matchesOne(name, part))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool matchesPattern(QStringView name, QStringView pattern) {
-    for (const auto part : pattern.split(u';', Qt::SkipEmptyParts))
-        if (matchesOne(name, part.trimmed()))
-            return true;
-    return false;
+    return matchesAny(name, patternParts(pattern));
 }
 
 QString patternText(QStringView text) {
@@ -94,12 +156,13 @@ std::optional<QStringList> listFiles(const QString& folder, QStringView pattern,
             *failure = systemFailure(errno, folder);
         return std::nullopt;
     }
+    const QList<QStringView> parts = patternParts(pattern);
     QStringList names;
     while (const dirent* entry = readdir(dir)) {
         if (entry->d_name[0] == '.')
             continue;
         const QString name = QFile::decodeName(entry->d_name);
-        if (!matchesPattern(name, pattern))
+        if (!matchesAny(name, parts))
             continue;
         // A link is not listed, whatever it points to.
         bool regular = entry->d_type == DT_REG;
@@ -112,7 +175,7 @@ std::optional<QStringList> listFiles(const QString& folder, QStringView pattern,
             names << name;
     }
     closedir(dir);
-    std::sort(names.begin(), names.end(), nameOrder);
+    sortNames(names);
     return names;
 }
 

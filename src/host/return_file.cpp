@@ -3,24 +3,73 @@
 #include "codepage.h"
 #include "decimal.h"
 #include "host_files.h"
+#include "statement.h"
 
 #include <QFile>
 #include <QSqlError>
 #include <QTime>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
 namespace tarvo::host {
 
 namespace {
 
-const char* const detailColumns[] = {
-    "Line_Number",  "Section",          "Location",      "Sales_Category", "Price_Class",
-    "Item_Number",  "Description",      "Size",          "Pack",           "Price",
-    "Retail",       "Quantity_Ordered", "Delivery_Code", "Quantity_Shipped", "Exception_Code",
-};
+// The order line columns of a return line, in its order; Quantity_Shipped is
+// also summed.
+const QString returnLineSql = QStringLiteral(
+    "SELECT Line_Number, Section, Location, Sales_Category, Price_Class, Item_Number, "
+    "Description, Size, Pack, Price, Retail, Quantity_Ordered, Delivery_Code, Quantity_Shipped, "
+    "Exception_Code, Confirmed FROM Order_Detail WHERE Order_Number=? ORDER BY Line_Number");
+constexpr int returnColumns = 15;
+constexpr int shippedColumn = 13;
+constexpr int confirmedColumn = 15;
 
 void appendField(QByteArray& line, const QString& text) {
     line += encode1252(text);
     line += '~';
+}
+
+// A column of the current row as returnFieldText writes the value the Qt
+// driver reads, straight into the file's bytes: this runs for every field of
+// every line of the order.
+void appendColumn(std::string& bytes, const store::Statement& row, int column) {
+    char digits[32];
+    auto append = [&bytes](QByteArrayView text) { bytes.append(text.data(), size_t(text.size())); };
+    switch (row.type(column)) {
+    case store::Statement::Type::Null:
+        break;
+    case store::Statement::Type::Integer: {
+        const auto end = std::to_chars(digits, digits + sizeof digits, row.integer(column)).ptr;
+        bytes.append(digits, end);
+        break;
+    }
+    case store::Statement::Type::Real: {
+        // Below 10^15 the shortest fixed form has no padding zeros in its
+        // whole part, and both conversions give the same digits.
+        const double value = row.real(column);
+        if (std::fabs(value) < 1e15) {
+            const auto end =
+                std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed).ptr;
+            const QByteArrayView text(digits, end - digits);
+            append(text == "-0" ? QByteArrayView("0") : text);
+        } else {
+            append(encode1252(returnFieldText(value)));
+        }
+        break;
+    }
+    default: {
+        const QByteArrayView utf8 = row.utf8(column);
+        if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; }))
+            append(utf8);
+        else
+            append(encode1252(row.text(column)));
+    }
+    }
+    bytes += '~';
 }
 
 } // namespace
@@ -53,31 +102,26 @@ QString hhmmss(const QVariant& timeOfDay) {
 bool buildReturnFile(store::Database& db, qint32 orderNumber, const QByteArray& headerLine,
                      QByteArray& bytes, Failure* failure) {
     bytes = headerLine + "\r\n";
-    auto lines = db.query(QStringLiteral("SELECT * FROM Order_Detail WHERE Order_Number=? "
-                                         "ORDER BY Line_Number"),
-                          {orderNumber}, failure);
+    auto lines = store::Statement::prepare(db, returnLineSql, failure);
     if (!lines)
         return false;
-    const QString order = QString::number(orderNumber);
+    lines->bind(0, qint64(orderNumber));
+    const std::string orderField = QByteArray::number(orderNumber).toStdString() + '~';
+    std::string body;
     int lineCount = 0;
     Decimal shipped;
-    while (lines->next()) {
-        QByteArray line;
-        appendField(line, order);
-        for (const char* column : detailColumns)
-            appendField(line, returnFieldText(lines->value(QString::fromLatin1(column))));
-        appendField(line, lines->value(QStringLiteral("Confirmed")).toInt() == 1
-                              ? QStringLiteral("1")
-                              : QStringLiteral("0"));
-        bytes += line + "\r\n";
+    while (lines->next(failure)) {
+        body += orderField;
+        for (int column = 0; column < returnColumns; ++column)
+            appendColumn(body, *lines, column);
+        body += lines->value(confirmedColumn).toInt() == 1 ? "1~\r\n" : "0~\r\n";
         ++lineCount;
-        shipped += Decimal::fromVariant(lines->value(QStringLiteral("Quantity_Shipped")));
+        shipped += Decimal::fromVariant(lines->value(shippedColumn));
     }
-    if (lines->lastError().isValid()) {
-        if (failure)
-            *failure = store::Database::failureOf(lines->lastError());
+    if (lines->failed())
         return false;
-    }
+    bytes.append(body.data(), qsizetype(body.size()));
+    const QString order = QString::number(orderNumber);
     auto header = db.select(QStringLiteral("SELECT * FROM Order_Header WHERE Order_Number=? "
                                            "LIMIT 1"),
                             {orderNumber}, failure);

@@ -3,8 +3,10 @@
 #include "decimal.h"
 #include "settings.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlError>
+
+#include <algorithm>
 
 namespace tarvo::picking {
 
@@ -12,6 +14,40 @@ namespace {
 
 const QStringList headings = {"ORDER",    "",     "DESCRIPTION", "PACK", "SIZE",    "SECTION",
                               "LOCATION", "LINE", "CAT",         "ITEM", "SHIPPED", "EXCEPTION"};
+
+const QString lineColumns =
+    QStringLiteral("Quantity_Ordered, Delivery_Code, Description, Pack, Size, Section, Location, "
+                   "Line_Number, Sales_Category, Item_Number, Quantity_Shipped, Exception_Code, "
+                   "Confirmed");
+constexpr int lineColumnCount = 13;
+
+// The rows the list fetches at a time: more than a screenful.
+constexpr int blockRows = 64;
+
+// Every write through the list's connection leaves the written line here;
+// one that may add, remove or move lines, or change what they add up to,
+// leaves Null.
+const char* const trackingSql[] = {
+    "PRAGMA temp_store = MEMORY",
+    "CREATE TEMP TABLE IF NOT EXISTS written_lines (line INTEGER)",
+    "CREATE TEMP TRIGGER IF NOT EXISTS line_written AFTER UPDATE ON main.Order_Detail "
+    "BEGIN INSERT INTO written_lines VALUES (new.rowid); END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS line_moved AFTER UPDATE OF Order_Number, Line_Number, "
+    "Section, Location, Sales_Category, Item_Number, Description, Quantity_Ordered "
+    "ON main.Order_Detail BEGIN INSERT INTO written_lines VALUES (NULL); END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS line_added AFTER INSERT ON main.Order_Detail "
+    "BEGIN INSERT INTO written_lines VALUES (NULL); END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS line_removed AFTER DELETE ON main.Order_Detail "
+    "BEGIN INSERT INTO written_lines VALUES (NULL); END",
+};
+
+// In the order of LineModel::Tracking.
+const char* const trackingQueries[] = {
+    "PRAGMA data_version",
+    "SELECT DISTINCT line FROM temp.written_lines",
+    "DELETE FROM temp.written_lines",
+    "SELECT 1 FROM temp.written_lines LIMIT 1",
+};
 
 // The sort and category texts are the station's own; anything else that
 // reached them is not put into the query.
@@ -41,25 +77,52 @@ QString displayCondition(int lineDisplayMode) {
     }
 }
 
+OrderLine lineOf(const store::Statement& row) {
+    QVariant v[lineColumnCount];
+    for (int i = 0; i < lineColumnCount; ++i)
+        v[i] = row.value(i);
+    return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]};
+}
+
+const QVariant& cell(const OrderLine& line, int column) {
+    const QVariant* const cells[] = {&line.quantityOrdered,
+                                     &line.deliveryCode,
+                                     &line.description,
+                                     &line.pack,
+                                     &line.size,
+                                     &line.section,
+                                     &line.location,
+                                     &line.lineNumber,
+                                     &line.salesCategory,
+                                     &line.itemNumber,
+                                     &line.quantityShipped,
+                                     &line.exceptionCode,
+                                     &line.confirmed};
+    return *cells[column];
+}
+
+void bindAll(store::Statement& statement, const QVariantList& params, int first = 0) {
+    for (int i = 0; i < params.size(); ++i)
+        statement.bind(first + i, params[i]);
+}
+
 } // namespace
 
 LineQuery buildLineQuery(const StationState& state, const MainFields& fields) {
     LineQuery q;
-    q.sql = QStringLiteral("SELECT Quantity_Ordered, Delivery_Code, Description, Pack, Size, "
-                           "Section, Location, Line_Number, Sales_Category, Item_Number, "
-                           "Quantity_Shipped, Exception_Code, Confirmed "
-                           "FROM Order_Detail WHERE Order_Number=?");
+    q.where = QStringLiteral("Order_Number=?");
     q.params << state.orderNumber;
-    q.sql += safeCategoryClause(fields.categoryFilterClause);
+    q.where += safeCategoryClause(fields.categoryFilterClause);
     if (fields.sectionFilterClause) {
-        q.sql += QStringLiteral(" AND Section=?");
+        q.where += QStringLiteral(" AND Section=?");
         // The empty section is a text: a Null would match no line.
         const QString& section = *fields.sectionFilterClause;
         q.params << (section.isNull() ? QStringLiteral("") : section);
     }
-    q.sql += displayCondition(state.lineDisplayMode);
-    q.sql += QStringLiteral(" ORDER BY ") + safeSortOrder(fields.lineSortOrder) +
-             QStringLiteral(", rowid");
+    q.where += displayCondition(state.lineDisplayMode);
+    q.order = safeSortOrder(fields.lineSortOrder);
+    q.sql = QStringLiteral("SELECT ") + lineColumns + QStringLiteral(" FROM Order_Detail WHERE ") +
+            q.where + QStringLiteral(" ORDER BY ") + q.order + QStringLiteral(", rowid");
     return q;
 }
 
@@ -68,40 +131,123 @@ OrderLine OrderLine::fromRecord(const QSqlRecord& r) {
             r.value(7), r.value(8), r.value(9), r.value(10), r.value(11), r.value(12)};
 }
 
-LineModel::LineModel(QObject* parent) : QSqlQueryModel(parent) {}
+namespace {
 
-// The query goes before the connection it runs on.
+std::optional<qint64> wholeNumber(const QVariant& value) {
+    if (value.typeId() != QMetaType::LongLong)
+        return std::nullopt;
+    return *static_cast<const qlonglong*>(value.constData());
+}
+
+} // namespace
+
+LineModel::Row::Row(qint64 rowid, OrderLine&& values) : rowid(rowid) {
+    set(std::move(values));
+}
+
+void LineModel::Row::set(OrderLine&& values) {
+    item = wholeNumber(values.itemNumber);
+    lineNumber = wholeNumber(values.lineNumber);
+    line = std::make_unique<OrderLine>(std::move(values));
+}
+
+LineModel::LineModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+// The statements go before the connection they run on.
 LineModel::~LineModel() {
-    clear();
+    forgetConnection();
+}
+
+void LineModel::forgetQuery() {
+    fetch_.reset();
+    reread_.reset();
+    query_.reset();
+}
+
+void LineModel::forgetConnection() {
+    forgetQuery();
+    tracking_.clear();
+    db_.reset();
+}
+
+store::Database* LineModel::database(const QString& dbPath, Failure* failure) {
+    // A file that is gone is gone for the list too, as it is for a new
+    // connection.
+    if (db_ && (dbPath != dbPath_ || !QFileInfo(dbPath).isFile()))
+        forgetConnection();
+    if (db_)
+        return &*db_;
+    auto db = store::Database::open(dbPath, failure);
+    if (!db)
+        return nullptr;
+    for (const char* sql : trackingSql)
+        if (!db->exec(QString::fromLatin1(sql), {}, failure))
+            return nullptr;
+    db_.emplace(std::move(*db));
+    for (const char* sql : trackingQueries) {
+        auto statement = store::Statement::prepare(*db_, QString::fromLatin1(sql), failure);
+        if (!statement) {
+            forgetConnection();
+            return nullptr;
+        }
+        tracking_.push_back(std::move(*statement));
+    }
+    dbPath_ = dbPath;
+    dataVersion_ = -1;
+    return &*db_;
+}
+
+std::optional<qint64> LineModel::dataVersion(Failure* failure) {
+    store::Statement& version = tracking_[DataVersion];
+    std::optional<qint64> value;
+    if (version.next(failure))
+        value = version.integer(0);
+    version.reset();
+    return value;
+}
+
+// The lines written through this connection since the last call; -1 stands
+// for a write that needs the whole list read again.
+std::optional<QList<qint64>> LineModel::takeWrittenLines(Failure* failure) {
+    store::Statement& written = tracking_[WrittenLines];
+    QList<qint64> lines;
+    while (written.next(failure))
+        lines << (written.isNull(0) ? -1 : written.integer(0));
+    const bool failed = written.failed();
+    written.reset();
+    if (failed || !tracking_[ForgetWritten].run(failure))
+        return std::nullopt;
+    return lines;
+}
+
+// Whether anything was written since the list was read or refreshed.
+bool LineModel::writesPending() {
+    store::Statement& pending = tracking_[AnyWritten];
+    const bool written = pending.next();
+    pending.reset();
+    return written || dataVersion() != dataVersion_;
 }
 
 bool LineModel::load(const QString& dbPath, const LineQuery& query, Failure* failure) {
-    if (!db_ || dbPath != dbPath_) {
-        clear();
-        db_.reset();
-        auto db = store::Database::open(dbPath, failure);
-        if (!db) {
-            reset(-1);
-            return false;
-        }
-        db_.emplace(std::move(*db));
-        dbPath_ = dbPath;
-    }
-    QSqlQuery q(QSqlDatabase::database(db_->connectionName(), false));
-    bool ok = q.prepare(query.sql);
-    for (int i = 0; ok && i < query.params.size(); ++i)
-        q.bindValue(i, query.params[i]);
-    ok = ok && q.exec();
-    if (!ok) {
-        if (failure)
-            *failure = store::Database::failureOf(q.lastError());
+    if (!database(dbPath, failure)) {
         unload();
         return false;
     }
-    setQuery(std::move(q));
-    if (lastError().isValid()) {
-        if (failure)
-            *failure = store::Database::failureOf(lastError());
+    const auto version = dataVersion(failure);
+    const auto written = version ? takeWrittenLines(failure) : std::nullopt;
+    if (!written) {
+        unload();
+        return false;
+    }
+    const bool sameLines =
+        query_ && *query_ == query && !stale_ && *version == dataVersion_ && !written->contains(-1);
+    dataVersion_ = *version;
+    // The list goes to its first row before lines leave it, so that the grid
+    // need not find a new current line for a line that leaves.
+    if (sameLines)
+        reset(isEmpty() ? -1 : 0);
+    std::optional<bool> refreshed = sameLines ? rereadLines(*written, failure) : false;
+    if (!refreshed || !(*refreshed || reload(query, failure))) {
         unload();
         return false;
     }
@@ -109,8 +255,108 @@ bool LineModel::load(const QString& dbPath, const LineQuery& query, Failure* fai
     return true;
 }
 
+// Reads the query afresh: its first block of rows.
+bool LineModel::reload(const LineQuery& query, Failure* failure) {
+    beginResetModel();
+    rows_.clear();
+    atEnd_ = false;
+    stale_ = false;
+    ++generation_;
+    if (!query_ || !(*query_ == query)) {
+        forgetQuery();
+        const QString select = QStringLiteral("SELECT ") + lineColumns;
+        const QString from = QStringLiteral(" FROM Order_Detail WHERE ");
+        fetch_ = store::Statement::prepare(*db_,
+                                           select + QStringLiteral(", rowid") + from + query.where +
+                                               QStringLiteral(" ORDER BY ") + query.order +
+                                               QStringLiteral(", rowid LIMIT ? OFFSET ?"),
+                                           failure);
+        reread_ = fetch_ ? store::Statement::prepare(
+                               *db_, select + from + QStringLiteral("rowid=? AND ") + query.where,
+                               failure)
+                         : std::nullopt;
+        if (!fetch_ || !reread_) {
+            forgetQuery();
+            endResetModel();
+            return false;
+        }
+        query_ = query;
+    }
+    const bool ok = fetch(blockRows, {}, failure);
+    endResetModel();
+    return ok;
+}
+
+// Re-reads each written line that the list holds, and drops the ones that
+// no longer pass its conditions; the rows around them stay as they are.
+// False when a written line that the list does not hold belongs in it now:
+// only reading afresh finds its place.
+std::optional<bool> LineModel::rereadLines(const QList<qint64>& written, Failure* failure) {
+    for (const qint64 rowid : written) {
+        const auto held = std::find_if(rows_.begin(), rows_.end(),
+                                       [rowid](const Row& row) { return row.rowid == rowid; });
+        reread_->bind(0, rowid);
+        bindAll(*reread_, query_->params, 1);
+        std::optional<OrderLine> line;
+        if (reread_->next(failure))
+            line = lineOf(*reread_);
+        const bool failed = reread_->failed();
+        reread_->reset();
+        if (failed)
+            return std::nullopt;
+        const int row = int(held - rows_.begin());
+        if (held != rows_.end() && line) {
+            held->set(std::move(*line));
+            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        } else if (held != rows_.end()) {
+            beginRemoveRows({}, row, row);
+            rows_.erase(held);
+            endRemoveRows();
+        } else if (line) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LineModel::fetch(int limit, const std::function<bool(const Row&)>& stopAt, Failure* failure) {
+    if (atEnd_ || !fetch_)
+        return true;
+    // Rows read while a write is not yet in the list would not line up with
+    // it: the next load reads afresh.
+    if (writesPending())
+        stale_ = true;
+    bindAll(*fetch_, query_->params);
+    fetch_->bind(int(query_->params.size()), qint64(limit));
+    fetch_->bind(int(query_->params.size()) + 1, qint64(rows_.size()));
+    std::vector<Row> fetched;
+    bool stopped = false;
+    while (!stopped && fetch_->next(failure)) {
+        fetched.emplace_back(fetch_->integer(lineColumnCount), lineOf(*fetch_));
+        stopped = stopAt && stopAt(fetched.back());
+    }
+    const bool failed = fetch_->failed();
+    fetch_->reset();
+    if (failed)
+        return false;
+    if (!stopped)
+        atEnd_ = limit < 0 || int(fetched.size()) < limit;
+    if (fetched.empty())
+        return true;
+    const int first = int(rows_.size());
+    beginInsertRows({}, first, first + int(fetched.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(fetched.begin()),
+                 std::make_move_iterator(fetched.end()));
+    endInsertRows();
+    return true;
+}
+
 void LineModel::unload() {
-    clear();
+    beginResetModel();
+    rows_.clear();
+    atEnd_ = true;
+    forgetQuery();
+    endResetModel();
     reset(-1);
 }
 
@@ -121,13 +367,29 @@ void LineModel::reset(int current) {
     emit selectionChanged();
 }
 
+int LineModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
 int LineModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+bool LineModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !atEnd_;
+}
+
+void LineModel::fetchMore(const QModelIndex& parent) {
+    if (!parent.isValid())
+        fetch(blockRows);
+}
+
 // Numbers as plain digits: no thousands separator, no trailing zeros.
 QVariant LineModel::data(const QModelIndex& index, int role) const {
-    const QVariant value = QSqlQueryModel::data(index, role);
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount ||
+        (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const QVariant& value = cell(*rows_[index.row()].line, index.column());
     if (role != Qt::DisplayRole || value.isNull())
         return value;
     switch (index.column()) {
@@ -148,7 +410,7 @@ QVariant LineModel::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < ColumnCount)
         return headings[section];
-    return QSqlQueryModel::headerData(section, orientation, role);
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 void LineModel::setCurrentRow(int row) {
@@ -166,7 +428,9 @@ std::optional<OrderLine> LineModel::currentLine() const {
 }
 
 OrderLine LineModel::line(int row) const {
-    return OrderLine::fromRecord(record(row));
+    if (row < 0 || row >= rowCount())
+        return {};
+    return *rows_[row].line;
 }
 
 void LineModel::addToSelection(int row) {
@@ -185,15 +449,23 @@ void LineModel::setCurrentSelection() {
 }
 
 int LineModel::findFirst(Column column, const QVariant& value) {
-    for (int row = 0;; ++row) {
-        while (row >= rowCount() && canFetchMore())
-            fetchMore();
-        if (row >= rowCount())
-            return -1;
-        const QVariant cell = record(row).value(int(column));
-        if (!cell.isNull() && cell == value)
-            return row;
-    }
+    // Whole numbers, as the item and line columns hold them, compare as such.
+    const bool whole = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong;
+    const qint64 wanted = whole ? value.toLongLong() : 0;
+    auto matches = [&](const Row& row) {
+        const std::optional<qint64>& key = column == Item ? row.item : row.lineNumber;
+        if (whole && key)
+            return *key == wanted;
+        const QVariant& c = cell(*row.line, column);
+        return !c.isNull() && c == value;
+    };
+    for (std::size_t row = 0; row < rows_.size(); ++row)
+        if (matches(rows_[row]))
+            return int(row);
+    const std::size_t before = rows_.size();
+    if (!fetch(-1, matches))
+        return -1;
+    return rows_.size() > before && matches(rows_.back()) ? int(rows_.size()) - 1 : -1;
 }
 
 int LineModel::findItem(const QVariant& itemNumber) {

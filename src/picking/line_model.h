@@ -3,24 +3,33 @@
 #include "database.h"
 #include "failure.h"
 #include "main_fields.h"
+#include "statement.h"
 #include "station_state.h"
 
+#include <QAbstractTableModel>
 #include <QList>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace tarvo::picking {
 
 // An order-line query: the text is the station's own, every value a bound
-// parameter.
+// parameter. sql is the whole query; where and order are its conditions and
+// its sort, without the final rowid.
 struct LineQuery {
     QString sql;
     QVariantList params;
+    QString where;
+    QString order;
+
+    bool operator==(const LineQuery&) const = default;
 };
 
 // The lines of the order in hand that pass the category, section and display
@@ -40,7 +49,14 @@ struct OrderLine {
 // order-line query, fetched a screenful at a time as they are needed, with
 // the list's current line and its set of selected lines. Headless stations
 // use it as it stands; the main screen shows it in its grid.
-class LineModel : public QSqlQueryModel {
+//
+// The list reads through a connection of its own, which the station's
+// operations share (database()). The list keeps track of the lines written
+// through it, so that loading the same query again re-reads only those lines
+// when nothing else changed: a write by any other connection, or one that
+// adds, removes or moves lines or changes their ordered quantity, makes it
+// read the list afresh.
+class LineModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column {
@@ -62,16 +78,26 @@ public:
     explicit LineModel(QObject* parent = nullptr);
     ~LineModel() override;
 
+    // The list's connection to the database file, opened on first use; none,
+    // with the failure, when the file is missing or cannot be opened.
+    store::Database* database(const QString& dbPath, Failure* failure = nullptr);
+
     // Runs the query on the database file. The current line becomes the first
     // row (-1 when there is none) and the selection is emptied.
     bool load(const QString& dbPath, const LineQuery& query, Failure* failure = nullptr);
     // An empty list.
     void unload();
+    // Counts the loads that read the list afresh; it stays the same while
+    // the lines of the order keep their keys and ordered quantities.
+    quint64 generation() const { return generation_; }
 
+    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
 
     bool isEmpty() const { return rowCount() == 0; }
     int currentRow() const { return current_; }
@@ -95,11 +121,45 @@ signals:
     void selectionChanged();
 
 private:
+    // A fetched row: its line apart, so that dropping a row moves little,
+    // and its item and line numbers beside it, when they are whole numbers,
+    // for finding rows quickly.
+    struct Row {
+        qint64 rowid = 0;
+        std::unique_ptr<OrderLine> line;
+        std::optional<qint64> item;
+        std::optional<qint64> lineNumber;
+
+        Row(qint64 rowid, OrderLine&& values);
+        void set(OrderLine&& values);
+    };
+
+    // The statements that follow the writes, in the order they are prepared.
+    enum Tracking { DataVersion, WrittenLines, ForgetWritten, AnyWritten };
+
     int findFirst(Column column, const QVariant& value);
+    bool reload(const LineQuery& query, Failure* failure);
+    std::optional<bool> rereadLines(const QList<qint64>& written, Failure* failure);
+    bool fetch(int limit, const std::function<bool(const Row&)>& stopAt = {},
+               Failure* failure = nullptr);
+    std::optional<QList<qint64>> takeWrittenLines(Failure* failure);
+    std::optional<qint64> dataVersion(Failure* failure = nullptr);
+    bool writesPending();
+    void forgetQuery();
+    void forgetConnection();
     void reset(int current);
 
     std::optional<store::Database> db_;
     QString dbPath_;
+    std::vector<store::Statement> tracking_;
+    std::optional<store::Statement> fetch_;  // the query, a block at a time
+    std::optional<store::Statement> reread_; // one line of it, by rowid
+    std::optional<LineQuery> query_;         // of the rows held
+    qint64 dataVersion_ = -1;
+    std::vector<Row> rows_; // the rows fetched so far, in list order
+    bool atEnd_ = true;
+    bool stale_ = false; // rows were fetched while writes were pending
+    quint64 generation_ = 0;
     int current_ = -1;
     QList<int> selection_;
 };

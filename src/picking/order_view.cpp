@@ -2,8 +2,11 @@
 
 #include "decimal.h"
 #include "dialogs.h"
+#include "statement.h"
 
 #include <QDate>
+
+#include <cmath>
 
 namespace tarvo::picking {
 
@@ -41,16 +44,28 @@ OrderHeader OrderHeader::fromRecord(const QSqlRecord& r) {
 
 std::optional<OrderHeader> readOrderHeader(store::Database& db, qint32 orderNumber,
                                            Failure* failure) {
-    auto rows = db.select(QStringLiteral("SELECT * FROM Order_Header WHERE Order_Number=?"),
-                          {orderNumber}, failure);
-    if (!rows)
+    // The columns in the order of OrderHeader.
+    store::Statement* header = store::Statement::kept(
+        db,
+        QStringLiteral("SELECT Order_Date, C_Number, C_Name, C_Address, C_City, C_State, C_Zip, "
+                       "C_Truck, C_Stop, C_RouteName, C_TaxState, C_TaxCounty, C_TaxCity, "
+                       "Order_Location, FileCount, FileCountTotal, PickArea, Bundles01 "
+                       "FROM Order_Header WHERE Order_Number=? LIMIT 1"),
+        failure);
+    if (!header)
         return std::nullopt;
-    if (rows->empty()) {
-        if (failure)
+    header->bind(0, qint64(orderNumber));
+    if (!header->next(failure)) {
+        if (failure && !header->failed())
             *failure = {3021, QStringLiteral("No header row for order %1").arg(orderNumber)};
+        header->reset();
         return std::nullopt;
     }
-    return OrderHeader::fromRecord(rows->front());
+    auto v = [header](int column) { return header->value(column); };
+    const OrderHeader read{v(0), v(1),  v(2),  v(3),  v(4),  v(5),  v(6),  v(7),  v(8),
+                           v(9), v(10), v(11), v(12), v(13), v(14), v(15), v(16), v(17)};
+    header->reset();
+    return read;
 }
 
 std::array<QString, 9> orderLabels(qint32 orderNumber, const OrderHeader& h,
@@ -117,21 +132,41 @@ std::optional<PieceTotals> getTotalPieces(store::Database& db, qint32 orderNumbe
                                           Failure* failure) {
     const QString column =
         mySelect == 0 ? QStringLiteral("Quantity_Ordered") : QStringLiteral("Quantity_Shipped");
-    auto q = db.query(QStringLiteral("SELECT Sales_Category, %1 FROM Order_Detail "
-                                     "WHERE Order_Number=?")
-                          .arg(column),
-                      {orderNumber}, failure);
+    // The order tables hold one order: reading the table through is quicker
+    // than going through an index and back to the table for every line.
+    auto q = store::Statement::prepare(db,
+                                       QStringLiteral("SELECT Sales_Category, %1 FROM Order_Detail "
+                                                      "NOT INDEXED WHERE Order_Number=?")
+                                           .arg(column),
+                                       failure);
     if (!q)
         return std::nullopt;
+    q->bind(0, qint64(orderNumber));
     PieceTotals totals;
-    while (q->next()) {
-        const QVariant category = q->value(0);
-        bool ok = false;
-        const qlonglong slot = category.toLongLong(&ok);
-        if (category.isNull() || !ok || slot < 0 || slot > 12)
+    while (q->next(failure)) {
+        // Whole numbers and reals, as the columns hold them, are read without
+        // a QVariant; anything else as before.
+        qlonglong slot = 0;
+        bool ok = q->type(0) == store::Statement::Type::Integer;
+        if (ok)
+            slot = q->integer(0);
+        else if (!q->isNull(0))
+            slot = q->value(0).toLongLong(&ok);
+        if (!ok || slot < 0 || slot > 12)
             continue;
-        totals.categoryPieces[slot] += Decimal::fromVariant(q->value(1));
+        switch (q->type(1)) {
+        case store::Statement::Type::Real:
+            totals.categoryPieces[slot] +=
+                Decimal::fromUnits(std::llround(q->real(1) * Decimal::Scale));
+            break;
+        case store::Statement::Type::Null:
+            break;
+        default:
+            totals.categoryPieces[slot] += Decimal::fromVariant(q->value(1));
+        }
     }
+    if (q->failed())
+        return std::nullopt;
     for (int slot = 2; slot <= 12; ++slot)
         totals.otherPieces += totals.categoryPieces[slot];
     return totals;

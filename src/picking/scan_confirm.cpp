@@ -37,9 +37,22 @@ private:
     AlertCue alert_;
 };
 
+// The context's connection, or one of the operation's own.
+store::Database* connection(PickingContext& context, std::optional<store::Database>& own,
+                            Failure& failure) {
+    if (context.db)
+        return context.db;
+    auto opened = store::Database::open(context.state.dbPath, &failure);
+    if (!opened)
+        return nullptr;
+    own.emplace(std::move(*opened));
+    return &*own;
+}
+
 std::optional<Failure> Scan::getItem(const QString& entry) {
     Failure failure;
-    auto db = store::Database::open(c_.state.dbPath, &failure);
+    std::optional<store::Database> own;
+    store::Database* db = connection(c_, own, failure);
     if (!db)
         return failure;
     const qint32 order = c_.state.orderNumber;
@@ -157,7 +170,8 @@ void manualConfirm(PickingContext& context) {
         return;
     }
     Failure failure;
-    auto db = store::Database::open(context.state.dbPath, &failure);
+    std::optional<store::Database> own;
+    store::Database* db = connection(context, own, failure);
     const Lookup<ScanTargetLine> line =
         db ? readLine(*db, context.state.orderNumber, *lineNumber) : Lookup<ScanTargetLine>{{}, failure};
     if (line.failure) {

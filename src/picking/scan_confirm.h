@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database.h"
 #include "dialogs.h"
 #include "line_view.h"
 #include "main_fields.h"
@@ -17,6 +18,9 @@ struct PickingContext {
     Dialogs& dialogs;
     device::SoundCue& sound;
     LineView& view;
+    // The station's open connection, shared with its line list; without
+    // one, each operation opens its own.
+    store::Database* db = nullptr;
 };
 
 // "GO": checks the entry, finds its item and the line to confirm, decides

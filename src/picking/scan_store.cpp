@@ -1,12 +1,13 @@
 #include "scan_store.h"
 
 #include "numbers.h"
+#include "statement.h"
 
 #include <QRegularExpression>
-#include <QSqlRecord>
 #include <QStringList>
 
 #include <cmath>
+#include <utility>
 
 namespace tarvo::picking {
 
@@ -30,33 +31,52 @@ std::optional<QVariant> entryNumber(const QString& entry) {
     return ok && std::isfinite(value) ? std::optional<QVariant>(value) : std::nullopt;
 }
 
+// The first row of a query with its values bound, or nothing.
+template <typename Read>
+auto firstRow(store::Database& db, const QString& sql, const QVariantList& params, Read read)
+    -> Lookup<decltype(read(std::declval<store::Statement&>()))> {
+    Failure failure;
+    store::Statement* statement = store::Statement::kept(db, sql, &failure);
+    if (!statement)
+        return {std::nullopt, failure};
+    for (int i = 0; i < params.size(); ++i)
+        statement->bind(i, params[i]);
+    Lookup<decltype(read(std::declval<store::Statement&>()))> found;
+    if (statement->next(&failure))
+        found.found = read(*statement);
+    else if (statement->failed())
+        found.failure = failure;
+    statement->reset();
+    return found;
+}
+
 // The first line of the order, in the order the lines were loaded, whose
 // column holds the value: params are the order number and the value.
 Lookup<ScanTargetLine> firstLine(store::Database& db, const QString& column,
                             const QVariantList& params) {
-    Failure failure;
-    const auto rows = db.select(lineColumns + QStringLiteral("AND ") + column +
-                                    QStringLiteral(" = ? ORDER BY rowid LIMIT 1"),
-                                params, &failure);
-    if (!rows)
-        return {std::nullopt, failure};
-    if (rows->empty())
-        return {};
-    const QSqlRecord& row = rows->front();
+    std::optional<ScanTargetLine> found;
+    bool numbered = true;
+    const auto read = firstRow(db,
+                               lineColumns + QStringLiteral("AND ") + column +
+                                   QStringLiteral(" = ? ORDER BY rowid LIMIT 1"),
+                               params, [&](const store::Statement& row) {
+                                   numbered = !row.isNull(0);
+                                   ScanTargetLine line;
+                                   line.lineNumber = row.integer(0);
+                                   line.confirmed = row.integer(1) != 0;
+                                   ScanLine& v = line.values;
+                                   v.itemNumber = row.integer(2);
+                                   v.description = row.value(3).toString();
+                                   v.deliveryCode = row.value(4).toString();
+                                   v.ordered = Decimal::fromVariant(row.value(5));
+                                   v.shipped = Decimal::fromVariant(row.value(6));
+                                   v.caseCount = Decimal::fromVariant(row.value(7));
+                                   return line;
+                               });
     // Lines are written back by their number; a line without one cannot be.
-    if (row.isNull(QStringLiteral("Line_Number")))
+    if (read.found && !numbered)
         return {std::nullopt, Failure{94, QStringLiteral("Invalid use of Null")}};
-    ScanTargetLine line;
-    line.lineNumber = row.value(QStringLiteral("Line_Number")).toLongLong();
-    line.confirmed = row.value(QStringLiteral("Confirmed")).toLongLong() != 0;
-    ScanLine& v = line.values;
-    v.itemNumber = row.value(QStringLiteral("Item_Number")).toLongLong();
-    v.description = row.value(QStringLiteral("Description")).toString();
-    v.deliveryCode = row.value(QStringLiteral("Delivery_Code")).toString();
-    v.ordered = Decimal::fromVariant(row.value(QStringLiteral("Quantity_Ordered")));
-    v.shipped = Decimal::fromVariant(row.value(QStringLiteral("Quantity_Shipped")));
-    v.caseCount = Decimal::fromVariant(row.value(QStringLiteral("CaseCount")));
-    return {line, std::nullopt};
+    return read;
 }
 
 } // namespace
@@ -71,27 +91,23 @@ Lookup<ScanItem> findScanItem(store::Database& db, qint32 orderNumber, const QSt
     const std::optional<QVariant> number = entryNumber(entry);
     if (!number)
         return {};
-    Failure failure;
-    auto codes = db.select(QStringLiteral("SELECT Item_Number, Type FROM UPC WHERE Order_Number = "
-                                          "? AND UPC_Number = ? ORDER BY rowid LIMIT 1"),
-                           {orderNumber, *number}, &failure);
-    if (!codes)
-        return {std::nullopt, failure};
-    ScanItem item;
-    if (!codes->empty()) {
-        item = {codes->front().value(0).toLongLong(), codes->front().value(1).toLongLong()};
-    } else if (entry.size() <= 6) {
-        auto items = db.select(QStringLiteral("SELECT Item_Number FROM UPC WHERE Order_Number = ? "
-                                              "AND Item_Number = ? LIMIT 1"),
-                               {orderNumber, *number}, &failure);
-        if (!items)
-            return {std::nullopt, failure};
-        if (!items->empty())
-            item = {items->front().value(0).toLongLong(), code_type::itemNumber};
-    }
-    if (item.itemNumber == 0)
+    Lookup<ScanItem> item =
+        firstRow(db,
+                 QStringLiteral("SELECT Item_Number, Type FROM UPC WHERE Order_Number = ? AND "
+                                "UPC_Number = ? ORDER BY rowid LIMIT 1"),
+                 {orderNumber, *number}, [](const store::Statement& row) {
+                     return ScanItem{row.value(0).toLongLong(), row.value(1).toLongLong()};
+                 });
+    if (!item.found && !item.failure && entry.size() <= 6)
+        item = firstRow(db,
+                        QStringLiteral("SELECT Item_Number FROM UPC WHERE Order_Number = ? AND "
+                                       "Item_Number = ? LIMIT 1"),
+                        {orderNumber, *number}, [](const store::Statement& row) {
+                            return ScanItem{row.value(0).toLongLong(), code_type::itemNumber};
+                        });
+    if (item.found && item.found->itemNumber == 0)
         return {};
-    return {item, std::nullopt};
+    return item;
 }
 
 Lookup<ScanTargetLine> findScanLine(store::Database& db, qint32 orderNumber, qint64 itemNumber) {
@@ -123,9 +139,16 @@ bool writeLine(store::Database& db, qint32 orderNumber, qint64 lineNumber, const
     params << orderNumber << lineNumber;
     // A single statement commits on its own: the line is on disk before the
     // screen shows it changed.
-    return db.exec(QStringLiteral("UPDATE Order_Detail SET ") + columns.join(QStringLiteral(", ")) +
-                       QStringLiteral(" WHERE Order_Number = ? AND Line_Number = ?"),
-                   params, failure);
+    store::Statement* update = store::Statement::kept(
+        db,
+        QStringLiteral("UPDATE Order_Detail SET ") + columns.join(QStringLiteral(", ")) +
+            QStringLiteral(" WHERE Order_Number = ? AND Line_Number = ?"),
+        failure);
+    if (!update)
+        return false;
+    for (int i = 0; i < params.size(); ++i)
+        update->bind(i, params[i]);
+    return update->run(failure);
 }
 
 } // namespace tarvo::picking

@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "statement.h"
+
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -93,11 +95,21 @@ std::optional<Database> Database::connect(const QString& path, const char* mode,
     return database;
 }
 
-Database::Database(Database&& other) noexcept : connection_(std::move(other.connection_)) {
+Database::Database(QString connection)
+    : connection_(std::move(connection)), statements_(std::make_unique<StatementCache>()) {}
+
+Database::Database(Database&& other) noexcept
+    : connection_(std::move(other.connection_)), statements_(std::move(other.statements_)) {
     other.connection_.clear();
 }
 
+StatementCache& Database::statements() {
+    return *statements_;
+}
+
+// The kept statements go before the connection they run on.
 Database::~Database() {
+    statements_.reset();
     if (connection_.isEmpty())
         return;
     {

@@ -9,10 +9,13 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace tarvo::store {
+
+class StatementCache;
 
 // A column as the table catalogue defines it: a 32-bit integer or a text of a
 // given maximum size.
@@ -65,13 +68,16 @@ public:
     bool addColumn(const QString& table, const ColumnDef& column, Failure* failure = nullptr);
 
     QString connectionName() const { return connection_; }
+    // The statements kept prepared on this connection (statement.h).
+    StatementCache& statements();
 
     static Failure failureOf(const class QSqlError& error);
 
 private:
-    explicit Database(QString connection) : connection_(std::move(connection)) {}
+    explicit Database(QString connection);
     static std::optional<Database> connect(const QString& path, const char* mode, Failure* failure);
     QString connection_;
+    std::unique_ptr<StatementCache> statements_;
 };
 
 // The definition of one column as SQL, with the checks that make the column

@@ -79,6 +79,24 @@ const char* const deliveredSchema[] = {
     "CREATE INDEX UPC_Item ON UPC (Order_Number, Item_Number)",
 };
 
+// The line list reads an order in each of its sort orders through these, a
+// screenful at a time, instead of sorting the whole order at every reading.
+const char* const listIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS Order_Detail_Place ON Order_Detail "
+    "(Order_Number, Section, Location, Description)",
+    "CREATE INDEX IF NOT EXISTS Order_Detail_Description ON Order_Detail "
+    "(Order_Number, Description)",
+    "CREATE INDEX IF NOT EXISTS Order_Detail_Category ON Order_Detail "
+    "(Order_Number, Sales_Category, Description)",
+};
+
+bool createListIndexes(Database& db, Failure* failure) {
+    for (const char* sql : listIndexes)
+        if (!db.exec(QString::fromUtf8(sql), {}, failure))
+            return false;
+    return true;
+}
+
 void reportCreateFailure(Dialogs& dialogs, const Failure& failure, const QString& text) {
     dialogs.messageBox(text, QStringLiteral("Error: ") + QString::number(failure.number),
                        MessageIcon::Critical);
@@ -107,6 +125,10 @@ bool createDeliveredDatabase(const QString& path, Failure* failure) {
             db->rollback();
             return false;
         }
+    }
+    if (!createListIndexes(*db, failure)) {
+        db->rollback();
+        return false;
     }
     for (int category = 1; category <= 12; ++category) {
         const QString desc = category == 1 ? QStringLiteral("CIGARETTES")
@@ -137,10 +159,13 @@ void optionTableCheck(const QString& dbPath, Dialogs& dialogs) {
 
 void patchCheck(const QString& dbPath) {
     auto db = Database::open(dbPath);
-    if (!db || db->columns(QStringLiteral("Order_Detail")).contains(QStringLiteral("CaseCount")))
+    if (!db)
         return;
-    // A failure here is passed over: the import then fails on its first line.
-    if (!db->transaction())
+    // A failure here is passed over: the import then fails on its first
+    // line, and a list without its indexes is only slower.
+    createListIndexes(*db, nullptr);
+    if (db->columns(QStringLiteral("Order_Detail")).contains(QStringLiteral("CaseCount")) ||
+        !db->transaction())
         return;
     if (db->addColumn(QStringLiteral("Order_Detail"), {"CaseCount", Kind::Integer32, 0, true, 0}) &&
         db->exec(QStringLiteral("Update Order_Detail Set CaseCount = 1")) && db->commit())

@@ -42,6 +42,16 @@ std::optional<Statement> Statement::prepare(Database& db, const QString& sql, Fa
     return Statement(statement, handle);
 }
 
+Statement* Statement::kept(Database& db, const QString& sql, Failure* failure) {
+    auto& statements = db.statements().statements;
+    if (const auto found = statements.find(sql); found != statements.end())
+        return &found->second;
+    auto statement = prepare(db, sql, failure);
+    if (!statement)
+        return nullptr;
+    return &statements.emplace(sql, std::move(*statement)).first->second;
+}
+
 Statement::Statement(Statement&& other) noexcept
     : statement_(std::exchange(other.statement_, nullptr)), db_(other.db_), failed_(other.failed_) {
 }
@@ -146,6 +156,26 @@ QVariant Statement::value(int column) const {
     default:
         return text(column);
     }
+}
+
+Statement::Type Statement::type(int column) const {
+    switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_INTEGER:
+        return Type::Integer;
+    case SQLITE_FLOAT:
+        return Type::Real;
+    case SQLITE_BLOB:
+        return Type::Blob;
+    case SQLITE_NULL:
+        return Type::Null;
+    default:
+        return Type::Text;
+    }
+}
+
+QByteArrayView Statement::utf8(int column) const {
+    const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return QByteArrayView(chars, sqlite3_column_bytes(statement_, column));
 }
 
 bool Statement::isNull(int column) const {

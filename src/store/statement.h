@@ -3,11 +3,13 @@
 #include "database.h"
 #include "failure.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
 
 #include <optional>
+#include <unordered_map>
 
 struct sqlite3_stmt;
 
@@ -22,6 +24,9 @@ class Statement {
 public:
     static std::optional<Statement> prepare(Database& db, const QString& sql,
                                             Failure* failure = nullptr);
+    // The statement kept prepared on the connection for this text, prepared
+    // at its first use. Whoever runs it resets it when done.
+    static Statement* kept(Database& db, const QString& sql, Failure* failure = nullptr);
 
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
@@ -48,6 +53,10 @@ public:
     // Columns of the current row, from 0. A Null reads as a null QVariant,
     // an integer as a 64-bit integer, a real as a double, a text as a QString.
     QVariant value(int column) const;
+    enum class Type { Integer, Real, Text, Blob, Null };
+    Type type(int column) const;
+    // A text as SQLite holds it, valid until the next step or reset.
+    QByteArrayView utf8(int column) const;
     bool isNull(int column) const;
     qint64 integer(int column) const;
     double real(int column) const;
@@ -60,6 +69,12 @@ private:
     sqlite3_stmt* statement_ = nullptr;
     void* db_ = nullptr; // the connection's sqlite3 handle
     bool failed_ = false;
+};
+
+// The statements a connection keeps prepared, by their text.
+class StatementCache {
+public:
+    std::unordered_map<QString, Statement> statements;
 };
 
 } // namespace tarvo::store

@@ -166,6 +166,92 @@ private slots:
         QCOMPARE(model.data(model.index(0, LineModel::Shipped)).toString(), QString());
     }
 
+    // Loading the same query again re-reads only the lines written through
+    // the list's own connection; a line that joins the list, a change of
+    // keys, an added line or a write by another connection reads it afresh.
+    // Either way the list is the one a fresh load gives.
+    void reloadReadsWhatWasWritten_data() {
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("afresh");
+        QTest::addColumn<QList<int>>("lines");
+        const QString set = "UPDATE Order_Detail SET %1 WHERE Line_Number=%2";
+        QTest::newRow("count on a listed line")
+            << true << set.arg("Quantity_Shipped=3").arg(3) << false << QList<int>{6, 3, 2, 1};
+        QTest::newRow("confirm a listed line")
+            << true << set.arg("Confirmed=1").arg(3) << false << QList<int>{6, 2, 1};
+        QTest::newRow("reopen a confirmed line")
+            << true << set.arg("Confirmed=0").arg(4) << true << QList<int>{4, 6, 3, 2, 1};
+        QTest::newRow("move a line")
+            << true << set.arg("Section='C'").arg(6) << true << QList<int>{3, 2, 1, 6};
+        QTest::newRow("add a line")
+            << true
+            << "INSERT INTO Order_Detail (Order_Number, Line_Number, Section, Confirmed) "
+               "VALUES (4711, 7, 'A', 0)"
+            << true << QList<int>{7, 6, 3, 2, 1};
+        QTest::newRow("another connection confirms")
+            << false << set.arg("Confirmed=1").arg(3) << true << QList<int>{6, 2, 1};
+    }
+    void reloadReadsWhatWasWritten() {
+        QFETCH(bool, own);
+        QFETCH(QString, sql);
+        QFETCH(bool, afresh);
+        QFETCH(QList<int>, lines);
+        StationFolder folder;
+        folder.addSampleOrder();
+        StationState state;
+        state.orderNumber = StationFolder::sampleOrder;
+        MainFields fields;
+        fields.lineSortOrder = store::lineSortFor(0);
+        const auto query = picking::buildLineQuery(state, fields);
+        LineModel model;
+        QVERIFY(model.load(folder.dbPath(), query));
+        const quint64 generation = model.generation();
+        if (own)
+            QVERIFY(model.database(folder.dbPath())->exec(sql));
+        else
+            folder.exec(sql);
+        QVERIFY(model.load(folder.dbPath(), query));
+        QCOMPARE(model.generation() != generation, afresh);
+        QCOMPARE(lineNumbers(model), lines);
+        LineModel fresh;
+        QVERIFY(fresh.load(folder.dbPath(), query));
+        for (int row = 0; row < fresh.rowCount(); ++row)
+            for (int column = 0; column < LineModel::ColumnCount; ++column)
+                QCOMPARE(model.data(model.index(row, column)),
+                         fresh.data(fresh.index(row, column)));
+    }
+
+    // Rows fetched after a write that the list has not taken in yet would
+    // not line up with it: the next load reads the list afresh.
+    void fetchBeforeReloadAfterWrite() {
+        StationFolder folder;
+        {
+            auto db = folder.db();
+            QVERIFY(db.transaction());
+            for (int line = 1; line <= 150; ++line)
+                QVERIFY(db.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, "
+                                "Confirmed) VALUES (9, ?, 0)",
+                                {line}));
+            QVERIFY(db.commit());
+        }
+        StationState state;
+        state.orderNumber = 9;
+        MainFields fields;
+        fields.lineSortOrder = store::lineSortFor(3);
+        const auto query = picking::buildLineQuery(state, fields);
+        LineModel model;
+        QVERIFY(model.load(folder.dbPath(), query));
+        QVERIFY(model.database(folder.dbPath())
+                    ->exec("UPDATE Order_Detail SET Confirmed=1 WHERE Line_Number=10"));
+        while (model.canFetchMore())
+            model.fetchMore();
+        QVERIFY(model.load(folder.dbPath(), query));
+        QCOMPARE(model.findLine(150), 148);
+        QCOMPARE(model.rowCount(), 149);
+        QCOMPARE(model.findLine(10), -1);
+    }
+
     // The current line is the first row after every load, the selection
     // empty; setCurrentSelection drops the oldest mark.
     void currentLineAndSelection() {

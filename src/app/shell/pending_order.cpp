@@ -37,7 +37,7 @@ bool confirmed(Station& station, const QString& title, const QString& text,
 
 void checkForPending(Station& station) {
     station.view.disableDetails();
-    auto db = store::Database::open(station.state.dbPath);
+    store::Database* db = station.database();
     auto rows = db ? db->select(QStringLiteral("SELECT Order_Number, Order_Date FROM "
                                                "Order_Header LIMIT 1"))
                    : std::nullopt;

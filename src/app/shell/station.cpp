@@ -110,7 +110,7 @@ void Station::loadCategoryNames() {
     fields.categoryNames[0].clear();
     for (int slot = 1; slot <= 12; ++slot)
         fields.categoryNames[slot] = QStringLiteral("CATEGORY %1").arg(slot);
-    auto db = store::Database::open(state.dbPath);
+    store::Database* db = database();
     auto rows = db ? db->select(QStringLiteral("SELECT * From Sales_categories Order By "
                                                "Sales_category"))
                    : std::nullopt;
@@ -159,13 +159,17 @@ void Station::checkForPending() {
     tarvo::checkForPending(*this);
 }
 
+store::Database* Station::database(Failure* failure) {
+    return lines.database(state.dbPath, failure);
+}
+
 void Station::scanEntry(const QString& text) {
-    picking::PickingContext context{state, fields, dialogs, sound, *this};
+    picking::PickingContext context{state, fields, dialogs, sound, *this, database()};
     picking::scanEntry(context, text);
 }
 
 void Station::manualConfirm() {
-    picking::PickingContext context{state, fields, dialogs, sound, *this};
+    picking::PickingContext context{state, fields, dialogs, sound, *this, database()};
     picking::manualConfirm(context);
 }
 
@@ -221,7 +225,7 @@ bool Station::loadOrderDetail(const QString& localOrderFile, const QString& loca
 
 void Station::refreshOrderData() {
     Failure failure;
-    auto db = store::Database::open(state.dbPath, &failure);
+    store::Database* db = database(&failure);
     const auto header =
         db ? picking::readOrderHeader(*db, state.orderNumber, &failure) : std::nullopt;
     if (!header)
@@ -273,11 +277,21 @@ void Station::setCurrentSelection() {
     lines.setCurrentSelection();
 }
 
+// The ordered sums change only with the lines' keys and ordered quantities,
+// which the line list watches: they are added up again when it reads the
+// lines afresh.
 void Station::getTotalPieces(int mySelect) {
-    auto db = store::Database::open(state.dbPath);
+    if (mySelect == 0 && orderedTotals_ && orderedTotals_->orderNumber == state.orderNumber &&
+        orderedTotals_->generation == lines.generation()) {
+        fields.pieces = orderedTotals_->pieces;
+        return;
+    }
+    store::Database* db = database();
     const auto totals =
         db ? picking::getTotalPieces(*db, state.orderNumber, mySelect) : std::nullopt;
     fields.pieces = totals.value_or(PieceTotals());
+    if (mySelect == 0 && totals)
+        orderedTotals_ = OrderedTotals{state.orderNumber, lines.generation(), *totals};
 }
 
 void Station::sortLines(LineSort sort) {

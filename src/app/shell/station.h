@@ -56,6 +56,10 @@ public:
     // Fills fields.pieces with the ordered (0) or shipped (other) sums.
     void getTotalPieces(int mySelect);
 
+    // The station's open connection to its database, shared with the line
+    // list; none, with the failure, when the file cannot be opened.
+    store::Database* database(Failure* failure = nullptr);
+
     // The sort buttons, in the order they stand on the screen.
     enum class LineSort { Section, Description, Category, Line };
     void sortLines(LineSort sort);
@@ -85,6 +89,13 @@ private:
     void categoryFilterDialog();
 
     bool databaseReady_ = false;
+    // The ordered sums of the order in hand, while its lines keep their keys.
+    struct OrderedTotals {
+        qint32 orderNumber = 0;
+        quint64 generation = 0;
+        PieceTotals pieces;
+    };
+    std::optional<OrderedTotals> orderedTotals_;
 };
 
 // The program folder as the state holds it: trimmed, ending in "/".

@@ -5,6 +5,7 @@
 #include "screen_scaling.h"
 #include "settings.h"
 #include "finalize_flow.h"
+#include "line_grid.h"
 #include "traffic_light.h"
 #include "widgets.h"
 
@@ -87,7 +88,7 @@ void TarvoMain::buildWorkArea() {
 // The list shows the station's line model as it is fetched, for viewing and
 // choosing a line only.
 void TarvoMain::buildGrid(QFrame* parent) {
-    grid_ = new QTableView(parent);
+    grid_ = new LineGrid(parent);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setGeometry(6, 44, 425, 221);
     grid_->setFont(stationFont(8.25));
@@ -98,6 +99,7 @@ void TarvoMain::buildGrid(QFrame* parent) {
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid_->verticalHeader()->setVisible(false);
+    grid_->setAutoScroll(false); // the grid follows the line list: scrollGridLater
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->horizontalHeader()->setFont(stationFont(8.25));
     grid_->setModel(&station_.lines);
@@ -138,7 +140,26 @@ void TarvoMain::mirrorGrid() {
     const QModelIndex current =
         lines.index(lines.currentRow(), qMax(0, model->currentIndex().column()));
     model->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-    grid_->scrollTo(current);
+    scrollGridLater();
+}
+
+// The grid scrolls to the current line once the operation that moved it is
+// done, or when a prompt of that operation opens: a scan moves the list to
+// its line and back to the first row, and the grid is not drawn at the line
+// in between.
+void TarvoMain::scrollGridLater() {
+    if (gridScrollPending_)
+        return;
+    gridScrollPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            gridScrollPending_ = false;
+            const QModelIndex current = grid_->selectionModel()->currentIndex();
+            if (current.isValid())
+                grid_->scrollTo(current);
+        },
+        Qt::QueuedConnection);
 }
 
 void TarvoMain::onGridRowChanged(const QModelIndex& current) {
@@ -204,6 +225,9 @@ void TarvoMain::buildQueuePanel(QFrame* parent) {
     queueList_->setObjectName(QStringLiteral("List1"));
     queueList_->setGeometry(6, 14, 417, 196);
     queueList_->setFont(stationFont(13.5));
+    // Every entry is one line in the same font: the list need not measure
+    // each of a long queue to lay it out.
+    queueList_->setUniformItemSizes(true);
     previewPanel_ = makeFrame(queuePanel_, QStringLiteral("frmOrderHeaderDetail"),
                               {6, 216, 417, 321});
     for (int i = 0; i < 8; ++i) {

@@ -84,6 +84,7 @@ private:
     void buildGrid(QFrame* parent);
     void sizeGridColumns();
     void mirrorGrid();
+    void scrollGridLater();
     void onGridRowChanged(const QModelIndex& current);
 
     void onInfo();
@@ -97,6 +98,7 @@ private:
     Station station_;
     bool closingAllowed_ = false;
     bool mirroring_ = false; // the grid follows the line list, not the picker
+    bool gridScrollPending_ = false;
 
     QPushButton* cmdGetOrder_;
     QPushButton* cmdFinalize_;

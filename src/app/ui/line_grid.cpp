@@ -1,0 +1,93 @@
+#include "line_grid.h"
+
+#include <QHeaderView>
+
+#include <functional>
+
+namespace tarvo::ui {
+
+namespace {
+
+// Calls rows with the first row of lines joining or leaving the model, and
+// redraw for any change of its columns or of the whole model.
+void watchModel(QAbstractItemModel* model, QObject* receiver, std::function<void(int)> rows,
+                std::function<void()> redraw) {
+    auto moving = [rows](const QModelIndex&, int first, int) { rows(first); };
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, receiver, moving);
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, receiver, moving);
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, receiver, redraw);
+    QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, receiver, redraw);
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeMoved, receiver, redraw);
+    QObject::connect(model, &QAbstractItemModel::columnsAboutToBeInserted, receiver, redraw);
+    QObject::connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, receiver, redraw);
+    QObject::connect(model, &QAbstractItemModel::columnsAboutToBeMoved, receiver, redraw);
+    QObject::connect(model, &QAbstractItemModel::headerDataChanged, receiver, redraw);
+}
+
+// The column headings, which lines joining or leaving do not change.
+class ColumnHeader : public QHeaderView {
+public:
+    explicit ColumnHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        // As a table view makes its own.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    void setModel(QAbstractItemModel* model) override {
+        QHeaderView::setModel(model);
+        redraw_ = true;
+        if (model)
+            watchModel(
+                model, this, [this](int) { rowsOnly_ = true; }, [this] { redraw_ = true; });
+    }
+
+    void doItemsLayout() override {
+        if (!rowsOnly_ || redraw_)
+            QHeaderView::doItemsLayout();
+        rowsOnly_ = false;
+        redraw_ = false;
+    }
+
+private:
+    bool rowsOnly_ = false;
+    bool redraw_ = false;
+};
+
+} // namespace
+
+LineGrid::LineGrid(QWidget* parent) : QTableView(parent) {
+    setHorizontalHeader(new ColumnHeader(this));
+}
+
+void LineGrid::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    redraw_ = true;
+    if (!model)
+        return;
+    watchModel(
+        model, this,
+        [this](int first) {
+            if (first <= lastShownRow())
+                redraw_ = true;
+            else
+                rowsBelowOnly_ = true;
+        },
+        [this] { redraw_ = true; });
+}
+
+// The last row the view shows; every row when it is not filled.
+int LineGrid::lastShownRow() const {
+    const int row = rowAt(viewport()->height() - 1);
+    return row < 0 ? model()->rowCount() : row;
+}
+
+void LineGrid::doItemsLayout() {
+    if (rowsBelowOnly_ && !redraw_)
+        updateGeometries(); // the scroll bar follows the number of rows
+    else
+        QTableView::doItemsLayout();
+    rowsBelowOnly_ = false;
+    redraw_ = false;
+}
+
+} // namespace tarvo::ui
