@@ -1,6 +1,17 @@
-// tarvo-bench [--quick] [--runs N] [--scans N] [--only ROW[,ROW...]] [--keep]: times the station's
-// own code paths on large generated data and, in the same run, the limit each one cannot beat, and
-// prints one line per row with their ratio and the goal.
+// tarvo-bench [--quick] [--runs N] [--scans N] [--only ROW[,ROW...]] [--keep]
+//
+// Times the station's own code paths on large generated data and, in the
+// same run, the limit each one cannot beat, and prints one line per row with
+// their ratio and the goal:
+//   import       host::loadOrderDetail beside the same rows inserted with the
+//                SQLite C API, prepared statements, one transaction
+//   scan         a scan typed into the main screen and GO, with the write and
+//                the redrawn screen, beside the bare SQL of the same scan
+//   queue        OrderQueue::listOrders for one section beside one readdir
+//   return file  writeReturnFile beside one write and one flush of its bytes
+//   start-up     the station program to its first paint, resuming an order,
+//                beside a bare Qt window
+//   memory       peak resident memory with an order loaded beside none
 // --quick uses small data and one run, only to show that every row still
 // works. The data lives in a temporary folder under TMPDIR (or /tmp): put
 // TMPDIR on the disk the stations use to measure that disk.

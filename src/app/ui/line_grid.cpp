@@ -48,9 +48,32 @@ public:
         redraw_ = false;
     }
 
+protected:
+    // The grid selects whole lines, so the headings are lit while any line
+    // is selected. A scan selects its line and clears the selection again
+    // before the screen is drawn: whether that changed is seen once the
+    // operation is done.
+    void selectionChanged(const QItemSelection&, const QItemSelection&) override {
+        if (litCheckPending_)
+            return;
+        litCheckPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                litCheckPending_ = false;
+                const bool lit = selectionModel() && selectionModel()->hasSelection();
+                if (lit != lit_)
+                    viewport()->update();
+                lit_ = lit;
+            },
+            Qt::QueuedConnection);
+    }
+
 private:
     bool rowsOnly_ = false;
     bool redraw_ = false;
+    bool lit_ = false;
+    bool litCheckPending_ = false;
 };
 
 } // namespace

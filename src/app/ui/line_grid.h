@@ -8,7 +8,9 @@ namespace tarvo::ui {
 // and its column headings, whenever lines join or leave its model; this one
 // redraws the rows only when lines join or leave at or above the last row it
 // shows, and the headings only when the columns change. A scan confirms a
-// line far down the list, and what the screen shows stays as it was.
+// line far down the list, and what the screen shows stays as it was. The
+// headings, lit while a line is selected, are redrawn only when that changed
+// by the end of an operation.
 class LineGrid : public QTableView {
 public:
     explicit LineGrid(QWidget* parent = nullptr);
