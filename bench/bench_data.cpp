@@ -1,9 +1,9 @@
 #include "bench_data.h"
 
-#include "schema.h"
-#include "settings.h"
-#include "users.h"
-#include "wave.h"
+#include "store/schema.h"
+#include "store/settings.h"
+#include "store/users.h"
+#include "device/wave.h"
 
 #include <QDate>
 #include <QDir>

@@ -7,8 +7,8 @@
 
 #include "bench_data.h"
 #include "shown_report.h"
-#include "tarvo_main.h"
-#include "wave_sound.h"
+#include "gui/main/tarvo_main.h"
+#include "gui/platform/wave_sound.h"
 
 #include <QApplication>
 

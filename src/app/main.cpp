@@ -1,6 +1,6 @@
-#include "qt_prompt.h"
-#include "tarvo_main.h"
-#include "wave_sound.h"
+#include "gui/dialogs/qt_prompt.h"
+#include "gui/main/tarvo_main.h"
+#include "gui/platform/wave_sound.h"
 
 #include <QApplication>
 

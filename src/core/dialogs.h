@@ -1,8 +1,8 @@
 #pragma once
 
-#include "failure.h"
-#include "prompt.h"
-#include "station_state.h"
+#include "core/failure.h"
+#include "core/prompt.h"
+#include "core/station_state.h"
 
 #include <QVariant>
 

@@ -1,4 +1,4 @@
-#include "scaling.h"
+#include "device/scaling.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "wave.h"
+#include "device/wave.h"
 
 #include <QtEndian>
 

@@ -1,8 +1,8 @@
-#include "claim.h"
+#include "host/claim.h"
 
-#include "file_pattern.h"
-#include "host_files.h"
-#include "queue.h"
+#include "host/file_pattern.h"
+#include "host/host_files.h"
+#include "host/queue.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "codepage.h"
+#include "host/codepage.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "file_pattern.h"
+#include "host/file_pattern.h"
 
-#include "host_files.h"
+#include "host/host_files.h"
 
 #include <QFile>
 

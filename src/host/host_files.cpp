@@ -1,4 +1,4 @@
-#include "host_files.h"
+#include "host/host_files.h"
 
 #include <QDir>
 #include <QFile>

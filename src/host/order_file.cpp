@@ -1,9 +1,9 @@
-#include "order_file.h"
+#include "host/order_file.h"
 
-#include "database.h"
-#include "numbers.h"
-#include "statement.h"
-#include "text_lines.h"
+#include "store/database.h"
+#include "core/numbers.h"
+#include "store/statement.h"
+#include "host/text_lines.h"
 
 #include <QRegularExpression>
 #include <QTime>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dialogs.h"
-#include "main_fields.h"
-#include "station_state.h"
+#include "core/dialogs.h"
+#include "core/main_fields.h"
+#include "core/station_state.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "queue.h"
+#include "host/queue.h"
 
-#include "file_pattern.h"
+#include "host/file_pattern.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dialogs.h"
-#include "failure.h"
-#include "main_fields.h"
+#include "core/dialogs.h"
+#include "core/failure.h"
+#include "core/main_fields.h"
 
 #include <QString>
 #include <QStringList>

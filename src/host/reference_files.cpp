@@ -1,11 +1,11 @@
-#include "reference_files.h"
+#include "host/reference_files.h"
 
-#include "codepage.h"
-#include "database.h"
-#include "host_files.h"
-#include "numbers.h"
-#include "settings.h"
-#include "users.h"
+#include "host/codepage.h"
+#include "store/database.h"
+#include "host/host_files.h"
+#include "core/numbers.h"
+#include "store/settings.h"
+#include "store/users.h"
 
 #include <QDir>
 #include <QFile>

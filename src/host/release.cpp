@@ -1,11 +1,11 @@
-#include "release.h"
+#include "host/release.h"
 
-#include "claim.h"
-#include "codepage.h"
-#include "database.h"
-#include "file_pattern.h"
-#include "host_files.h"
-#include "queue.h"
+#include "host/claim.h"
+#include "host/codepage.h"
+#include "store/database.h"
+#include "host/file_pattern.h"
+#include "host/host_files.h"
+#include "host/queue.h"
 
 namespace tarvo::host {
 

@@ -1,9 +1,9 @@
-#include "return_file.h"
+#include "host/return_file.h"
 
-#include "codepage.h"
-#include "decimal.h"
-#include "host_files.h"
-#include "statement.h"
+#include "host/codepage.h"
+#include "core/decimal.h"
+#include "host/host_files.h"
+#include "store/statement.h"
 
 #include <QFile>
 #include <QSqlError>

@@ -1,7 +1,7 @@
-#include "text_lines.h"
+#include "host/text_lines.h"
 
-#include "codepage.h"
-#include "host_files.h"
+#include "host/codepage.h"
+#include "host/host_files.h"
 
 #include <cerrno>
 

@@ -1,6 +1,6 @@
-#include "line_filter.h"
+#include "picking/line_filter.h"
 
-#include "dialogs.h"
+#include "core/dialogs.h"
 
 namespace tarvo::picking {
 

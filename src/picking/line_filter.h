@@ -1,8 +1,8 @@
 #pragma once
 
-#include "database.h"
-#include "main_fields.h"
-#include "station_state.h"
+#include "store/database.h"
+#include "core/main_fields.h"
+#include "core/station_state.h"
 
 #include <QString>
 #include <QStringList>

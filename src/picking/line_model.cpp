@@ -1,7 +1,7 @@
-#include "line_model.h"
+#include "picking/line_model.h"
 
-#include "decimal.h"
-#include "settings.h"
+#include "core/decimal.h"
+#include "store/settings.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
-#include "order_view.h"
+#include "picking/order_view.h"
 
-#include "decimal.h"
-#include "dialogs.h"
-#include "statement.h"
+#include "core/decimal.h"
+#include "core/dialogs.h"
+#include "store/statement.h"
 
 #include <QDate>
 

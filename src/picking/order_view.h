@@ -1,8 +1,8 @@
 #pragma once
 
-#include "database.h"
-#include "line_model.h"
-#include "main_fields.h"
+#include "store/database.h"
+#include "picking/line_model.h"
+#include "core/main_fields.h"
 
 #include <QSqlRecord>
 #include <QString>

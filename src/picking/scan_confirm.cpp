@@ -1,7 +1,7 @@
-#include "scan_confirm.h"
+#include "picking/scan_confirm.h"
 
-#include "scan_rules.h"
-#include "scan_store.h"
+#include "picking/scan_rules.h"
+#include "picking/scan_store.h"
 
 namespace tarvo::picking {
 

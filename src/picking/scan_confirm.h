@@ -1,11 +1,11 @@
 #pragma once
 
-#include "database.h"
-#include "dialogs.h"
-#include "line_view.h"
-#include "main_fields.h"
-#include "sound_cue.h"
-#include "station_state.h"
+#include "store/database.h"
+#include "core/dialogs.h"
+#include "picking/line_view.h"
+#include "core/main_fields.h"
+#include "device/sound_cue.h"
+#include "core/station_state.h"
 
 #include <QString>
 

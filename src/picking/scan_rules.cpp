@@ -1,4 +1,4 @@
-#include "scan_rules.h"
+#include "picking/scan_rules.h"
 
 #include <QRegularExpression>
 #include <QStringList>

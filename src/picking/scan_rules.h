@@ -1,9 +1,9 @@
 #pragma once
 
-#include "decimal.h"
-#include "dialogs.h"
-#include "failure.h"
-#include "sound_cue.h"
+#include "core/decimal.h"
+#include "core/dialogs.h"
+#include "core/failure.h"
+#include "device/sound_cue.h"
 
 #include <QString>
 

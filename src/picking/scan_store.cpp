@@ -1,7 +1,7 @@
-#include "scan_store.h"
+#include "picking/scan_store.h"
 
-#include "numbers.h"
-#include "statement.h"
+#include "core/numbers.h"
+#include "store/statement.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "database.h"
-#include "failure.h"
-#include "scan_rules.h"
+#include "store/database.h"
+#include "core/failure.h"
+#include "picking/scan_rules.h"
 
 #include <QString>
 

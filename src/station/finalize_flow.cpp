@@ -1,8 +1,8 @@
-#include "finalize_flow.h"
+#include "station/finalize_flow.h"
 
-#include "database.h"
-#include "order_completion.h"
-#include "release.h"
+#include "store/database.h"
+#include "station/order_completion.h"
+#include "host/release.h"
 
 namespace tarvo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "order_view.h"
+#include "picking/order_view.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "options.h"
+#include "station/options.h"
 
-#include "settings.h"
-#include "users.h"
+#include "store/settings.h"
+#include "store/users.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reference_files.h"
-#include "station.h"
+#include "host/reference_files.h"
+#include "station/station.h"
 
 #include <QString>
 #include <QStringList>

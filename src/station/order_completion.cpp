@@ -1,11 +1,11 @@
-#include "order_completion.h"
+#include "station/order_completion.h"
 
-#include "database.h"
-#include "file_pattern.h"
-#include "host_files.h"
-#include "queue.h"
-#include "release.h"
-#include "return_file.h"
+#include "store/database.h"
+#include "host/file_pattern.h"
+#include "host/host_files.h"
+#include "host/queue.h"
+#include "host/release.h"
+#include "host/return_file.h"
 
 #include <QFileInfo>
 #include <QTime>

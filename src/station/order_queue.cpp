@@ -1,14 +1,14 @@
-#include "order_queue.h"
+#include "station/order_queue.h"
 
-#include "claim.h"
-#include "codepage.h"
-#include "database.h"
-#include "file_pattern.h"
-#include "host_files.h"
-#include "order_file.h"
-#include "queue.h"
-#include "release.h"
-#include "return_file.h"
+#include "host/claim.h"
+#include "host/codepage.h"
+#include "store/database.h"
+#include "host/file_pattern.h"
+#include "host/host_files.h"
+#include "host/order_file.h"
+#include "host/queue.h"
+#include "host/release.h"
+#include "host/return_file.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "pending_order.h"
+#include "station/pending_order.h"
 
-#include "database.h"
-#include "release.h"
+#include "store/database.h"
+#include "host/release.h"
 
 namespace tarvo {
 

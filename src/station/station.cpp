@@ -1,15 +1,15 @@
-#include "station.h"
+#include "station/station.h"
 
-#include "database.h"
-#include "file_pattern.h"
-#include "line_filter.h"
-#include "scan_confirm.h"
-#include "order_file.h"
-#include "order_view.h"
-#include "pending_order.h"
-#include "schema.h"
-#include "settings.h"
-#include "users.h"
+#include "store/database.h"
+#include "host/file_pattern.h"
+#include "picking/line_filter.h"
+#include "picking/scan_confirm.h"
+#include "host/order_file.h"
+#include "picking/order_view.h"
+#include "station/pending_order.h"
+#include "store/schema.h"
+#include "store/settings.h"
+#include "store/users.h"
 
 #include <QFileInfo>
 #include <QTime>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "dialogs.h"
-#include "line_view.h"
-#include "line_model.h"
-#include "main_fields.h"
-#include "main_view.h"
-#include "sound_cue.h"
-#include "station_state.h"
+#include "core/dialogs.h"
+#include "picking/line_view.h"
+#include "picking/line_model.h"
+#include "core/main_fields.h"
+#include "station/main_view.h"
+#include "device/sound_cue.h"
+#include "core/station_state.h"
 
 #include <QString>
 

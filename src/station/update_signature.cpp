@@ -1,4 +1,4 @@
-#include "update_signature.h"
+#include "station/update_signature.h"
 
 #include <sodium.h>
 

@@ -1,8 +1,8 @@
-#include "utilities.h"
+#include "station/utilities.h"
 
-#include "file_pattern.h"
-#include "host_files.h"
-#include "update_signature.h"
+#include "host/file_pattern.h"
+#include "host/host_files.h"
+#include "station/update_signature.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "failure.h"
-#include "scaling.h"
-#include "station.h"
+#include "core/failure.h"
+#include "device/scaling.h"
+#include "station/station.h"
 
 #include <QSizeF>
 #include <QStringList>

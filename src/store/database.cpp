@@ -1,6 +1,6 @@
-#include "database.h"
+#include "store/database.h"
 
-#include "statement.h"
+#include "store/statement.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>

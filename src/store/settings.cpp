@@ -1,7 +1,7 @@
-#include "settings.h"
+#include "store/settings.h"
 
-#include "database.h"
-#include "numbers.h"
+#include "store/database.h"
+#include "core/numbers.h"
 
 namespace tarvo::store {
 

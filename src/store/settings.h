@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database.h"
-#include "dialogs.h"
+#include "store/database.h"
+#include "core/dialogs.h"
 
 #include <QString>
 #include <QStringList>

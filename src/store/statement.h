@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database.h"
-#include "failure.h"
+#include "store/database.h"
+#include "core/failure.h"
 
 #include <QByteArrayView>
 #include <QString>

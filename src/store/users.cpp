@@ -1,6 +1,6 @@
-#include "users.h"
+#include "store/users.h"
 
-#include "numbers.h"
+#include "core/numbers.h"
 
 #include <sodium.h>
 

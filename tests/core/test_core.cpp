@@ -1,16 +1,16 @@
 // The shared helpers: text helpers, decimals, numeric checks and the answer
 // fields of the dialog helpers.
 
-#include "decimal.h"
-#include "dialogs.h"
-#include "numbers.h"
-#include "scripted_prompt.h"
+#include "core/decimal.h"
+#include "core/dialogs.h"
+#include "core/numbers.h"
+#include "support/scripted_prompt.h"
 
 #include <QtTest>
 
 using namespace tarvo;
 
-class TestBase : public QObject {
+class TestCore : public QObject {
     Q_OBJECT
 private slots:
     void escapeAmpersands_data() {
@@ -132,5 +132,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBase)
-#include "test_base.moc"
+QTEST_GUILESS_MAIN(TestCore)
+#include "test_core.moc"

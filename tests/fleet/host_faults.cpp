@@ -8,17 +8,17 @@
 // Run with LD_PRELOAD naming the fault library; prints one line per step
 // and exits 0 when every check held.
 
-#include "queue.h"
+#include "host/queue.h"
 #include "fault_shim.h"
 
-#include "finalize_flow.h"
-#include "host_generator.h"
-#include "order_queue.h"
-#include "provision.h"
-#include "recording_view.h"
-#include "scripted_prompt.h"
-#include "settings.h"
-#include "sound_cue.h"
+#include "station/finalize_flow.h"
+#include "demo/host_generator.h"
+#include "station/order_queue.h"
+#include "provision/provision.h"
+#include "support/recording_view.h"
+#include "support/scripted_prompt.h"
+#include "store/settings.h"
+#include "device/sound_cue.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,10 +2,10 @@
 // every confirmation it acknowledged is in the store, the database is whole,
 // and the next start offers the order again.
 
-#include "host_generator.h"
-#include "journal.h"
-#include "order_files.h"
-#include "provision.h"
+#include "demo/host_generator.h"
+#include "fleet/journal.h"
+#include "fleet/order_files.h"
+#include "provision/provision.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

@@ -2,10 +2,10 @@
 // whole-file reader of reference files read the same lines from any bytes,
 // and the lines with their ends give back every byte.
 
-#include "codepage.h"
+#include "host/codepage.h"
 #include "fuzz_check.h"
-#include "reference_files.h"
-#include "text_lines.h"
+#include "host/reference_files.h"
+#include "host/text_lines.h"
 
 #include <QFile>
 #include <QTemporaryDir>

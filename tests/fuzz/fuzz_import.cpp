@@ -4,9 +4,9 @@
 // order exactly as the files hold them, or stores nothing and says why.
 
 #include "fuzz_station.h"
-#include "order_file.h"
-#include "reference_files.h"
-#include "scripted_prompt.h"
+#include "host/order_file.h"
+#include "host/reference_files.h"
+#include "support/scripted_prompt.h"
 
 using namespace tarvo;
 using fuzz::check;

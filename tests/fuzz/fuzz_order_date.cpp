@@ -1,8 +1,8 @@
 // The order date of a customer line. The input is the field's bytes.
 
-#include "codepage.h"
+#include "host/codepage.h"
 #include "fuzz_check.h"
-#include "order_file.h"
+#include "host/order_file.h"
 
 using namespace tarvo;
 using fuzz::check;

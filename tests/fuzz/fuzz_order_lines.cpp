@@ -1,10 +1,10 @@
 // The "~" field splitters of the host's lines: customer, order, index and
 // totals lines, and the reference files' lines. The input is one line.
 
-#include "codepage.h"
+#include "host/codepage.h"
 #include "fuzz_check.h"
-#include "order_file.h"
-#include "reference_files.h"
+#include "host/order_file.h"
+#include "host/reference_files.h"
 
 using namespace tarvo;
 using fuzz::check;

@@ -1,6 +1,6 @@
 // File-name patterns: the input's first line is the pattern, the rest a name.
 
-#include "file_pattern.h"
+#include "host/file_pattern.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // Queue file names as any folder may hold them.
 
-#include "queue.h"
+#include "host/queue.h"
 
 #include <QString>
 

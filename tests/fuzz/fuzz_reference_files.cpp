@@ -5,9 +5,9 @@
 // else in the input, so that a password shown or stored in the clear shows.
 
 #include "fuzz_station.h"
-#include "reference_files.h"
-#include "scripted_prompt.h"
-#include "users.h"
+#include "host/reference_files.h"
+#include "support/scripted_prompt.h"
+#include "store/users.h"
 
 using namespace tarvo;
 using fuzz::check;

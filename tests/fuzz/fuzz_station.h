@@ -4,9 +4,9 @@
 #pragma once
 
 #include "fuzz_check.h"
-#include "schema.h"
-#include "scripted_prompt.h"
-#include "station_fixture.h"
+#include "store/schema.h"
+#include "support/scripted_prompt.h"
+#include "support/station_fixture.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

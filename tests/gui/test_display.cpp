@@ -1,16 +1,16 @@
 // Device support: the alert sound at start-up, the wave file, scaling the
 // screens to the display, and switching DESKTOP mode.
 
-#include "recording_view.h"
-#include "scaling.h"
-#include "screen_scaling.h"
-#include "scripted_prompt.h"
-#include "station.h"
-#include "station_dialogs.h"
-#include "station_fixture.h"
-#include "tarvo_main.h"
-#include "wave.h"
-#include "wave_sound.h"
+#include "support/recording_view.h"
+#include "device/scaling.h"
+#include "gui/platform/screen_scaling.h"
+#include "support/scripted_prompt.h"
+#include "station/station.h"
+#include "gui/dialogs/station_dialogs.h"
+#include "support/station_fixture.h"
+#include "gui/main/tarvo_main.h"
+#include "device/wave.h"
+#include "gui/platform/wave_sound.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -58,7 +58,7 @@ void writeFile(const QString& path, const QByteArray& bytes = {}) {
 
 } // namespace
 
-class TestDevice : public QObject {
+class TestDisplay : public QObject {
     Q_OBJECT
 private slots:
     void init() { device::moduleResize() = {}; }
@@ -322,5 +322,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDevice)
-#include "test_device.moc"
+QTEST_MAIN(TestDisplay)
+#include "test_display.moc"

@@ -1,12 +1,12 @@
 // The real screens, offscreen: the main screen's controls and states, and the
 // shared dialogs and keypad.
 
-#include "line_dialogs.h"
-#include "scaling.h"
-#include "scripted_prompt.h"
-#include "station_dialogs.h"
-#include "station_fixture.h"
-#include "tarvo_main.h"
+#include "gui/dialogs/line_dialogs.h"
+#include "device/scaling.h"
+#include "support/scripted_prompt.h"
+#include "gui/dialogs/station_dialogs.h"
+#include "support/station_fixture.h"
+#include "gui/main/tarvo_main.h"
 
 #include <QLabel>
 #include <QLineEdit>

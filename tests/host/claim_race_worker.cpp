@@ -1,8 +1,8 @@
 // One station of the claim race: claims whatever the queue offers until it is
 // empty and prints the order file names it claimed.
 
-#include "claim.h"
-#include "queue.h"
+#include "host/claim.h"
+#include "host/queue.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

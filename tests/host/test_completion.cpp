@@ -1,13 +1,13 @@
 // Letting go of an order: the return file, the release of a claimed pair to
 // the queue, the location of a returned part, and clearing the store.
 
-#include "claim.h"
-#include "host_files.h"
-#include "release.h"
-#include "return_file.h"
-#include "schema.h"
-#include "scripted_prompt.h"
-#include "station_fixture.h"
+#include "host/claim.h"
+#include "host/host_files.h"
+#include "host/release.h"
+#include "host/return_file.h"
+#include "store/schema.h"
+#include "support/scripted_prompt.h"
+#include "support/station_fixture.h"
 
 #include <QDir>
 #include <QtTest>

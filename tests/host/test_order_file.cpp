@@ -1,12 +1,12 @@
 // Order and index files: splitting lines into fields, reading lines, and the
 // import of a file pair into the order tables, all or nothing.
 
-#include "codepage.h"
-#include "order_file.h"
-#include "schema.h"
-#include "scripted_prompt.h"
-#include "station_fixture.h"
-#include "text_lines.h"
+#include "host/codepage.h"
+#include "host/order_file.h"
+#include "store/schema.h"
+#include "support/scripted_prompt.h"
+#include "support/station_fixture.h"
+#include "host/text_lines.h"
 
 #include <QRandomGenerator>
 #include <QSqlField>

@@ -1,11 +1,11 @@
 // The host queue: file-name patterns, queue names, the listing, the host
 // check and the claim, including stations racing for one queue.
 
-#include "claim.h"
-#include "file_pattern.h"
-#include "host_files.h"
-#include "queue.h"
-#include "scripted_prompt.h"
+#include "host/claim.h"
+#include "host/file_pattern.h"
+#include "host/host_files.h"
+#include "host/queue.h"
+#include "support/scripted_prompt.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,11 +1,11 @@
 // Loading the host's reference files: categories and host settings, users,
 // pick areas.
 
-#include "reference_files.h"
-#include "schema.h"
-#include "scripted_prompt.h"
-#include "station_fixture.h"
-#include "users.h"
+#include "host/reference_files.h"
+#include "store/schema.h"
+#include "support/scripted_prompt.h"
+#include "support/station_fixture.h"
+#include "store/users.h"
 
 #include <QtTest>
 

@@ -2,11 +2,11 @@
 // and display mode, the lazily fetched line list with its current line and
 // selection, the detail and information texts, the sums and the filter rules.
 
-#include "line_filter.h"
-#include "line_model.h"
-#include "order_view.h"
-#include "settings.h"
-#include "station_fixture.h"
+#include "picking/line_filter.h"
+#include "picking/line_model.h"
+#include "picking/order_view.h"
+#include "store/settings.h"
+#include "support/station_fixture.h"
 
 #include <QtTest>
 

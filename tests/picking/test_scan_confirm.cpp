@@ -1,11 +1,11 @@
 // A scan from the entry box to the written line and the moved list, and the
 // manual override and reset, on a small order in a station database.
 
-#include "scan_confirm.h"
-#include "scan_store.h"
-#include "schema.h"
-#include "scripted_prompt.h"
-#include "station_fixture.h"
+#include "picking/scan_confirm.h"
+#include "picking/scan_store.h"
+#include "store/schema.h"
+#include "support/scripted_prompt.h"
+#include "support/station_fixture.h"
 
 #include <QtTest>
 

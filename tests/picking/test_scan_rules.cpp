@@ -1,8 +1,8 @@
 // What one scan of an order line comes to: the quantity it stands for, the
 // picker's prompts and keypad, and what is written.
 
-#include "scan_rules.h"
-#include "scripted_prompt.h"
+#include "picking/scan_rules.h"
+#include "support/scripted_prompt.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // Completing an order: what each stop of the completion leaves behind.
 
-#include "order_completion.h"
-#include "hosted_station.h"
+#include "station/order_completion.h"
+#include "support/hosted_station.h"
 
 #include <QDir>
 #include <QtTest>

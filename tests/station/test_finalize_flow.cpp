@@ -1,7 +1,7 @@
 // "Finalize": the line counts, the warning, the totals, bundles and location.
 
-#include "finalize_flow.h"
-#include "hosted_station.h"
+#include "station/finalize_flow.h"
+#include "support/hosted_station.h"
 
 #include <QDir>
 #include <QtTest>

@@ -3,12 +3,12 @@
 // file, links to a file outside. Whatever the names, the station reads and
 // writes only the regular files of its own folders.
 
-#include "hosted_station.h"
-#include "order_completion.h"
-#include "order_queue.h"
-#include "reference_files.h"
-#include "release.h"
-#include "utilities.h"
+#include "support/hosted_station.h"
+#include "station/order_completion.h"
+#include "station/order_queue.h"
+#include "host/reference_files.h"
+#include "host/release.h"
+#include "station/utilities.h"
 
 #include <QDirIterator>
 #include <QtTest>

@@ -1,11 +1,11 @@
 // The options menu without its screen: exit and sign-off, sign-on, the
 // Settings panel, the refresh and the rule that forces a restart.
 
-#include "options.h"
-#include "recording_view.h"
-#include "scripted_prompt.h"
-#include "station_fixture.h"
-#include "users.h"
+#include "station/options.h"
+#include "support/recording_view.h"
+#include "support/scripted_prompt.h"
+#include "support/station_fixture.h"
+#include "store/users.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // The order queue on the main screen's logic: listing, preview with its
 // traffic light, search, and the claim with its import.
 
-#include "order_queue.h"
-#include "hosted_station.h"
+#include "station/order_queue.h"
+#include "support/hosted_station.h"
 
 #include <QDir>
 #include <QtTest>

@@ -2,10 +2,10 @@
 // the reload, the detail panel, the row change, the sort and filter dialogs
 // and the Display dialog, answered by a scripted picker.
 
-#include "recording_view.h"
-#include "scripted_prompt.h"
-#include "station.h"
-#include "station_fixture.h"
+#include "support/recording_view.h"
+#include "support/scripted_prompt.h"
+#include "station/station.h"
+#include "support/station_fixture.h"
 
 #include <QtTest>
 

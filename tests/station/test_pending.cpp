@@ -1,7 +1,7 @@
 // An order left in the store at start-up: resume, return or clear.
 
-#include "pending_order.h"
-#include "hosted_station.h"
+#include "station/pending_order.h"
+#include "support/hosted_station.h"
 
 #include <QDir>
 #include <QtTest>

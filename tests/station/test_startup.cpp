@@ -1,10 +1,10 @@
 // The start-up sequence without widgets: database checks, settings, category
 // names, the section's filter, the greeting and the state without an order.
 
-#include "recording_view.h"
-#include "scripted_prompt.h"
-#include "station.h"
-#include "station_fixture.h"
+#include "support/recording_view.h"
+#include "support/scripted_prompt.h"
+#include "station/station.h"
+#include "support/station_fixture.h"
 
 #include <QtTest>
 

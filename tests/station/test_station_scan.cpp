@@ -1,6 +1,6 @@
 // The scan as the main screen runs it: the station itself is the line view.
 
-#include "hosted_station.h"
+#include "support/hosted_station.h"
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
 // The utilities of the options screen: the signed update program and the
 // purge of the order working files. (DESKTOP mode: test_device.)
 
-#include "host_files.h"
-#include "recording_view.h"
-#include "scripted_prompt.h"
-#include "station.h"
-#include "update_signature.h"
-#include "utilities.h"
+#include "host/host_files.h"
+#include "support/recording_view.h"
+#include "support/scripted_prompt.h"
+#include "station/station.h"
+#include "station/update_signature.h"
+#include "station/utilities.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // The delivered database, its checks, and the start-up upkeep.
 
-#include "database.h"
-#include "schema.h"
-#include "scripted_prompt.h"
-#include "station_fixture.h"
+#include "store/database.h"
+#include "store/schema.h"
+#include "support/scripted_prompt.h"
+#include "support/station_fixture.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // Reading and writing the settings rows.
 
-#include "settings.h"
-#include "scripted_prompt.h"
-#include "station_fixture.h"
-#include "schema.h"
+#include "store/settings.h"
+#include "support/scripted_prompt.h"
+#include "support/station_fixture.h"
+#include "store/schema.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "recording_view.h"
-#include "schema.h"
-#include "scripted_prompt.h"
-#include "station.h"
-#include "station_fixture.h"
+#include "support/recording_view.h"
+#include "store/schema.h"
+#include "support/scripted_prompt.h"
+#include "station/station.h"
+#include "support/station_fixture.h"
 
 #include <QDir>
 #include <QFile>

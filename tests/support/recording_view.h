@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main_view.h"
+#include "station/main_view.h"
 
 #include <QStringList>
 

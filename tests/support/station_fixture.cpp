@@ -1,7 +1,7 @@
-#include "station_fixture.h"
+#include "support/station_fixture.h"
 
-#include "schema.h"
-#include "wave.h"
+#include "store/schema.h"
+#include "device/wave.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 // The demo host generator: valid check digits, and a queue the station lists.
 
-#include "host_generator.h"
-#include "order_file.h"
-#include "queue.h"
-#include "reference_files.h"
+#include "demo/host_generator.h"
+#include "host/order_file.h"
+#include "host/queue.h"
+#include "host/reference_files.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "host_generator.h"
+#include "demo/host_generator.h"
 
-#include "codepage.h"
+#include "host/codepage.h"
 
 #include <QDate>
 #include <QDir>

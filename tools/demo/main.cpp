@@ -1,7 +1,7 @@
 // tarvo-demo-host HOSTDIR [--orders N] [--seed S]: writes a host data folder
 // with realistic orders and reference files for demos, tests and benchmarks.
 
-#include "host_generator.h"
+#include "demo/host_generator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

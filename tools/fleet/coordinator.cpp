@@ -1,13 +1,13 @@
-#include "coordinator.h"
+#include "fleet/coordinator.h"
 
-#include "codepage.h"
-#include "file_pattern.h"
-#include "fleet_checks.h"
-#include "host_generator.h"
-#include "provision.h"
-#include "queue.h"
-#include "reference_files.h"
-#include "stable_hash.h"
+#include "host/codepage.h"
+#include "host/file_pattern.h"
+#include "fleet/fleet_checks.h"
+#include "demo/host_generator.h"
+#include "provision/provision.h"
+#include "host/queue.h"
+#include "host/reference_files.h"
+#include "fleet/stable_hash.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station_run.h"
+#include "fleet/station_run.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "fleet_checks.h"
+#include "fleet/fleet_checks.h"
 
-#include "database.h"
-#include "file_pattern.h"
-#include "journal.h"
+#include "store/database.h"
+#include "host/file_pattern.h"
+#include "fleet/journal.h"
 
 #include <QDir>
 #include <QFile>

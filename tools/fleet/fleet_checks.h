@@ -1,6 +1,6 @@
 #pragma once
 
-#include "order_files.h"
+#include "fleet/order_files.h"
 
 #include <QMap>
 #include <QSet>

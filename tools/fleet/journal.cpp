@@ -1,4 +1,4 @@
-#include "journal.h"
+#include "fleet/journal.h"
 
 #include <QFile>
 

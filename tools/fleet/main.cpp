@@ -13,7 +13,7 @@
 // prints the checks and a summary line. Exit status 0 only when every check
 // holds, 1 when one fails, 2 when the run could not be set up.
 
-#include "coordinator.h"
+#include "fleet/coordinator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "order_files.h"
+#include "fleet/order_files.h"
 
-#include "codepage.h"
-#include "reference_files.h"
+#include "host/codepage.h"
+#include "host/reference_files.h"
 
 #include <QFile>
 #include <QMap>

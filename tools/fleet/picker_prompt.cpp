@@ -1,4 +1,4 @@
-#include "picker_prompt.h"
+#include "fleet/picker_prompt.h"
 
 #include <QTextStream>
 

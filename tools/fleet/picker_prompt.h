@@ -1,8 +1,8 @@
 #pragma once
 
-#include "main_view.h"
-#include "order_queue.h"
-#include "prompt.h"
+#include "station/main_view.h"
+#include "station/order_queue.h"
+#include "core/prompt.h"
 
 #include <QList>
 #include <QQueue>

@@ -1,4 +1,4 @@
-#include "scan_oracle.h"
+#include "fleet/scan_oracle.h"
 
 namespace tarvo::fleet {
 

@@ -1,16 +1,16 @@
-#include "station_run.h"
+#include "fleet/station_run.h"
 
-#include "database.h"
-#include "file_pattern.h"
-#include "finalize_flow.h"
-#include "journal.h"
-#include "options.h"
-#include "order_queue.h"
-#include "picker_prompt.h"
-#include "scan_oracle.h"
-#include "sound_cue.h"
-#include "stable_hash.h"
-#include "station.h"
+#include "store/database.h"
+#include "host/file_pattern.h"
+#include "station/finalize_flow.h"
+#include "fleet/journal.h"
+#include "station/options.h"
+#include "station/order_queue.h"
+#include "fleet/picker_prompt.h"
+#include "fleet/scan_oracle.h"
+#include "device/sound_cue.h"
+#include "fleet/stable_hash.h"
+#include "station/station.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

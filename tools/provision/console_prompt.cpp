@@ -1,4 +1,4 @@
-#include "console_prompt.h"
+#include "provision/console_prompt.h"
 
 namespace tarvo::provision {
 

@@ -8,7 +8,7 @@
 // without its screens. Messages of the refresh go to stderr, and any message
 // makes the exit status 1.
 
-#include "provision.h"
+#include "provision/provision.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "provision.h"
+#include "provision/provision.h"
 
-#include "console_prompt.h"
-#include "reference_files.h"
-#include "schema.h"
-#include "settings.h"
-#include "wave.h"
+#include "provision/console_prompt.h"
+#include "host/reference_files.h"
+#include "store/schema.h"
+#include "store/settings.h"
+#include "device/wave.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,16 +5,16 @@
 // (finalize.png). The order is not completed: Finalize is left with
 // "Continue Processing".
 
-#include "database.h"
-#include "final_prompt.h"
-#include "host_generator.h"
-#include "queue.h"
-#include "reference_files.h"
-#include "scaling.h"
-#include "settings.h"
-#include "sound_cue.h"
-#include "tarvo_main.h"
-#include "users.h"
+#include "store/database.h"
+#include "gui/dialogs/final_prompt.h"
+#include "demo/host_generator.h"
+#include "host/queue.h"
+#include "host/reference_files.h"
+#include "device/scaling.h"
+#include "store/settings.h"
+#include "device/sound_cue.h"
+#include "gui/main/tarvo_main.h"
+#include "store/users.h"
 
 #include <QApplication>
 #include <QDir>

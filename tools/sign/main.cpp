@@ -4,7 +4,7 @@
 //                                 (keep it off the shared host folder)
 //   tarvo-sign sign SECRETKEY FILE  writes FILE.sig beside FILE
 
-#include "update_signature.h"
+#include "station/update_signature.h"
 
 #include <QCoreApplication>
 #include <QDir>

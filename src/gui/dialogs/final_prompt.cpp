@@ -1,6 +1,6 @@
-#include "final_prompt.h"
+#include "gui/dialogs/final_prompt.h"
 
-#include "widgets.h"
+#include "gui/dialogs/widgets.h"
 
 #include <QListWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "prompt.h"
-#include "station_dialogs.h"
+#include "core/prompt.h"
+#include "gui/dialogs/station_dialogs.h"
 
 class QLabel;
 class QListWidget;

@@ -1,6 +1,6 @@
-#include "line_dialogs.h"
+#include "gui/dialogs/line_dialogs.h"
 
-#include "widgets.h"
+#include "gui/dialogs/widgets.h"
 
 #include <QListWidget>
 

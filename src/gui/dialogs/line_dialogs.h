@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station_dialogs.h"
+#include "gui/dialogs/station_dialogs.h"
 
 class QListWidget;
 

@@ -1,8 +1,8 @@
-#include "qt_prompt.h"
+#include "gui/dialogs/qt_prompt.h"
 
-#include "final_prompt.h"
-#include "line_dialogs.h"
-#include "station_dialogs.h"
+#include "gui/dialogs/final_prompt.h"
+#include "gui/dialogs/line_dialogs.h"
+#include "gui/dialogs/station_dialogs.h"
 
 #include <QMessageBox>
 

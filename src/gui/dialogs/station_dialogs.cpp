@@ -1,7 +1,7 @@
-#include "station_dialogs.h"
+#include "gui/dialogs/station_dialogs.h"
 
-#include "screen_scaling.h"
-#include "widgets.h"
+#include "gui/platform/screen_scaling.h"
+#include "gui/dialogs/widgets.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>

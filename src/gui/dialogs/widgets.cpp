@@ -1,4 +1,4 @@
-#include "widgets.h"
+#include "gui/dialogs/widgets.h"
 
 #include <QPalette>
 

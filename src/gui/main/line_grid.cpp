@@ -1,4 +1,4 @@
-#include "line_grid.h"
+#include "gui/main/line_grid.h"
 
 #include <QHeaderView>
 

@@ -1,13 +1,13 @@
-#include "tarvo_main.h"
+#include "gui/main/tarvo_main.h"
 
-#include "options_menu.h"
-#include "scaling.h"
-#include "screen_scaling.h"
-#include "settings.h"
-#include "finalize_flow.h"
-#include "line_grid.h"
-#include "traffic_light.h"
-#include "widgets.h"
+#include "gui/options/options_menu.h"
+#include "device/scaling.h"
+#include "gui/platform/screen_scaling.h"
+#include "store/settings.h"
+#include "station/finalize_flow.h"
+#include "gui/main/line_grid.h"
+#include "gui/main/traffic_light.h"
+#include "gui/dialogs/widgets.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "main_view.h"
-#include "order_queue.h"
-#include "station.h"
+#include "station/main_view.h"
+#include "station/order_queue.h"
+#include "station/station.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "traffic_light.h"
+#include "gui/main/traffic_light.h"
 
 #include <QPainter>
 

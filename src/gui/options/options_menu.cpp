@@ -1,6 +1,6 @@
-#include "options_menu.h"
+#include "gui/options/options_menu.h"
 
-#include "options_prompt.h"
+#include "gui/options/options_prompt.h"
 
 namespace tarvo::admin {
 

@@ -1,11 +1,11 @@
-#include "options_prompt.h"
+#include "gui/options/options_prompt.h"
 
-#include "scaling.h"
-#include "screen_scaling.h"
-#include "system_clipboard.h"
-#include "utilities.h"
+#include "device/scaling.h"
+#include "gui/platform/screen_scaling.h"
+#include "gui/platform/system_clipboard.h"
+#include "station/utilities.h"
 
-#include "widgets.h"
+#include "gui/dialogs/widgets.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

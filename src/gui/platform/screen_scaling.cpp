@@ -1,7 +1,7 @@
-#include "screen_scaling.h"
+#include "gui/platform/screen_scaling.h"
 
-#include "scaling.h"
-#include "utilities.h"
+#include "device/scaling.h"
+#include "station/utilities.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utilities.h"
+#include "station/utilities.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

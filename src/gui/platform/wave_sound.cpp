@@ -1,6 +1,6 @@
-#include "wave_sound.h"
+#include "gui/platform/wave_sound.h"
 
-#include "wave.h"
+#include "device/wave.h"
 
 #include <QAudioDevice>
 #include <QFile>

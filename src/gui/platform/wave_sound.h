@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound_cue.h"
+#include "device/sound_cue.h"
 
 #include <memory>
 
