@@ -1,0 +1,3 @@
+#include "core/decimal.h"
+#include "decimal.h"
+#include <QString>

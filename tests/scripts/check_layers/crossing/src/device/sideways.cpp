@@ -1,0 +1,2 @@
+#include "device/wave.h"
+#include "store/database.h"

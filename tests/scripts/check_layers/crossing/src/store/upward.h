@@ -1,0 +1,4 @@
+#pragma once
+
+#include "core/failure.h"
+#include "gui/main/tarvo_main.h"
