@@ -1,9 +1,9 @@
 #include "bench_data.h"
 
+#include "device/wave.h"
 #include "store/schema.h"
 #include "store/settings.h"
 #include "store/users.h"
-#include "device/wave.h"
 
 #include <QDate>
 #include <QDir>

@@ -18,11 +18,11 @@
 
 #include "bare_sqlite.h"
 #include "bench_data.h"
-#include "station/order_completion.h"
-#include "host/order_file.h"
-#include "station/order_queue.h"
 #include "device/sound_cue.h"
 #include "gui/main/tarvo_main.h"
+#include "host/order_file.h"
+#include "station/order_completion.h"
+#include "station/order_queue.h"
 
 #include <QApplication>
 #include <QDir>

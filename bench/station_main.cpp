@@ -6,9 +6,9 @@
 // first paint it prints "shown rows=N order=N boxes=N rss=KB" and ends.
 
 #include "bench_data.h"
-#include "shown_report.h"
 #include "gui/main/tarvo_main.h"
 #include "gui/platform/wave_sound.h"
+#include "shown_report.h"
 
 #include <QApplication>
 

@@ -2,6 +2,8 @@
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev
                 qt6-multimedia-dev libsodium-dev libgl-dev fonts-dejavu-core)
+# What scripts/test checks the sources with beyond the build.
+CHECK_PACKAGES=(clang-format)
 
 # Installs the Debian packages of the list that are missing.
 ensure_packages() {

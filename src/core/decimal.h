@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
 #include <QtGlobal>
+#include <QVariant>
 
 #include <compare>
 #include <optional>

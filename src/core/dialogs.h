@@ -21,8 +21,7 @@ public:
     void myMess(const QString& text);
     int choose(const ChoiceRequest& request);
     QString keypad();
-    int messageBox(const QString& text, const QString& title,
-                   MessageIcon icon = MessageIcon::None,
+    int messageBox(const QString& text, const QString& title, MessageIcon icon = MessageIcon::None,
                    MessageButtons buttons = MessageButtons::Ok);
     // The standard box for a failed operation: "number description".
     void failureBox(const Failure& failure, const QString& title);

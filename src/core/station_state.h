@@ -15,9 +15,9 @@ struct StationState {
     QString dbPath;      // appPath + "tarvo.mdb"
     QString versionText; // "Version major.minor.revision"
 
-    QString hostPath;            // host data folder (setting 13)
+    QString hostPath;             // host data folder (setting 13)
     QString workSection = "WHSE"; // "ALL" or a pick-area code (setting 14)
-    qint32 userNumber = 0;       // signed-on user (setting 15); 0 = nobody
+    qint32 userNumber = 0;        // signed-on user (setting 15); 0 = nobody
     QString userName = "N/A";
     bool userIsAdmin = false;
     qint16 quantityEntryMode = 0; // setting 16

@@ -21,9 +21,9 @@ struct Claim {
     ClaimStatus status = ClaimStatus::Failed;
     QString localOrderFile; // program folder copies
     QString localIndexFile;
-    QString step;           // the step that failed: "Note", "Rename", "Copy" or "Delete"
+    QString step; // the step that failed: "Note", "Rename", "Copy" or "Delete"
     Failure failure;
-    bool restored = true;   // after a failure: the pair is back in the queue
+    bool restored = true; // after a failure: the pair is back in the queue
 };
 
 // Claims a queued order pair for a user: renames it inside OUT (the rename is

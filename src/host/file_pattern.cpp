@@ -33,8 +33,7 @@ bool matchesOne(QStringView name, QStringView pattern) {
     for (qsizetype i = 0; i < m; ++i) {
         const QChar p = pattern[i];
         std::fill(next.begin(), next.end(), 0);
-        const bool optionalQuestion =
-            p == u'?' && (i + 1 == m || pattern[i + 1] == u'.');
+        const bool optionalQuestion = p == u'?' && (i + 1 == m || pattern[i + 1] == u'.');
         const bool finalDotStar = p == u'.' && i + 2 == m && pattern[i + 1] == u'*';
         for (qsizetype j = 0; j <= n; ++j) {
             if (!reach[j])
@@ -147,8 +146,7 @@ QString patternText(QStringView text) {
     return literal;
 }
 
-std::optional<QStringList> listFiles(const QString& folder, QStringView pattern,
-                                     Failure* failure) {
+std::optional<QStringList> listFiles(const QString& folder, QStringView pattern, Failure* failure) {
     const QByteArray path = QFile::encodeName(folder);
     DIR* dir = opendir(path.constData());
     if (!dir) {

@@ -63,8 +63,8 @@ Failure systemFailure(int error, const QString& path) {
 bool renameNoReplace(const QString& from, const QString& to, Failure* failure) {
     const QByteArray source = nativePath(from);
     const QByteArray target = nativePath(to);
-    int result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
-                             RENAME_NOREPLACE);
+    int result =
+        ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
     if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
         // A file system without the flag: a hard link fails when the target
         // exists, so link then unlink never replaces.

@@ -32,8 +32,7 @@ bool writeFileAtomically(const QString& target, const QByteArray& bytes,
 void removeStaleTemporaries(const QString& target);
 
 // Copies a file the same way, replacing the target.
-bool copyFileAtomically(const QString& source, const QString& target,
-                        Failure* failure = nullptr);
+bool copyFileAtomically(const QString& source, const QString& target, Failure* failure = nullptr);
 
 // Deletes a file; a file that does not exist is a failure.
 bool deleteFile(const QString& path, Failure* failure = nullptr);

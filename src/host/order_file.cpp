@@ -1,9 +1,9 @@
 #include "host/order_file.h"
 
-#include "store/database.h"
 #include "core/numbers.h"
-#include "store/statement.h"
 #include "host/text_lines.h"
+#include "store/database.h"
+#include "store/statement.h"
 
 #include <QRegularExpression>
 #include <QTime>

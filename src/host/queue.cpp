@@ -81,8 +81,8 @@ bool hostReachable(const QString& hostPath, Failure* failure) {
         error = ENOTDIR;
     else if (::access(folder.constData(), R_OK | X_OK) != 0)
         error = errno;
-    else if (::stat(QFile::encodeName(hostPath + QStringLiteral("scats.dat")).constData(),
-                    &info) != 0 &&
+    else if (::stat(QFile::encodeName(hostPath + QStringLiteral("scats.dat")).constData(), &info) !=
+                 0 &&
              errno != ENOENT)
         error = errno;
     if (error == 0)

@@ -20,8 +20,8 @@ QString zeroPad(const QVariant& number, int length);
 // AAAAA.BBBB.CCCCCCCCCC.nnnnnnPPCC.DDDDDDDD.<pick area>.ORD
 struct OrderFileName {
     QString name;
-    QString firstKey;  // characters 1-5
-    QString thirdKey;  // characters 12-21
+    QString firstKey;    // characters 1-5
+    QString thirdKey;    // characters 12-21
     QString orderDigits; // characters 23-28
     int partNumber = 0;  // characters 29-30
     int partCount = 0;   // characters 31-32
@@ -43,8 +43,7 @@ QString pickAreaOf(const QString& name);
 // one), optionally only those of one six-digit order number; in ascending
 // order of name.
 std::optional<QStringList> listQueue(const QString& hostPath, const QString& workSection,
-                                     const QString& searchOrderNumber,
-                                     Failure* failure = nullptr);
+                                     const QString& searchOrderNumber, Failure* failure = nullptr);
 
 // Whether the host data folder can be reached: an existing, readable folder
 // whose "scats.dat" can be asked for (a missing one is fine).

@@ -1,9 +1,9 @@
 #include "host/reference_files.h"
 
-#include "host/codepage.h"
-#include "store/database.h"
-#include "host/host_files.h"
 #include "core/numbers.h"
+#include "host/codepage.h"
+#include "host/host_files.h"
+#include "store/database.h"
 #include "store/settings.h"
 #include "store/users.h"
 

@@ -2,10 +2,10 @@
 
 #include "host/claim.h"
 #include "host/codepage.h"
-#include "store/database.h"
 #include "host/file_pattern.h"
 #include "host/host_files.h"
 #include "host/queue.h"
+#include "store/database.h"
 
 namespace tarvo::host {
 

@@ -1,7 +1,7 @@
 #include "host/return_file.h"
 
-#include "host/codepage.h"
 #include "core/decimal.h"
+#include "host/codepage.h"
 #include "host/host_files.h"
 #include "store/statement.h"
 

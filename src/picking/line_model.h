@@ -1,10 +1,10 @@
 #pragma once
 
-#include "store/database.h"
 #include "core/failure.h"
 #include "core/main_fields.h"
-#include "store/statement.h"
 #include "core/station_state.h"
+#include "store/database.h"
+#include "store/statement.h"
 
 #include <QAbstractTableModel>
 #include <QList>

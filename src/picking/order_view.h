@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/database.h"
-#include "picking/line_model.h"
 #include "core/main_fields.h"
+#include "picking/line_model.h"
+#include "store/database.h"
 
 #include <QSqlRecord>
 #include <QString>

@@ -26,7 +26,8 @@ public:
     }
 
 private:
-    std::optional<Failure> process(store::Database& db, const ScanTargetLine& line, qint64 codeType);
+    std::optional<Failure> process(store::Database& db, const ScanTargetLine& line,
+                                   qint64 codeType);
 
     void refuse(const QString& text) {
         alert_.play();
@@ -86,7 +87,8 @@ std::optional<Failure> Scan::getItem(const QString& entry) {
     return process(*db, *line.found, item.found->codeType);
 }
 
-std::optional<Failure> Scan::process(store::Database& db, const ScanTargetLine& line, qint64 codeType) {
+std::optional<Failure> Scan::process(store::Database& db, const ScanTargetLine& line,
+                                     qint64 codeType) {
     c_.fields.skipScanFocusOnce = false;
     const ScanSettings settings{c_.state.scanEachLimit, c_.state.quantityEntryMode,
                                 c_.state.userIsAdmin};
@@ -172,8 +174,8 @@ void manualConfirm(PickingContext& context) {
     Failure failure;
     std::optional<store::Database> own;
     store::Database* db = connection(context, own, failure);
-    const Lookup<ScanTargetLine> line =
-        db ? readLine(*db, context.state.orderNumber, *lineNumber) : Lookup<ScanTargetLine>{{}, failure};
+    const Lookup<ScanTargetLine> line = db ? readLine(*db, context.state.orderNumber, *lineNumber)
+                                           : Lookup<ScanTargetLine>{{}, failure};
     if (line.failure) {
         context.dialogs.failureBox(*line.failure, QStringLiteral("Manual Confirm"));
         context.view.setScanFocus();

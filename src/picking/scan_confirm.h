@@ -1,11 +1,11 @@
 #pragma once
 
-#include "store/database.h"
 #include "core/dialogs.h"
-#include "picking/line_view.h"
 #include "core/main_fields.h"
-#include "device/sound_cue.h"
 #include "core/station_state.h"
+#include "device/sound_cue.h"
+#include "picking/line_view.h"
+#include "store/database.h"
 
 #include <QString>
 

@@ -53,7 +53,7 @@ auto firstRow(store::Database& db, const QString& sql, const QVariantList& param
 // The first line of the order, in the order the lines were loaded, whose
 // column holds the value: params are the order number and the value.
 Lookup<ScanTargetLine> firstLine(store::Database& db, const QString& column,
-                            const QVariantList& params) {
+                                 const QVariantList& params) {
     std::optional<ScanTargetLine> found;
     bool numbered = true;
     const auto read = firstRow(db,

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/database.h"
 #include "core/failure.h"
 #include "picking/scan_rules.h"
+#include "store/database.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "station/finalize_flow.h"
 
-#include "store/database.h"
-#include "station/order_completion.h"
 #include "host/release.h"
+#include "station/order_completion.h"
+#include "store/database.h"
 
 namespace tarvo {
 
@@ -72,10 +72,10 @@ void FinalizeDialog::storeBundlesAndLocation() {
     state.bundleCount = Decimal::parse(bundleValue_).value_or(Decimal());
     Failure failure;
     auto db = store::Database::open(state.dbPath, &failure);
-    if (!db || !db->exec(QStringLiteral("UPDATE Order_Header SET Bundles01=?, Order_Location=? "
-                                        "WHERE Order_Number=?"),
-                         {state.bundleCount.toDouble(), locationValue_, state.orderNumber},
-                         &failure)) {
+    if (!db ||
+        !db->exec(QStringLiteral("UPDATE Order_Header SET Bundles01=?, Order_Location=? "
+                                 "WHERE Order_Number=?"),
+                  {state.bundleCount.toDouble(), locationValue_, state.orderNumber}, &failure)) {
         station_.dialogs.failureBox(failure, QStringLiteral("Finalize Order"));
         return;
     }

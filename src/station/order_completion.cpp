@@ -1,11 +1,11 @@
 #include "station/order_completion.h"
 
-#include "store/database.h"
 #include "host/file_pattern.h"
 #include "host/host_files.h"
 #include "host/queue.h"
 #include "host/release.h"
 #include "host/return_file.h"
+#include "store/database.h"
 
 #include <QFileInfo>
 #include <QTime>
@@ -73,8 +73,8 @@ std::optional<Claim> claimOnHost(Station& station, const QString& pendingFileNam
 
 void notFound(Station& station, const QString& text) {
     station.dialogs.messageBox(
-        text + CRLF + CRLF + QStringLiteral("Order: ") + QString::number(station.state.orderNumber) +
-            QStringLiteral("  Date: ") +
+        text + CRLF + CRLF + QStringLiteral("Order: ") +
+            QString::number(station.state.orderNumber) + QStringLiteral("  Date: ") +
             station.fields.currentOrderDate.toString(QStringLiteral("MM/dd/yyyy")),
         finalizeTitle, MessageIcon::Critical);
 }
@@ -98,11 +98,10 @@ void finalizeOrder(Station& station) {
 
     // The pending file of exactly this order and pick area.
     const QString orderDigits = host::zeroPad(state.orderNumber, 6);
-    auto pending = host::listFiles(state.appPath,
-                                   QStringLiteral("?????.????.??????????.") + orderDigits +
-                                       QStringLiteral("????.?????????.") +
-                                       host::patternText(state.pickArea) +
-                                       QStringLiteral("_USER?????.PND"));
+    auto pending = host::listFiles(
+        state.appPath, QStringLiteral("?????.????.??????????.") + orderDigits +
+                           QStringLiteral("????.?????????.") + host::patternText(state.pickArea) +
+                           QStringLiteral("_USER?????.PND"));
     if (!pending || pending->isEmpty())
         return notFound(station, QStringLiteral("Finalize: File not found (No '.PND' files)."));
     QString pendingFileName;
@@ -190,11 +189,11 @@ bool final_DeleteOnHost(Station& station, const QString& pendingFileName) {
 void final_DeleteLocalFiles(Station& station) {
     const QString appPath = station.state.appPath;
     Failure failure;
-    auto names = host::listFiles(appPath,
-                                 QStringLiteral("?????.????.??????????.") +
-                                     host::zeroPad(station.state.orderNumber, 6) +
-                                     QStringLiteral("*.*"),
-                                 &failure);
+    auto names =
+        host::listFiles(appPath,
+                        QStringLiteral("?????.????.??????????.") +
+                            host::zeroPad(station.state.orderNumber, 6) + QStringLiteral("*.*"),
+                        &failure);
     for (const QString& name : names.value_or(QStringList())) {
         if (!host::deleteFile(appPath + name, &failure)) {
             station.dialogs.messageBox(failure.text(),

@@ -2,13 +2,13 @@
 
 #include "host/claim.h"
 #include "host/codepage.h"
-#include "store/database.h"
 #include "host/file_pattern.h"
 #include "host/host_files.h"
 #include "host/order_file.h"
 #include "host/queue.h"
 #include "host/release.h"
 #include "host/return_file.h"
+#include "store/database.h"
 
 #include <QFile>
 
@@ -108,10 +108,10 @@ void OrderQueue::showOrderDetail(int index) {
 
     bool mayClaim = parsed->partCount == 1 || parsed->partNumber == 1;
     if (!mayClaim) {
-        previousPartReturned_ = host::verifyRTN(
-            state.hostPath, host::patternText(name.left(28)) +
-                                host::zeroPad(parsed->partNumber - 1, 2) +
-                                name.mid(30, 2) + QStringLiteral("*.RTN"));
+        previousPartReturned_ =
+            host::verifyRTN(state.hostPath, host::patternText(name.left(28)) +
+                                                host::zeroPad(parsed->partNumber - 1, 2) +
+                                                name.mid(30, 2) + QStringLiteral("*.RTN"));
         mayClaim = previousPartReturned_;
     }
     selectedOrderFile_ = name;
@@ -160,8 +160,8 @@ void OrderQueue::accept() {
 void OrderQueue::loadOrder() {
     StationState& state = station_.state;
     searchOrderNumber_.clear();
-    const host::Claim claim = host::claimOrderFiles(state.hostPath, state.appPath,
-                                                    selectedOrderFile_, state.userNumber);
+    const host::Claim claim =
+        host::claimOrderFiles(state.hostPath, state.appPath, selectedOrderFile_, state.userNumber);
     if (claim.status == host::ClaimStatus::TakenElsewhere) {
         station_.dialogs.showMessage(QStringLiteral("This order was taken by another station."),
                                      getOrderTitle);

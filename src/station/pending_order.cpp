@@ -1,7 +1,7 @@
 #include "station/pending_order.h"
 
-#include "store/database.h"
 #include "host/release.h"
+#include "store/database.h"
 
 namespace tarvo {
 
@@ -23,8 +23,7 @@ void resume(Station& station, qint32 orderNumber, const QDate& orderDate) {
 }
 
 // "Return Current Order" or "Clear Current Order" (0), or "Continue / Resume" (1).
-bool confirmed(Station& station, const QString& title, const QString& text,
-               const QString& action) {
+bool confirmed(Station& station, const QString& title, const QString& text, const QString& action) {
     ChoiceRequest request;
     request.title = title;
     request.text = text;

@@ -1,12 +1,12 @@
 #include "station/station.h"
 
-#include "store/database.h"
 #include "host/file_pattern.h"
-#include "picking/line_filter.h"
-#include "picking/scan_confirm.h"
 #include "host/order_file.h"
+#include "picking/line_filter.h"
 #include "picking/order_view.h"
+#include "picking/scan_confirm.h"
 #include "station/pending_order.h"
+#include "store/database.h"
 #include "store/schema.h"
 #include "store/settings.h"
 #include "store/users.h"
@@ -30,8 +30,10 @@ QString programFolderPath(const QString& folder) {
 
 QString versionTextFor(const QString& version) {
     const QVersionNumber v = QVersionNumber::fromString(version);
-    return QStringLiteral("Version %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(
-        v.microVersion());
+    return QStringLiteral("Version %1.%2.%3")
+        .arg(v.majorVersion())
+        .arg(v.minorVersion())
+        .arg(v.microVersion());
 }
 
 Station::Station(StationState& state, Prompt& prompt, MainView& view, device::SoundCue& sound)
@@ -139,10 +141,10 @@ void Station::applyWorkSection() {
 void Station::greetUser() {
     if (state.userNumber != 0) {
         dialogs.showMessage(QStringLiteral("Welcome User: ") + CRLF + CRLF +
-                                QString::number(state.userNumber) + u' ' + state.userName +
-                                CRLF + CRLF + QStringLiteral("Date: ") +
-                                QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")) +
-                                CRLF + QStringLiteral("Time: ") +
+                                QString::number(state.userNumber) + u' ' + state.userName + CRLF +
+                                CRLF + QStringLiteral("Date: ") +
+                                QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")) + CRLF +
+                                QStringLiteral("Time: ") +
                                 QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
                             userTitle);
         return;
@@ -193,7 +195,6 @@ std::optional<qint64> Station::selectedLineNumber() const {
         return std::nullopt;
     return line->lineNumber.toLongLong();
 }
-
 
 // The alert sound is opened once; without its file or a working device the
 // station runs on without the cue.

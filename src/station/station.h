@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/dialogs.h"
-#include "picking/line_view.h"
-#include "picking/line_model.h"
 #include "core/main_fields.h"
-#include "station/main_view.h"
-#include "device/sound_cue.h"
 #include "core/station_state.h"
+#include "device/sound_cue.h"
+#include "picking/line_model.h"
+#include "picking/line_view.h"
+#include "station/main_view.h"
 
 #include <QString>
 

@@ -26,8 +26,7 @@ QString quoted(const QString& name) {
     return u'"' + escaped + u'"';
 }
 
-bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params,
-                   Failure* failure) {
+bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, Failure* failure) {
     if (!q.prepare(sql)) {
         setFailure(failure, Database::failureOf(q.lastError()));
         return false;
@@ -68,16 +67,15 @@ std::optional<Database> Database::create(const QString& path, Failure* failure) 
     return connect(path, "rwc", failure);
 }
 
-std::optional<Database> Database::connect(const QString& path, const char* mode,
-                                          Failure* failure) {
+std::optional<Database> Database::connect(const QString& path, const char* mode, Failure* failure) {
     const QString name = QStringLiteral("tarvo-%1").arg(nextConnection.fetchAndAddRelaxed(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         // A URI with mode=rw opens the file only when it exists.
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())
-                               .toString(QUrl::FullyEncoded) +
-                           QStringLiteral("?mode=") + QLatin1String(mode));
+        db.setDatabaseName(
+            QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+            QStringLiteral("?mode=") + QLatin1String(mode));
         if (!db.open()) {
             setFailure(failure, failureOf(db.lastError()));
             db = QSqlDatabase();
@@ -133,9 +131,8 @@ std::optional<QSqlQuery> Database::query(const QString& sql, const QVariantList&
     return q;
 }
 
-std::optional<std::vector<QSqlRecord>> Database::select(const QString& sql,
-                                                        const QVariantList& params,
-                                                        Failure* failure) {
+std::optional<std::vector<QSqlRecord>>
+Database::select(const QString& sql, const QVariantList& params, Failure* failure) {
     auto q = query(sql, params, failure);
     if (!q)
         return std::nullopt;
@@ -197,8 +194,8 @@ QString columnSql(const ColumnDef& column) {
     const QString name = quoted(column.name);
     QString sql;
     if (column.kind == ColumnDef::Kind::Integer32) {
-        sql = name + QStringLiteral(" INTEGER CHECK (%1 BETWEEN -2147483648 AND 2147483647)")
-                         .arg(name);
+        sql = name +
+              QStringLiteral(" INTEGER CHECK (%1 BETWEEN -2147483648 AND 2147483647)").arg(name);
         if (column.defaultValue.isValid())
             sql += QStringLiteral(" DEFAULT %1").arg(column.defaultValue.toLongLong());
     } else {
@@ -219,8 +216,9 @@ bool Database::createTable(const QString& table, const QList<ColumnDef>& columns
 }
 
 bool Database::addColumn(const QString& table, const ColumnDef& column, Failure* failure) {
-    return exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table), columnSql(column)),
-                {}, failure);
+    return exec(
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table), columnSql(column)), {},
+        failure);
 }
 
 } // namespace tarvo::store

@@ -23,7 +23,7 @@ struct ColumnDef {
     enum class Kind { Integer32, Text };
     QString name;
     Kind kind = Kind::Integer32;
-    int size = 0;          // texts only
+    int size = 0;           // texts only
     bool allowEmpty = true; // texts only
     QVariant defaultValue;
 };
@@ -49,9 +49,8 @@ public:
     std::optional<QSqlQuery> query(const QString& sql, const QVariantList& params = {},
                                    Failure* failure = nullptr);
     // All rows of a query.
-    std::optional<std::vector<QSqlRecord>> select(const QString& sql,
-                                                  const QVariantList& params = {},
-                                                  Failure* failure = nullptr);
+    std::optional<std::vector<QSqlRecord>>
+    select(const QString& sql, const QVariantList& params = {}, Failure* failure = nullptr);
     // Appends a row; columns are named by the station's code, values bound.
     bool insert(const QString& table, const QList<QPair<QString, QVariant>>& values,
                 Failure* failure = nullptr);

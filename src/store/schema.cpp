@@ -151,10 +151,10 @@ void areaTableCheck(const QString& dbPath, Dialogs& dialogs) {
 }
 
 void optionTableCheck(const QString& dbPath, Dialogs& dialogs) {
-    tableCheck(dbPath, dialogs, QStringLiteral("Options"),
-               {{"Option_ID", Kind::Integer32, 0, true, 0},
-                {"Option_Value", Kind::Text, 100, true, {}}},
-               QStringLiteral("Error Creating Options Table"));
+    tableCheck(
+        dbPath, dialogs, QStringLiteral("Options"),
+        {{"Option_ID", Kind::Integer32, 0, true, 0}, {"Option_Value", Kind::Text, 100, true, {}}},
+        QStringLiteral("Error Creating Options Table"));
 }
 
 void patchCheck(const QString& dbPath) {

@@ -1,7 +1,7 @@
 #include "store/settings.h"
 
-#include "store/database.h"
 #include "core/numbers.h"
+#include "store/database.h"
 
 namespace tarvo::store {
 

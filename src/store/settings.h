@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/database.h"
 #include "core/dialogs.h"
+#include "store/database.h"
 
 #include <QString>
 #include <QStringList>

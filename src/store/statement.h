@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/database.h"
 #include "core/failure.h"
+#include "store/database.h"
 
 #include <QByteArrayView>
 #include <QString>

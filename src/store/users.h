@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/database.h"
 #include "core/failure.h"
 #include "core/station_state.h"
+#include "store/database.h"
 
 #include <QString>
 #include <QStringList>

@@ -16,10 +16,14 @@ private slots:
     void escapeAmpersands_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("one") << "A&B" << "A&&B";
-        QTest::newRow("two") << "&&" << "&&&&";
-        QTest::newRow("none") << "SMITH GROCERY" << "SMITH GROCERY";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("one") << "A&B"
+                             << "A&&B";
+        QTest::newRow("two") << "&&"
+                             << "&&&&";
+        QTest::newRow("none") << "SMITH GROCERY"
+                              << "SMITH GROCERY";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void escapeAmpersands() {
         QFETCH(QString, text);
@@ -31,8 +35,8 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QVariant>("expected");
         QTest::newRow("null") << QVariant() << QVariant(QStringLiteral(" "));
-        QTest::newRow("null text") << QVariant(QMetaType(QMetaType::QString))
-                                   << QVariant(QStringLiteral(" "));
+        QTest::newRow("null text")
+            << QVariant(QMetaType(QMetaType::QString)) << QVariant(QStringLiteral(" "));
         QTest::newRow("empty") << QVariant(QString()) << QVariant(QStringLiteral(" "));
         QTest::newRow("text 0") << QVariant(QStringLiteral("0")) << QVariant(QStringLiteral("0"));
         QTest::newRow("number 0") << QVariant(0) << QVariant(0);
@@ -47,13 +51,20 @@ private slots:
     void decimalRoundTrip_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("whole") << "12" << "12";
-        QTest::newRow("half") << "12.5" << "12.5";
-        QTest::newRow("trailing zeros") << "12.500" << "12.5";
-        QTest::newRow("negative") << "-0.25" << "-0.25";
-        QTest::newRow("rounded") << "1.00005" << "1.0001";
-        QTest::newRow("blanks") << " 7 " << "7";
-        QTest::newRow("zero") << "-0" << "0";
+        QTest::newRow("whole") << "12"
+                               << "12";
+        QTest::newRow("half") << "12.5"
+                              << "12.5";
+        QTest::newRow("trailing zeros") << "12.500"
+                                        << "12.5";
+        QTest::newRow("negative") << "-0.25"
+                                  << "-0.25";
+        QTest::newRow("rounded") << "1.00005"
+                                 << "1.0001";
+        QTest::newRow("blanks") << " 7 "
+                                << "7";
+        QTest::newRow("zero") << "-0"
+                              << "0";
     }
     void decimalRoundTrip() {
         QFETCH(QString, text);

@@ -8,17 +8,17 @@
 // Run with LD_PRELOAD naming the fault library; prints one line per step
 // and exits 0 when every check held.
 
-#include "host/queue.h"
 #include "fault_shim.h"
+#include "host/queue.h"
 
-#include "station/finalize_flow.h"
 #include "demo/host_generator.h"
-#include "station/order_queue.h"
+#include "device/sound_cue.h"
 #include "provision/provision.h"
+#include "station/finalize_flow.h"
+#include "station/order_queue.h"
+#include "store/settings.h"
 #include "support/recording_view.h"
 #include "support/scripted_prompt.h"
-#include "store/settings.h"
-#include "device/sound_cue.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,9 +117,8 @@ struct Run {
     // The order part in the store, as "order/part/pick area".
     QString heldPart() const {
         auto db = store::Database::open(state.dbPath);
-        auto rows =
-            db ? db->select("SELECT Order_Number, FileCount, PickArea FROM Order_Header")
-               : std::nullopt;
+        auto rows = db ? db->select("SELECT Order_Number, FileCount, PickArea FROM Order_Header")
+                       : std::nullopt;
         if (!rows || rows->empty())
             return {};
         const QSqlRecord& row = rows->front();

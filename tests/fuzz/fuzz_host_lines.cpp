@@ -2,8 +2,8 @@
 // whole-file reader of reference files read the same lines from any bytes,
 // and the lines with their ends give back every byte.
 
-#include "host/codepage.h"
 #include "fuzz_check.h"
+#include "host/codepage.h"
 #include "host/reference_files.h"
 #include "host/text_lines.h"
 

@@ -1,7 +1,7 @@
 // The order date of a customer line. The input is the field's bytes.
 
-#include "host/codepage.h"
 #include "fuzz_check.h"
+#include "host/codepage.h"
 #include "host/order_file.h"
 
 using namespace tarvo;

@@ -1,8 +1,8 @@
 // The "~" field splitters of the host's lines: customer, order, index and
 // totals lines, and the reference files' lines. The input is one line.
 
-#include "host/codepage.h"
 #include "fuzz_check.h"
+#include "host/codepage.h"
 #include "host/order_file.h"
 #include "host/reference_files.h"
 

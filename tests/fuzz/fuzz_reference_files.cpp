@@ -6,8 +6,8 @@
 
 #include "fuzz_station.h"
 #include "host/reference_files.h"
-#include "support/scripted_prompt.h"
 #include "store/users.h"
+#include "support/scripted_prompt.h"
 
 using namespace tarvo;
 using fuzz::check;

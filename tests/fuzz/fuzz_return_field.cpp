@@ -1,8 +1,8 @@
 // The fields of a return file as the store's values write them. The first
 // byte picks the kind of value, the rest is its bytes.
 
-#include "host/codepage.h"
 #include "fuzz_check.h"
+#include "host/codepage.h"
 #include "host/return_file.h"
 
 #include <QRegularExpression>

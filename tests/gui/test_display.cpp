@@ -1,16 +1,16 @@
 // Device support: the alert sound at start-up, the wave file, scaling the
 // screens to the display, and switching DESKTOP mode.
 
-#include "support/recording_view.h"
 #include "device/scaling.h"
-#include "gui/platform/screen_scaling.h"
-#include "support/scripted_prompt.h"
-#include "station/station.h"
-#include "gui/dialogs/station_dialogs.h"
-#include "support/station_fixture.h"
-#include "gui/main/tarvo_main.h"
 #include "device/wave.h"
+#include "gui/dialogs/station_dialogs.h"
+#include "gui/main/tarvo_main.h"
+#include "gui/platform/screen_scaling.h"
 #include "gui/platform/wave_sound.h"
+#include "station/station.h"
+#include "support/recording_view.h"
+#include "support/scripted_prompt.h"
+#include "support/station_fixture.h"
 
 #include <QHeaderView>
 #include <QLabel>

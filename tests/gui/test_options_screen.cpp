@@ -1,10 +1,10 @@
 // The options screen, offscreen: its controls, and a sign-on through them.
 
 #include "gui/options/options_prompt.h"
+#include "store/users.h"
 #include "support/recording_view.h"
 #include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
-#include "store/users.h"
 
 #include <QComboBox>
 #include <QGroupBox>

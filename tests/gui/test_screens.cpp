@@ -1,12 +1,12 @@
 // The real screens, offscreen: the main screen's controls and states, and the
 // shared dialogs and keypad.
 
-#include "gui/dialogs/line_dialogs.h"
 #include "device/scaling.h"
-#include "support/scripted_prompt.h"
+#include "gui/dialogs/line_dialogs.h"
 #include "gui/dialogs/station_dialogs.h"
-#include "support/station_fixture.h"
 #include "gui/main/tarvo_main.h"
+#include "support/scripted_prompt.h"
+#include "support/station_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,9 +38,9 @@ struct Screen {
     // Enabled and visible states of the controls the states table names.
     QString states() {
         QStringList s;
-        for (const char* name : {"cmdGetOrder", "cmdFinalize", "cmdDisplay", "Command3",
-                                 "Command16", "Command17", "Command18", "Command19", "Command2",
-                                 "Command7"})
+        for (const char* name :
+             {"cmdGetOrder", "cmdFinalize", "cmdDisplay", "Command3", "Command16", "Command17",
+              "Command18", "Command19", "Command2", "Command7"})
             s << QString::number(enabled(name));
         for (const char* name : {"DBGrid1", "Frame5", "Frame2(3)", "Frame3", "orderFrame"})
             s << QString::number(shown(name));
@@ -70,11 +70,15 @@ private slots:
         QVERIFY(screen.main.windowTitle().startsWith("Tarvo Order Application   Version "));
         QCOMPARE(screen.main.size(), QSize(449, 672));
         QVERIFY(!(screen.main.windowFlags() & Qt::WindowCloseButtonHint));
-        for (const QString name :
-             {"cmdGetOrder", "cmdFinalize", "cmdDisplay", "Command3", "Command7", "Command2",
-              "DBGrid1", "Frame3", "Frame5", "txtEnterItem", "Command13", "Command1", "Label2",
-              "orderFrame", "Command4", "Frame2(3)", "List1", "frmOrderHeaderDetail", "Command5",
-              "Command10", "Image1", "Image2", "itemDetail(7)", "orderLabel(8)", "Label1(7)"})
+        for (const QString name : {"cmdGetOrder",  "cmdFinalize",   "cmdDisplay",
+                                   "Command3",     "Command7",      "Command2",
+                                   "DBGrid1",      "Frame3",        "Frame5",
+                                   "txtEnterItem", "Command13",     "Command1",
+                                   "Label2",       "orderFrame",    "Command4",
+                                   "Frame2(3)",    "List1",         "frmOrderHeaderDetail",
+                                   "Command5",     "Command10",     "Image1",
+                                   "Image2",       "itemDetail(7)", "orderLabel(8)",
+                                   "Label1(7)"})
             QVERIFY2(screen.main.findChild<QWidget*>(name), qPrintable(name));
         QCOMPARE(child<QPushButton>(screen.main, "Command13")->text(), QStringLiteral("GO"));
         QVERIFY(child<QPushButton>(screen.main, "Command16")->font().bold());
@@ -195,9 +199,11 @@ private slots:
         QVERIFY(entry->hasFocus());
         QTest::keyClicks(entry, "0012345678905");
         QTest::keyClick(entry, Qt::Key_Return);
-        QVERIFY2(screen.prompt.records.size() == 2, qPrintable(screen.prompt.transcript().join('\n')));
+        QVERIFY2(screen.prompt.records.size() == 2,
+                 qPrintable(screen.prompt.transcript().join('\n')));
         QCOMPARE(grid->model()->rowCount(), 1);
-        QCOMPARE(folder.scalar("SELECT Confirmed FROM Order_Detail WHERE Line_Number=1").toInt(), 1);
+        QCOMPARE(folder.scalar("SELECT Confirmed FROM Order_Detail WHERE Line_Number=1").toInt(),
+                 1);
         QCOMPARE(entry->text(), QString());
         QVERIFY(entry->hasFocus());
     }

@@ -103,8 +103,8 @@ private slots:
                               "", QVariant(), QVariant(), 0});
         station.exec(insert, {1, "A", "A-01", 1, "P", 1001, QString::fromUtf8("CRÈME € BAR"),
                               "12OZ", "24", 1.99, 2.5, 4.0, "", 4.0, 0, 1});
-        station.exec(insert, {2, "", "B-02", 2, "P", 1002, "SODA", "1L", "6", 0.5, QVariant(),
-                              2.5, "U", -1.0, 2, 1});
+        station.exec(insert, {2, "", "B-02", 2, "P", 1002, "SODA", "1L", "6", 0.5, QVariant(), 2.5,
+                              "U", -1.0, 2, 1});
         station.exec("INSERT INTO Order_Header (Order_Number, PickArea, User_Number01, Bundles01, "
                      "Start_Time01, End_Time01, Order_Location) VALUES "
                      "(123, '7', 7, 2.0, '08:15:00', '09:30:00', '')");
@@ -168,12 +168,11 @@ private slots:
         QTest::addColumn<QString>("orderLocation");
         QTest::newRow("one") << QStringList{"LOC15"} << QList<int>{0} << 1 << "15";
         QTest::newRow("bare") << QStringList{"LOC"} << QList<int>{} << 0 << "old";
-        QTest::newRow("last line wins") << QStringList{"LOC3\r\nLOC4"} << QList<int>{0} << 1
-                                        << "4";
-        QTest::newRow("three declined") << QStringList{"LOC1", "LOC", "LOC3"}
-                                        << QList<int>{1, 1, 1} << 3 << "old";
-        QTest::newRow("second taken") << QStringList{"LOC1", "LOC2"} << QList<int>{1, 0} << 2
-                                      << "2";
+        QTest::newRow("last line wins") << QStringList{"LOC3\r\nLOC4"} << QList<int>{0} << 1 << "4";
+        QTest::newRow("three declined")
+            << QStringList{"LOC1", "LOC", "LOC3"} << QList<int>{1, 1, 1} << 3 << "old";
+        QTest::newRow("second taken")
+            << QStringList{"LOC1", "LOC2"} << QList<int>{1, 0} << 2 << "2";
     }
     void returnedLocation() {
         QFETCH(QStringList, locations);
@@ -196,8 +195,7 @@ private slots:
             QCOMPARE(s.prompt.records[0].title, QStringLiteral("FINALIZE ORDER"));
             QVERIFY(s.prompt.records[0].text.startsWith(
                 "Part of this order has been completed\r\n\r\nLocation = "));
-            QCOMPARE(s.prompt.records[0].entries,
-                     QStringList({"Use This Location", "Continue"}));
+            QCOMPARE(s.prompt.records[0].entries, QStringList({"Use This Location", "Continue"}));
         }
     }
 

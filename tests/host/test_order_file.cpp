@@ -3,10 +3,10 @@
 
 #include "host/codepage.h"
 #include "host/order_file.h"
+#include "host/text_lines.h"
 #include "store/schema.h"
 #include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
-#include "host/text_lines.h"
 
 #include <QRandomGenerator>
 #include <QSqlField>

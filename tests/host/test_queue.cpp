@@ -59,23 +59,28 @@ private slots:
         const QString nine = "AAAAA.BBBB.CCCCCCCCCC.0001230102.DDDDDDDDD.7_USER00012.PND";
         QTest::newRow("8-character fourth key") << pending << eight << true;
         QTest::newRow("9-character fourth key") << pending << nine << true;
-        QTest::newRow("other order") << pending << QString(eight).replace("000123", "000124")
-                                     << false;
+        QTest::newRow("other order")
+            << pending << QString(eight).replace("000123", "000124") << false;
         QTest::newRow("lower case") << pending << eight.toLower() << true;
-        QTest::newRow("area prefix") << pending
-                                     << QString(eight).replace(".7_USER", ".17_USER") << false;
-        QTest::newRow("10-character key") << pending
-                                          << QString(eight).replace("DDDDDDDD", "DDDDDDDDDD")
-                                          << false;
-        QTest::newRow("star dot star") << "*.*" << "NOEXTENSION" << true;
-        QTest::newRow("extension") << "*.ORD" << "A.B.ord" << true;
-        QTest::newRow("other extension") << "*.ORD" << "A.ORDX" << false;
-        QTest::newRow("list of patterns") << "*.pnd;*.ord;*.or1" << "X.OR1" << true;
-        QTest::newRow("question mark") << "A?C" << "ABC" << true;
-        QTest::newRow("question mark needs one") << "A?C" << "AC" << false;
-        QTest::newRow("rtn of part") << "?????.????.??????????.0001230103*.RTN"
-                                     << "AAAAA.BBBB.CCCCCCCCCC.0001230103.DDDDDDDD.7_USER00001.RTN"
-                                     << true;
+        QTest::newRow("area prefix")
+            << pending << QString(eight).replace(".7_USER", ".17_USER") << false;
+        QTest::newRow("10-character key")
+            << pending << QString(eight).replace("DDDDDDDD", "DDDDDDDDDD") << false;
+        QTest::newRow("star dot star") << "*.*"
+                                       << "NOEXTENSION" << true;
+        QTest::newRow("extension") << "*.ORD"
+                                   << "A.B.ord" << true;
+        QTest::newRow("other extension") << "*.ORD"
+                                         << "A.ORDX" << false;
+        QTest::newRow("list of patterns") << "*.pnd;*.ord;*.or1"
+                                          << "X.OR1" << true;
+        QTest::newRow("question mark") << "A?C"
+                                       << "ABC" << true;
+        QTest::newRow("question mark needs one") << "A?C"
+                                                 << "AC" << false;
+        QTest::newRow("rtn of part")
+            << "?????.????.??????????.0001230103*.RTN"
+            << "AAAAA.BBBB.CCCCCCCCCC.0001230103.DDDDDDDD.7_USER00001.RTN" << true;
     }
     void patterns() {
         QFETCH(QString, pattern);
@@ -225,7 +230,8 @@ private slots:
                  ClaimStatus::Claimed);
         QVERIFY(!returnClaimToQueue(h.host(), base + "_USER00007.PND")); // nothing of user 7
         QCOMPARE(h.files("host/OUT"), QStringList());
-        QCOMPARE(h.files("host/PND"), QStringList({base + "_USER00008.IDX", base + "_USER00008.PND"}));
+        QCOMPARE(h.files("host/PND"),
+                 QStringList({base + "_USER00008.IDX", base + "_USER00008.PND"}));
     }
 
     // A claim stopped after its first rename: the next listing puts the pair
@@ -297,7 +303,8 @@ private slots:
         for (auto* p : stations) {
             QVERIFY(p->waitForFinished(60000));
             QCOMPARE(p->exitCode(), 0);
-            for (const auto& line : QString(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+            for (const auto& line :
+                 QString(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
                 ++claims[line];
         }
         QCOMPARE(claims.size(), orders);

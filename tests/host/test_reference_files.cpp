@@ -3,9 +3,9 @@
 
 #include "host/reference_files.h"
 #include "store/schema.h"
+#include "store/users.h"
 #include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
-#include "store/users.h"
 
 #include <QtTest>
 
@@ -221,9 +221,9 @@ private slots:
         QCOMPARE(h.rows("SELECT * FROM Areas ORDER BY rowid"),
                  QStringList({"1|01|CIGARETTES", "2|02|"}));
         // A field missing at the end is the empty text, not Null.
-        QCOMPARE(h.station.scalar("SELECT count(*) FROM Areas WHERE PickAreaDescription = ''")
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            h.station.scalar("SELECT count(*) FROM Areas WHERE PickAreaDescription = ''").toInt(),
+            1);
     }
 
     void missingFilesLeaveTheTables() {

@@ -112,11 +112,11 @@ void loadOrder(const StationFolder& folder) {
     folder.exec("INSERT INTO Order_Header (Order_Number, C_Name) VALUES (?, 'SMITH GROCERY')",
                 {order});
     const QList<QVariantList> lines = {
-        {9, 300, "SOAP", "", 1, 0, 0, 1},        {1, 123456, "COLA", "", 1, 0, 0, 1},
-        {2, 1234567, "CHIPS", "", 1, 0, 0, 1},   {3, 42, "CASE WIDGETS", "", 12, 0, 0, 24},
-        {4, 300, "SOAP", "", 1, 0, 0, 1},        {5, 777, "GUM", "", 1, 0, 0, 1},
-        {6, 555, "MINTS", "", 1, 0, 0, 1},       {7, 902, "NUTS", "", 3, 0, 0, 1},
-        {8, 400, "SALT", "", 4, 3, 1, 1},        {10, 800, "PEPPER", "", 1, 0, 0, 1},
+        {9, 300, "SOAP", "", 1, 0, 0, 1},      {1, 123456, "COLA", "", 1, 0, 0, 1},
+        {2, 1234567, "CHIPS", "", 1, 0, 0, 1}, {3, 42, "CASE WIDGETS", "", 12, 0, 0, 24},
+        {4, 300, "SOAP", "", 1, 0, 0, 1},      {5, 777, "GUM", "", 1, 0, 0, 1},
+        {6, 555, "MINTS", "", 1, 0, 0, 1},     {7, 902, "NUTS", "", 3, 0, 0, 1},
+        {8, 400, "SALT", "", 4, 3, 1, 1},      {10, 800, "PEPPER", "", 1, 0, 0, 1},
     };
     for (const auto& l : lines)
         folder.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Item_Number, "
@@ -124,12 +124,18 @@ void loadOrder(const StationFolder& folder) {
                     "CaseCount, Exception_Code) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                     QVariantList{order} + l + QVariantList{l[6].toInt() ? 2 : 0});
     const QList<QVariantList> codes = {
-        {71234500001LL, 123456, 0, order}, {71234500002LL, 1234567, 0, order},
-        {42000000000042LL, 42, 2, order},  {42000000000043LL, 42, 1, order},
-        {3000, 300, 0, order},             {555, 777, 0, order},
-        {5550001, 555, 0, order},          {900000000000000001LL, 901, 0, order},
-        {900000000000000002LL, 902, 0, order}, {4000, 400, 0, order},
-        {6000, 600, 0, order},             {7000, 700, 0, 9999},
+        {71234500001LL, 123456, 0, order},
+        {71234500002LL, 1234567, 0, order},
+        {42000000000042LL, 42, 2, order},
+        {42000000000043LL, 42, 1, order},
+        {3000, 300, 0, order},
+        {555, 777, 0, order},
+        {5550001, 555, 0, order},
+        {900000000000000001LL, 901, 0, order},
+        {900000000000000002LL, 902, 0, order},
+        {4000, 400, 0, order},
+        {6000, 600, 0, order},
+        {7000, 700, 0, 9999},
     };
     for (const auto& c : codes)
         folder.exec("INSERT INTO UPC (UPC_Number, Item_Number, Type, Order_Number) "
@@ -174,8 +180,8 @@ struct Run {
         state.scanEachLimit = 1;
         state.soundEnabled = true;
         view = std::make_unique<FakeLineView>(folder);
-        context = std::make_unique<PickingContext>(
-            PickingContext{state, fields, dialogs, sound, *view});
+        context =
+            std::make_unique<PickingContext>(PickingContext{state, fields, dialogs, sound, *view});
     }
     void scan(const QString& text) {
         view->calls.clear();
@@ -254,9 +260,9 @@ private slots:
         QTest::newRow("letters") << "12AB" << QStringList{getItem + "Invalid UPC Entry"} << 0;
         QTest::newRow("unknown code")
             << "8888" << QStringList{"Message|Entered UPC/Item Number was not found"} << 1;
-        QTest::newRow("40 digits") << QString(40, u'1')
-                                   << QStringList{"Message|Entered UPC/Item Number was not found"}
-                                   << 1;
+        QTest::newRow("40 digits")
+            << QString(40, u'1') << QStringList{"Message|Entered UPC/Item Number was not found"}
+            << 1;
         QTest::newRow("item not in the order")
             << "6000" << QStringList{"Message|Item was not found in this order"} << 1;
         QTest::newRow("line confirmed")
@@ -311,8 +317,8 @@ private slots:
         run.scan("071234500001");
         QCOMPARE(lineState(run.folder, 1), QStringLiteral("1/0/1"));
         QVERIFY(run.prompt.records.isEmpty());
-        QCOMPARE(run.view->calls, QStringList({"confirmReset", "refreshOrderData",
-                                               "clearScanEntry", "showDetail"}));
+        QCOMPARE(run.view->calls,
+                 QStringList({"confirmReset", "refreshOrderData", "clearScanEntry", "showDetail"}));
         for (const auto& row : run.view->rows)
             QVERIFY(row.line != 1);
     }
@@ -337,9 +343,9 @@ private slots:
         run.scan("900000000000000002");
         QCOMPARE(lineState(run.folder, 7), QStringLiteral("1/0/0"));
         QCOMPARE(run.view->calls,
-                 QStringList({"moveToItem 902", "setCurrentSelection", "showDetail",
-                              "confirmReset", "refreshOrderData", "clearScanEntry",
-                              "moveToLine 7", "setCurrentSelection", "showDetail"}));
+                 QStringList({"moveToItem 902", "setCurrentSelection", "showDetail", "confirmReset",
+                              "refreshOrderData", "clearScanEntry", "moveToLine 7",
+                              "setCurrentSelection", "showDetail"}));
         QCOMPARE(run.view->selectedLineNumber(), std::optional<qint64>(7));
         QCOMPARE(run.view->shownItemNumber(), 902);
         // The item shown already: the list is not moved before the count.
@@ -356,9 +362,8 @@ private slots:
         run.scan("900000000000000002");
         QCOMPARE(lineState(run.folder, 7), QStringLiteral("1/0/0"));
         QCOMPARE(run.view->calls,
-                 QStringList({"moveToItem 902", "showDetail", "confirmReset",
-                              "refreshOrderData", "clearScanEntry", "moveToLine 7",
-                              "refreshOrderData", "showDetail"}));
+                 QStringList({"moveToItem 902", "showDetail", "confirmReset", "refreshOrderData",
+                              "clearScanEntry", "moveToLine 7", "refreshOrderData", "showDetail"}));
     }
 
     void caseAboveOrderAccepted() {
@@ -379,8 +384,8 @@ private slots:
         run.scan("42000000000043"); // pack code on a line not in units; Enter keeps the line
         QCOMPARE(lineState(run.folder, 3), QStringLiteral("0/0/0"));
         QCOMPARE(run.state.promptChoice, 1);
-        QCOMPARE(run.view->calls, QStringList({"moveToItem 42", "setCurrentSelection",
-                                               "showDetail", "clearScanEntry", "moveToLine 3",
+        QCOMPARE(run.view->calls, QStringList({"moveToItem 42", "setCurrentSelection", "showDetail",
+                                               "clearScanEntry", "moveToLine 3",
                                                "setCurrentSelection", "showDetail"}));
         QVERIFY(run.fields.skipScanFocusOnce);
         QCOMPARE(run.view->shownItemNumber(), 42);
@@ -408,15 +413,18 @@ private slots:
         const QString override0 = "Manual Override\r\n\r\nConfirm QTY= 0";
         const QString reset = "Reset Item\r\nto\r\n'Unconfirmed'";
         QTest::newRow("override, nothing counted")
-            << 7LL << "0/0/0" << 0 << override0 << "Confirm Item" << "0/3/1";
-        QTest::newRow("override, partly counted") << 7LL << "2/0/0" << 0
-                                                  << "Manual Override\r\n\r\nConfirm QTY= 2"
-                                                  << "Confirm Item" << "2/3/1";
-        QTest::newRow("override declined")
-            << 7LL << "0/0/0" << 1 << override0 << "Confirm Item" << "0/0/0";
-        QTest::newRow("reset") << 8LL << "3/2/1" << 0 << reset << "Reset This Item" << "0/0/0";
-        QTest::newRow("reset declined")
-            << 8LL << "3/2/1" << 1 << reset << "Reset This Item" << "3/2/1";
+            << 7LL << "0/0/0" << 0 << override0 << "Confirm Item"
+            << "0/3/1";
+        QTest::newRow("override, partly counted")
+            << 7LL << "2/0/0" << 0 << "Manual Override\r\n\r\nConfirm QTY= 2"
+            << "Confirm Item"
+            << "2/3/1";
+        QTest::newRow("override declined") << 7LL << "0/0/0" << 1 << override0 << "Confirm Item"
+                                           << "0/0/0";
+        QTest::newRow("reset") << 8LL << "3/2/1" << 0 << reset << "Reset This Item"
+                               << "0/0/0";
+        QTest::newRow("reset declined") << 8LL << "3/2/1" << 1 << reset << "Reset This Item"
+                                        << "3/2/1";
     }
     void manualConfirm() {
         QFETCH(qint64, line);

@@ -68,104 +68,146 @@ private slots:
             "* Units Ordered (U)*|Qty Ordered: 10 U||PACK/UNIT UPC|WAS NOT SCANNED";
 
         // The usual settings, nothing shipped yet.
-        QTest::newRow("O1 plain code") << "1" << "0" << "" << 1 << plain << 1 << 0 << false
-                                       << none << QList<int>{} << "1 confirmed code 0" << true
-                                       << false << none << 0;
-        QTest::newRow("O4 keypad 4") << "4" << "0" << "" << 1 << plain << 1 << 0 << false
-                                     << QStringList{"4"} << QList<int>{} << "4 confirmed code 0"
-                                     << true << false << keypad << 0;
-        QTest::newRow("O4 keypad 3") << "4" << "0" << "" << 1 << plain << 1 << 0 << false
-                                     << QStringList{"3"} << QList<int>{} << "3 confirmed code 2"
-                                     << true << false << keypad << 0;
+        QTest::newRow("O1 plain code")
+            << "1"
+            << "0"
+            << "" << 1 << plain << 1 << 0 << false << none << QList<int>{} << "1 confirmed code 0"
+            << true << false << none << 0;
+        QTest::newRow("O4 keypad 4")
+            << "4"
+            << "0"
+            << "" << 1 << plain << 1 << 0 << false << QStringList{"4"} << QList<int>{}
+            << "4 confirmed code 0" << true << false << keypad << 0;
+        QTest::newRow("O4 keypad 3")
+            << "4"
+            << "0"
+            << "" << 1 << plain << 1 << 0 << false << QStringList{"3"} << QList<int>{}
+            << "3 confirmed code 2" << true << false << keypad << 0;
         QTest::newRow("O4 keypad 6 accepted")
-            << "4" << "0" << "" << 1 << plain << 1 << 0 << false << QStringList{"6"}
-            << QList<int>{0} << "6 confirmed code 3" << true << true
-            << QStringList{"keypad", exceeds6} << 0;
+            << "4"
+            << "0"
+            << "" << 1 << plain << 1 << 0 << false << QStringList{"6"} << QList<int>{0}
+            << "6 confirmed code 3" << true << true << QStringList{"keypad", exceeds6} << 0;
         QTest::newRow("O4 keypad 6 declined")
-            << "4" << "0" << "" << 1 << plain << 1 << 0 << false << QStringList{"6"}
-            << QList<int>{} << "-" << false << false << QStringList{"keypad", exceeds6} << 0;
-        QTest::newRow("O4 keypad 1") << "4" << "0" << "" << 1 << plain << 1 << 0 << false
-                                     << QStringList{"1"} << QList<int>{} << "1" << false << false
-                                     << keypad << 0;
-        QTest::newRow("O4 keypad empty") << "4" << "0" << "" << 1 << plain << 1 << 0 << false
-                                         << QStringList{""} << QList<int>{} << "1" << false
-                                         << false << keypad << 0;
-        QTest::newRow("O4 keypad ESC") << "4" << "0" << "" << 1 << plain << 1 << 0 << false
-                                       << QStringList{"ESC"} << QList<int>{} << "-" << false
-                                       << false << keypad << 0;
-        QTest::newRow("O4 keypad 007") << "4" << "0" << "" << 1 << plain << 1 << 0 << false
-                                       << QStringList{"007"} << QList<int>{0} << "7 confirmed code 3"
-                                       << true << true
-                                       << QStringList{"keypad",
-                                                      "Quantity Shipped: 7 Exceeds Order Quantity"}
-                                       << 0;
-        QTest::newRow("O24 case 24") << "24" << "0" << "" << 24 << caseCode << 1 << 0 << false
-                                     << none << QList<int>{} << "24 confirmed code 0" << true
-                                     << false << none << 0;
-        QTest::newRow("O24 case 12") << "24" << "0" << "" << 12 << caseCode << 1 << 0 << false
-                                     << none << QList<int>{} << "12 confirmed code 2" << true
-                                     << false << none << 0;
+            << "4"
+            << "0"
+            << "" << 1 << plain << 1 << 0 << false << QStringList{"6"} << QList<int>{} << "-"
+            << false << false << QStringList{"keypad", exceeds6} << 0;
+        QTest::newRow("O4 keypad 1") << "4"
+                                     << "0"
+                                     << "" << 1 << plain << 1 << 0 << false << QStringList{"1"}
+                                     << QList<int>{} << "1" << false << false << keypad << 0;
+        QTest::newRow("O4 keypad empty") << "4"
+                                         << "0"
+                                         << "" << 1 << plain << 1 << 0 << false << QStringList{""}
+                                         << QList<int>{} << "1" << false << false << keypad << 0;
+        QTest::newRow("O4 keypad ESC") << "4"
+                                       << "0"
+                                       << "" << 1 << plain << 1 << 0 << false << QStringList{"ESC"}
+                                       << QList<int>{} << "-" << false << false << keypad << 0;
+        QTest::newRow("O4 keypad 007")
+            << "4"
+            << "0"
+            << "" << 1 << plain << 1 << 0 << false << QStringList{"007"} << QList<int>{0}
+            << "7 confirmed code 3" << true << true
+            << QStringList{"keypad", "Quantity Shipped: 7 Exceeds Order Quantity"} << 0;
+        QTest::newRow("O24 case 24")
+            << "24"
+            << "0"
+            << "" << 24 << caseCode << 1 << 0 << false << none << QList<int>{}
+            << "24 confirmed code 0" << true << false << none << 0;
+        QTest::newRow("O24 case 12")
+            << "24"
+            << "0"
+            << "" << 12 << caseCode << 1 << 0 << false << none << QList<int>{}
+            << "12 confirmed code 2" << true << false << none << 0;
         QTest::newRow("O10 pack code, not in units")
-            << "10" << "0" << "" << 1 << pack << 1 << 0 << false << none << QList<int>{0}
-            << "0 confirmed code 2" << true << false << QStringList{packPrompt} << 0;
+            << "10"
+            << "0"
+            << "" << 1 << pack << 1 << 0 << false << none << QList<int>{0} << "0 confirmed code 2"
+            << true << false << QStringList{packPrompt} << 0;
         QTest::newRow("O10 pack code, not in units, declined")
-            << "10" << "0" << "" << 1 << pack << 1 << 0 << false << none << QList<int>{} << "-"
-            << false << false << QStringList{packPrompt} << 0;
+            << "10"
+            << "0"
+            << "" << 1 << pack << 1 << 0 << false << none << QList<int>{} << "-" << false << false
+            << QStringList{packPrompt} << 0;
         QTest::newRow("O10 unit line, item number")
-            << "10" << "0" << "U" << 1 << itemNumber << 1 << 0 << false << none << QList<int>{0}
+            << "10"
+            << "0"
+            << "U" << 1 << itemNumber << 1 << 0 << false << none << QList<int>{0}
             << "0 confirmed code 2" << true << false << QStringList{unitPrompt} << 0;
         QTest::newRow("O10 unit line, plain code, declined")
-            << "10" << "0" << " U " << 1 << plain << 1 << 0 << false << none << QList<int>{1}
-            << "-" << false << false << QStringList{unitPrompt} << 0;
+            << "10"
+            << "0"
+            << " U " << 1 << plain << 1 << 0 << false << none << QList<int>{1} << "-" << false
+            << false << QStringList{unitPrompt} << 0;
         QTest::newRow("O10 unit line, pack code, keypad 10")
-            << "10" << "0" << " U " << 1 << pack << 1 << 0 << false << QStringList{"10"}
-            << QList<int>{} << "10 confirmed code 0" << true << false << keypad << 0;
+            << "10"
+            << "0"
+            << " U " << 1 << pack << 1 << 0 << false << QStringList{"10"} << QList<int>{}
+            << "10 confirmed code 0" << true << false << keypad << 0;
 
         // Edge cases.
-        QTest::newRow("case code, CaseCount 0") << "24" << "0" << "" << 0 << caseCode << 1 << 0
-                                                << false << none << QList<int>{}
-                                                << "0 confirmed code 2" << true << false << none
-                                                << 0;
-        QTest::newRow("case code on a unit line") << "2" << "0" << "U" << 2 << caseCode << 1 << 0
-                                                  << false << none << QList<int>{}
-                                                  << "2 confirmed code 0" << true << false << none
-                                                  << 0;
+        QTest::newRow("case code, CaseCount 0")
+            << "24"
+            << "0"
+            << "" << 0 << caseCode << 1 << 0 << false << none << QList<int>{}
+            << "0 confirmed code 2" << true << false << none << 0;
+        QTest::newRow("case code on a unit line")
+            << "2"
+            << "0"
+            << "U" << 2 << caseCode << 1 << 0 << false << none << QList<int>{}
+            << "2 confirmed code 0" << true << false << none << 0;
         QTest::newRow("case code above the order")
-            << "12" << "0" << "" << 24 << caseCode << 1 << 0 << false << none << QList<int>{0}
+            << "12"
+            << "0"
+            << "" << 24 << caseCode << 1 << 0 << false << none << QList<int>{0}
             << "24 confirmed code 3" << true << true
             << QStringList{"** CASE UPC **|Qty Shipped: 24|EXCEEDS|Qty Ordered: 12"} << 0;
-        QTest::newRow("2 counted, keypad empty") << "4" << "2" << "" << 1 << plain << 1 << 0
-                                                 << false << QStringList{""} << QList<int>{}
-                                                 << "3 confirmed code 2" << true << false
-                                                 << keypad << 0;
-        QTest::newRow("2 counted, keypad 2") << "4" << "2" << "" << 1 << plain << 1 << 0 << false
-                                             << QStringList{"2"} << QList<int>{}
-                                             << "4 confirmed code 0" << true << false << keypad
-                                             << 0;
-        QTest::newRow("2 counted, keypad 4") << "4" << "2" << "" << 1 << plain << 1 << 0 << false
-                                             << QStringList{"4"} << QList<int>{}
-                                             << "4 confirmed code 1" << true << false << keypad
-                                             << 0;
-        QTest::newRow("mode 1, administrator keys") << "4" << "0" << "" << 1 << plain << 1 << 1
-                                                    << true << QStringList{"4"} << QList<int>{}
-                                                    << "4 confirmed code 0" << true << false
-                                                    << keypad << 0;
-        QTest::newRow("mode 1, user counts one") << "4" << "0" << "" << 1 << plain << 1 << 1
-                                                 << false << none << QList<int>{} << "1" << false
-                                                 << false << none << 0;
+        QTest::newRow("2 counted, keypad empty")
+            << "4"
+            << "2"
+            << "" << 1 << plain << 1 << 0 << false << QStringList{""} << QList<int>{}
+            << "3 confirmed code 2" << true << false << keypad << 0;
+        QTest::newRow("2 counted, keypad 2")
+            << "4"
+            << "2"
+            << "" << 1 << plain << 1 << 0 << false << QStringList{"2"} << QList<int>{}
+            << "4 confirmed code 0" << true << false << keypad << 0;
+        QTest::newRow("2 counted, keypad 4")
+            << "4"
+            << "2"
+            << "" << 1 << plain << 1 << 0 << false << QStringList{"4"} << QList<int>{}
+            << "4 confirmed code 1" << true << false << keypad << 0;
+        QTest::newRow("mode 1, administrator keys")
+            << "4"
+            << "0"
+            << "" << 1 << plain << 1 << 1 << true << QStringList{"4"} << QList<int>{}
+            << "4 confirmed code 0" << true << false << keypad << 0;
+        QTest::newRow("mode 1, user counts one")
+            << "4"
+            << "0"
+            << "" << 1 << plain << 1 << 1 << false << none << QList<int>{} << "1" << false << false
+            << none << 0;
         QTest::newRow("mode 2, administrator counts one")
-            << "4" << "0" << "" << 1 << plain << 1 << 2 << true << none << QList<int>{} << "1"
-            << false << false << none << 0;
-        QTest::newRow("limit 10, first scan") << "4" << "0" << "" << 1 << plain << 10 << 0
-                                              << false << none << QList<int>{} << "1" << false
-                                              << false << none << 0;
-        QTest::newRow("limit 10, fourth scan") << "4" << "3" << "" << 1 << plain << 10 << 0
-                                               << false << none << QList<int>{}
-                                               << "4 confirmed code 0" << true << false << none
-                                               << 0;
+            << "4"
+            << "0"
+            << "" << 1 << plain << 1 << 2 << true << none << QList<int>{} << "1" << false << false
+            << none << 0;
+        QTest::newRow("limit 10, first scan") << "4"
+                                              << "0"
+                                              << "" << 1 << plain << 10 << 0 << false << none
+                                              << QList<int>{} << "1" << false << false << none << 0;
+        QTest::newRow("limit 10, fourth scan")
+            << "4"
+            << "3"
+            << "" << 1 << plain << 10 << 0 << false << none << QList<int>{} << "4 confirmed code 0"
+            << true << false << none << 0;
         QTest::newRow("keypad answer not a number")
-            << "4" << "0" << "" << 1 << plain << 1 << 0 << false << QStringList{"4a"}
-            << QList<int>{} << "-" << false << false << keypad << 13;
+            << "4"
+            << "0"
+            << "" << 1 << plain << 1 << 0 << false << QStringList{"4a"} << QList<int>{} << "-"
+            << false << false << keypad << 13;
     }
 
     void decide() {
@@ -185,8 +227,8 @@ private slots:
         QFETCH(QStringList, prompts);
         QFETCH(int, failure);
 
-        const ScanLine line{42, "WIDGET", delivery, *Decimal::parse(ordered),
-                            *Decimal::parse(shipped), caseCount};
+        const ScanLine line{
+            42, "WIDGET", delivery, *Decimal::parse(ordered), *Decimal::parse(shipped), caseCount};
         const ScanSettings settings{limit, qint16(mode), admin};
         for (const bool soundOn : {true, false}) {
             StationState state;

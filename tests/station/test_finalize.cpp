@@ -72,15 +72,16 @@ private slots:
         QTest::addColumn<bool>("stampedHeader");
         QTest::addColumn<bool>("hostReturn");
         QTest::addColumn<bool>("hostPending");
-        QTest::newRow("declined") << "declined" << "FINALIZE ORDER" << false << false << false
-                                  << true;
-        QTest::newRow("host unavailable") << "host" << "Check Host Status" << false << false
-                                          << false << true;
-        QTest::newRow("not found") << "notfound" << "Finalize Error" << false << false << false
-                                   << true;
-        QTest::newRow("copy failed") << "copy" << "Copy to Host" << true << true << false << true;
-        QTest::newRow("delete on host failed") << "delete" << "Delete on Host" << true << true
-                                               << true << true;
+        QTest::newRow("declined") << "declined"
+                                  << "FINALIZE ORDER" << false << false << false << true;
+        QTest::newRow("host unavailable") << "host"
+                                          << "Check Host Status" << false << false << false << true;
+        QTest::newRow("not found") << "notfound"
+                                   << "Finalize Error" << false << false << false << true;
+        QTest::newRow("copy failed") << "copy"
+                                     << "Copy to Host" << true << true << false << true;
+        QTest::newRow("delete on host failed") << "delete"
+                                               << "Delete on Host" << true << true << true << true;
     }
     void stops() {
         QFETCH(QString, stop);

@@ -79,8 +79,12 @@ private slots:
     // also when the picker then goes on picking.
     void bundlesAndLocationStayWithTheOrder() {
         Flow f({{2, 1, 1, 1}});
-        f.prompt.finalActions << "bundles" << "location" << "store" << "continue";
-        f.prompt.keypadAnswers << "3" << "15";
+        f.prompt.finalActions << "bundles"
+                              << "location"
+                              << "store"
+                              << "continue";
+        f.prompt.keypadAnswers << "3"
+                               << "15";
         cmdfinalize_Click(f.s);
         QCOMPARE(f.station.scalar("SELECT Bundles01 FROM Order_Header").toDouble(), 3.0);
         QCOMPARE(f.station.scalar("SELECT Order_Location FROM Order_Header"), QVariant("15"));
@@ -88,7 +92,8 @@ private slots:
         QVERIFY(!f.view.calls.contains("hideItemDetail"));
 
         f.prompt.records.clear();
-        f.prompt.finalActions << "bundles" << "continue";
+        f.prompt.finalActions << "bundles"
+                              << "continue";
         f.prompt.keypadAnswers << "ESC";
         cmdfinalize_Click(f.s);
         QVERIFY(f.finalStatus().endsWith("Bundles= 3\r\nOrder Location= 15"));
@@ -110,7 +115,8 @@ private slots:
 
     void multiPartOrderOffersTheReturnedLocation() {
         Flow f({{2, 1, 1, 1}}, 2);
-        QFile rtn(f.state.hostPath + "RTN/AAAAA.BBBB.CCCCCCCCCC.0001230202.DDDDDDDD.2_USER00003.RTN");
+        QFile rtn(f.state.hostPath +
+                  "RTN/AAAAA.BBBB.CCCCCCCCCC.0001230202.DDDDDDDD.2_USER00003.RTN");
         QVERIFY(rtn.open(QIODevice::WriteOnly));
         rtn.write("header\r\nLOC42\r\n");
         rtn.close();

@@ -3,12 +3,12 @@
 // file, links to a file outside. Whatever the names, the station reads and
 // writes only the regular files of its own folders.
 
-#include "support/hosted_station.h"
-#include "station/order_completion.h"
-#include "station/order_queue.h"
 #include "host/reference_files.h"
 #include "host/release.h"
+#include "station/order_completion.h"
+#include "station/order_queue.h"
 #include "station/utilities.h"
+#include "support/hosted_station.h"
 
 #include <QDirIterator>
 #include <QtTest>

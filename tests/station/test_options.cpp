@@ -2,10 +2,10 @@
 // Settings panel, the refresh and the rule that forces a restart.
 
 #include "station/options.h"
+#include "store/users.h"
 #include "support/recording_view.h"
 #include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
-#include "store/users.h"
 
 #include <QtTest>
 

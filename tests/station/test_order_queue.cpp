@@ -117,7 +117,10 @@ private slots:
         Queue q;
         q.queueOrder(orderName(123, 1, 1));
         q.queueOrder(orderName(456, 1, 1));
-        q.prompt.keypadAnswers << "ESC" << "456" << "777" << "";
+        q.prompt.keypadAnswers << "ESC"
+                               << "456"
+                               << "777"
+                               << "";
         q.queue.search();
         QVERIFY(q.prompt.records.size() == 1 && !q.queueView.queueShown);
         q.queue.search();

@@ -2,9 +2,9 @@
 // the reload, the detail panel, the row change, the sort and filter dialogs
 // and the Display dialog, answered by a scripted picker.
 
+#include "station/station.h"
 #include "support/recording_view.h"
 #include "support/scripted_prompt.h"
-#include "station/station.h"
 #include "support/station_fixture.h"
 
 #include <QtTest>

@@ -81,8 +81,8 @@ private slots:
             QCOMPARE(p.s.fields.currentOrderDate, QDate(2026, 6, 1));
         }
         const bool returned = answers == QList<int>{1, 0};
-        QCOMPARE(p.files("OUT"), returned ? QStringList({base + ".IDX", base + ".ORD"})
-                                          : QStringList());
+        QCOMPARE(p.files("OUT"),
+                 returned ? QStringList({base + ".IDX", base + ".ORD"}) : QStringList());
         QCOMPARE(p.files("PND").size(), returned ? 0 : 2); // a clear leaves the claim in PND
     }
 

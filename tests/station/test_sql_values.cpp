@@ -2,11 +2,11 @@
 // reach the store as bound values, so they are kept as plain text and run
 // nothing.
 
-#include "support/hosted_station.h"
-#include "picking/line_model.h"
 #include "host/order_file.h"
 #include "host/reference_files.h"
+#include "picking/line_model.h"
 #include "store/users.h"
+#include "support/hosted_station.h"
 
 #include <QtTest>
 

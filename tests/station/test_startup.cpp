@@ -1,9 +1,9 @@
 // The start-up sequence without widgets: database checks, settings, category
 // names, the section's filter, the greeting and the state without an order.
 
+#include "station/station.h"
 #include "support/recording_view.h"
 #include "support/scripted_prompt.h"
-#include "station/station.h"
 #include "support/station_fixture.h"
 
 #include <QtTest>
@@ -82,9 +82,8 @@ private slots:
         QCOMPARE(run.state.lineDisplayMode, 2);
         QCOMPARE(run.state.sectionFilterText, QStringLiteral("All Sections"));
         QCOMPARE(run.station.fields.currentOrderDate, QDate::currentDate());
-        QCOMPARE(run.view.calls,
-                 QStringList({"scaleToDisplay", "hideDetailPanels", "markSectionSortActive",
-                              "disableDetails"}));
+        QCOMPARE(run.view.calls, QStringList({"scaleToDisplay", "hideDetailPanels",
+                                              "markSectionSortActive", "disableDetails"}));
         QCOMPARE(folder.db().columns("Order_Detail").last(), QStringLiteral("CaseCount"));
     }
 
@@ -108,12 +107,18 @@ private slots:
         QTest::addColumn<bool>("withCategoryOne");
         QTest::addColumn<QString>("clause");
         QTest::addColumn<QString>("text");
-        QTest::newRow("1") << "1" << true << " AND SALES_CATEGORY=1" << "01 CIGARETTES";
-        QTest::newRow("1 unnamed") << "1" << false << " AND SALES_CATEGORY=1" << "01 CATEGORY 1";
-        QTest::newRow("2") << "2" << true << " AND SALES_CATEGORY<>1" << "02-12 NON CIGARETTES";
-        QTest::newRow("0") << "0" << true << "" << "All Categories";
-        QTest::newRow("ALL") << "ALL" << true << "" << "";
-        QTest::newRow("7") << "7" << true << "" << "";
+        QTest::newRow("1") << "1" << true << " AND SALES_CATEGORY=1"
+                           << "01 CIGARETTES";
+        QTest::newRow("1 unnamed") << "1" << false << " AND SALES_CATEGORY=1"
+                                   << "01 CATEGORY 1";
+        QTest::newRow("2") << "2" << true << " AND SALES_CATEGORY<>1"
+                           << "02-12 NON CIGARETTES";
+        QTest::newRow("0") << "0" << true << ""
+                           << "All Categories";
+        QTest::newRow("ALL") << "ALL" << true << ""
+                             << "";
+        QTest::newRow("7") << "7" << true << ""
+                           << "";
     }
     void workSection() {
         QFETCH(QString, section);

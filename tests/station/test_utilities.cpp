@@ -2,11 +2,11 @@
 // purge of the order working files. (DESKTOP mode: test_device.)
 
 #include "host/host_files.h"
-#include "support/recording_view.h"
-#include "support/scripted_prompt.h"
 #include "station/station.h"
 #include "station/update_signature.h"
 #include "station/utilities.h"
+#include "support/recording_view.h"
+#include "support/scripted_prompt.h"
 
 #include <QtTest>
 

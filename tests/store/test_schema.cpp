@@ -37,8 +37,8 @@ private slots:
         auto db = station.db();
         QStringList tables = db.tables();
         tables.sort();
-        QCOMPARE(tables, QStringList({"Order_Detail", "Order_Header", "Sales_categories", "UPC",
-                                      "Users"}));
+        QCOMPARE(tables,
+                 QStringList({"Order_Detail", "Order_Header", "Sales_categories", "UPC", "Users"}));
         QCOMPARE(station.scalar("SELECT count(*) FROM Sales_categories").toInt(), 12);
         QVERIFY(!db.columns("Order_Detail").contains("CaseCount"));
         QVERIFY(!store::createDeliveredDatabase(station.dbPath())); // never over a file
@@ -69,31 +69,28 @@ private slots:
         QTest::addColumn<bool>("accepted");
         const QString detail = "INSERT INTO Order_Detail (%1) VALUES (?)";
         QTest::newRow("text in integer") << detail.arg("Item_Number") << QVariant("12A") << false;
-        QTest::newRow("text in number") << detail.arg("Quantity_Ordered") << QVariant("x")
-                                        << false;
-        QTest::newRow("number as text") << detail.arg("Quantity_Ordered") << QVariant("2.5")
-                                        << true;
+        QTest::newRow("text in number") << detail.arg("Quantity_Ordered") << QVariant("x") << false;
+        QTest::newRow("number as text")
+            << detail.arg("Quantity_Ordered") << QVariant("2.5") << true;
         QTest::newRow("leading zeros") << detail.arg("Item_Number") << QVariant("000123") << true;
         QTest::newRow("beyond 32 bits")
             << detail.arg("Item_Number") << QVariant(qint64(2147483648)) << false;
         QTest::newRow("flag not 0/1") << detail.arg("Confirmed") << QVariant(2) << false;
-        QTest::newRow("route of 51")
-            << "INSERT INTO Order_Header (C_RouteName) VALUES (?)" << QVariant(QString(51, 'R'))
-            << false;
-        QTest::newRow("route of 50")
-            << "INSERT INTO Order_Header (C_RouteName) VALUES (?)" << QVariant(QString(50, 'R'))
-            << true;
+        QTest::newRow("route of 51") << "INSERT INTO Order_Header (C_RouteName) VALUES (?)"
+                                     << QVariant(QString(51, 'R')) << false;
+        QTest::newRow("route of 50") << "INSERT INTO Order_Header (C_RouteName) VALUES (?)"
+                                     << QVariant(QString(50, 'R')) << true;
         QTest::newRow("empty category name")
             << "INSERT INTO Sales_categories (Sales_category, Category_Desc) VALUES (13, ?)"
             << QVariant("") << false;
-        QTest::newRow("area of 6") << "INSERT INTO Areas (PickArea) VALUES (?)"
-                                   << QVariant("123456") << false;
-        QTest::newRow("area empty") << "INSERT INTO Areas (PickArea) VALUES (?)" << QVariant("")
-                                    << true;
+        QTest::newRow("area of 6")
+            << "INSERT INTO Areas (PickArea) VALUES (?)" << QVariant("123456") << false;
+        QTest::newRow("area empty")
+            << "INSERT INTO Areas (PickArea) VALUES (?)" << QVariant("") << true;
         QTest::newRow("option of 101") << "INSERT INTO Options (Option_Value) VALUES (?)"
                                        << QVariant(QString(101, 'o')) << false;
-        QTest::newRow("option id as text") << "INSERT INTO Options (Option_ID) VALUES (?)"
-                                           << QVariant("thirteen") << false;
+        QTest::newRow("option id as text")
+            << "INSERT INTO Options (Option_ID) VALUES (?)" << QVariant("thirteen") << false;
     }
     void refusesWhatDoesNotFit() {
         QFETCH(QString, sql);

@@ -1,9 +1,9 @@
 // Reading and writing the settings rows.
 
+#include "store/schema.h"
 #include "store/settings.h"
 #include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
-#include "store/schema.h"
 
 #include <QtTest>
 
@@ -68,10 +68,14 @@ private slots:
     void lineSort_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("sort");
-        QTest::newRow("1") << "1" << "DESCRIPTION";
-        QTest::newRow("2") << "2" << "SALES_CATEGORY, DESCRIPTION";
-        QTest::newRow("7") << "7" << "SECTION, LOCATION, DESCRIPTION";
-        QTest::newRow("not a number") << "abc" << "SECTION, LOCATION, DESCRIPTION";
+        QTest::newRow("1") << "1"
+                           << "DESCRIPTION";
+        QTest::newRow("2") << "2"
+                           << "SALES_CATEGORY, DESCRIPTION";
+        QTest::newRow("7") << "7"
+                           << "SECTION, LOCATION, DESCRIPTION";
+        QTest::newRow("not a number") << "abc"
+                                      << "SECTION, LOCATION, DESCRIPTION";
     }
     void lineSort() {
         QFETCH(QString, value);

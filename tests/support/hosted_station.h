@@ -1,9 +1,9 @@
 #pragma once
 
-#include "support/recording_view.h"
-#include "store/schema.h"
-#include "support/scripted_prompt.h"
 #include "station/station.h"
+#include "store/schema.h"
+#include "support/recording_view.h"
+#include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
 
 #include <QDir>

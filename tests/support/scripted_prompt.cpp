@@ -12,8 +12,14 @@ int ScriptedPrompt::okCancel(const QString& text, const QString& title) {
 }
 
 int ScriptedPrompt::choose(const ChoiceRequest& request) {
-    records.append({"choose", request.title, request.text, {}, request.screen, request.entries,
-                    request.preselect, MessageIcon::None});
+    records.append({"choose",
+                    request.title,
+                    request.text,
+                    {},
+                    request.screen,
+                    request.entries,
+                    request.preselect,
+                    MessageIcon::None});
     return choiceAnswers.isEmpty() ? request.preselect : choiceAnswers.dequeue();
 }
 
@@ -29,8 +35,13 @@ int ScriptedPrompt::messageBox(const QString& text, const QString& title, Messag
 }
 
 int ScriptedPrompt::finalPrompt(FinalizeScreen& screen) {
-    records.append({"finalPrompt", "Tarvo: Finalize Order",
-                    screen.statusText() + "\n" + screen.bundleText(), {}, "finalPrompt", {}, 0,
+    records.append({"finalPrompt",
+                    "Tarvo: Finalize Order",
+                    screen.statusText() + "\n" + screen.bundleText(),
+                    {},
+                    "finalPrompt",
+                    {},
+                    0,
                     MessageIcon::None});
     while (!finalActions.isEmpty()) {
         const QString action = finalActions.dequeue();

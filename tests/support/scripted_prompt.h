@@ -13,10 +13,10 @@ struct PromptRecord {
     QString kind; // "message", "okCancel", "choose", "keypad", "messageBox"
     QString title;
     QString text;
-    QString detail;         // the message's second line
-    QString screen;         // list prompts: "exceptionPrompt", "orderPrompt"
-    QStringList entries;    // list prompts
-    int preselect = -1;     // list prompts
+    QString detail;      // the message's second line
+    QString screen;      // list prompts: "exceptionPrompt", "orderPrompt"
+    QStringList entries; // list prompts
+    int preselect = -1;  // list prompts
     MessageIcon icon = MessageIcon::None;
 };
 

@@ -1,7 +1,7 @@
 #include "support/station_fixture.h"
 
-#include "store/schema.h"
 #include "device/wave.h"
+#include "store/schema.h"
 
 #include <QFile>
 

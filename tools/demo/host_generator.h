@@ -8,7 +8,7 @@ namespace tarvo::tools {
 // A host data folder with realistic data: orders across several pick areas
 // (some split into parts), their index files, and the three reference files.
 struct HostOptions {
-    int orders = 12;            // order numbers; a few of them come in two parts
+    int orders = 12; // order numbers; a few of them come in two parts
     int minLines = 4;
     int maxLines = 24;
     quint32 seed = 1;

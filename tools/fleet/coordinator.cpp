@@ -1,13 +1,13 @@
 #include "fleet/coordinator.h"
 
+#include "demo/host_generator.h"
+#include "fleet/fleet_checks.h"
+#include "fleet/stable_hash.h"
 #include "host/codepage.h"
 #include "host/file_pattern.h"
-#include "fleet/fleet_checks.h"
-#include "demo/host_generator.h"
-#include "provision/provision.h"
 #include "host/queue.h"
 #include "host/reference_files.h"
-#include "fleet/stable_hash.h"
+#include "provision/provision.h"
 
 #include <QCoreApplication>
 #include <QDir>

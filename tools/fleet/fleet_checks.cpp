@@ -1,8 +1,8 @@
 #include "fleet/fleet_checks.h"
 
-#include "store/database.h"
-#include "host/file_pattern.h"
 #include "fleet/journal.h"
+#include "host/file_pattern.h"
+#include "store/database.h"
 
 #include <QDir>
 #include <QFile>

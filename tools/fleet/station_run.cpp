@@ -1,16 +1,16 @@
 #include "fleet/station_run.h"
 
-#include "store/database.h"
-#include "host/file_pattern.h"
-#include "station/finalize_flow.h"
+#include "device/sound_cue.h"
 #include "fleet/journal.h"
-#include "station/options.h"
-#include "station/order_queue.h"
 #include "fleet/picker_prompt.h"
 #include "fleet/scan_oracle.h"
-#include "device/sound_cue.h"
 #include "fleet/stable_hash.h"
+#include "host/file_pattern.h"
+#include "station/finalize_flow.h"
+#include "station/options.h"
+#include "station/order_queue.h"
 #include "station/station.h"
+#include "store/database.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "provision/provision.h"
 
-#include "provision/console_prompt.h"
+#include "device/wave.h"
 #include "host/reference_files.h"
+#include "provision/console_prompt.h"
 #include "store/schema.h"
 #include "store/settings.h"
-#include "device/wave.h"
 
 #include <QCoreApplication>
 #include <QDir>

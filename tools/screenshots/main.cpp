@@ -5,15 +5,15 @@
 // (finalize.png). The order is not completed: Finalize is left with
 // "Continue Processing".
 
-#include "store/database.h"
-#include "gui/dialogs/final_prompt.h"
 #include "demo/host_generator.h"
+#include "device/scaling.h"
+#include "device/sound_cue.h"
+#include "gui/dialogs/final_prompt.h"
+#include "gui/main/tarvo_main.h"
 #include "host/queue.h"
 #include "host/reference_files.h"
-#include "device/scaling.h"
+#include "store/database.h"
 #include "store/settings.h"
-#include "device/sound_cue.h"
-#include "gui/main/tarvo_main.h"
 #include "store/users.h"
 
 #include <QApplication>

@@ -32,14 +32,14 @@ FinalPrompt::FinalPrompt(QWidget* parent, FinalizeScreen& screen)
     setBackground(panel_, palette().color(QPalette::Window));
     auto* totalBundles = makeButton(panel_, QStringLiteral("Command3"),
                                     QStringLiteral("Total Bundles"), {10, 20, 180, 70}, 13.5);
-    bundleValue_ = makeLabel(panel_, QStringLiteral("lbl01"), QStringLiteral("0"),
-                             {200, 20, 190, 70}, 30);
+    bundleValue_ =
+        makeLabel(panel_, QStringLiteral("lbl01"), QStringLiteral("0"), {200, 20, 190, 70}, 30);
     auto* rule1 = makeFrame(panel_, QStringLiteral("Line1"), {10, 110, 380, 2});
     rule1->setFrameShape(QFrame::HLine);
     auto* location = makeButton(panel_, QStringLiteral("Command4"),
                                 QStringLiteral("Order Location"), {10, 130, 180, 70}, 13.5);
-    locationValue_ = makeLabel(panel_, QStringLiteral("lbl02"), QStringLiteral("0"),
-                               {200, 130, 190, 70}, 30);
+    locationValue_ =
+        makeLabel(panel_, QStringLiteral("lbl02"), QStringLiteral("0"), {200, 130, 190, 70}, 30);
     auto* rule2 = makeFrame(panel_, QStringLiteral("Line2"), {10, 220, 380, 2});
     rule2->setFrameShape(QFrame::HLine);
     auto* panelOk = makeButton(panel_, QStringLiteral("Command2"), QStringLiteral("OK"),

@@ -1,7 +1,7 @@
 #include "gui/dialogs/station_dialogs.h"
 
-#include "gui/platform/screen_scaling.h"
 #include "gui/dialogs/widgets.h"
+#include "gui/platform/screen_scaling.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -70,16 +70,14 @@ TarvoMsg::TarvoMsg(QWidget* parent, const QString& message, const QString& title
     auto* ok = makeButton(this, QStringLiteral("Command1"), QStringLiteral("OK"),
                           {120, 250, 79, 53}, 13.5);
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        finish();
-    });
+    connect(ok, &QPushButton::clicked, this, [this] { finish(); });
 }
 
 FrmMess::FrmMess(QWidget* parent, const QString& message, const QString& title)
     : StationDialog(parent, QStringLiteral("frmMess"), title, {78, 270, 323, 281}) {
     messageCard(this, message, {24, 20, 273, 157}, {32, 26, 255, 141});
-    auto* ok = makeButton(this, QStringLiteral("Command1"), QStringLiteral("OK"),
-                          {64, 200, 87, 57}, 13.5);
+    auto* ok =
+        makeButton(this, QStringLiteral("Command1"), QStringLiteral("OK"), {64, 200, 87, 57}, 13.5);
     auto* cancel = makeButton(this, QStringLiteral("Command2"), QStringLiteral("Cancel"),
                               {178, 200, 87, 57}, 13.5);
     ok->setDefault(true);
@@ -108,10 +106,10 @@ ListPrompt::ListPrompt(QWidget* parent, Kind kind, const QString& title, const Q
     list->addItems(entries);
     if (preselect >= 0 && preselect < entries.size())
         list->setCurrentRow(preselect);
-    auto* status = makeLabel(frame, QStringLiteral("Label2"), text,
-                             kind == Kind::Order ? QRect{10, 180, 333, 120}
-                                                 : QRect{10, 130, 333, 170},
-                             kind == Kind::Order ? 12 : 11);
+    auto* status =
+        makeLabel(frame, QStringLiteral("Label2"), text,
+                  kind == Kind::Order ? QRect{10, 180, 333, 120} : QRect{10, 130, 333, 170},
+                  kind == Kind::Order ? 12 : 11);
     status->setWordWrap(true);
     status->setTextFormat(Qt::PlainText);
     status->setAlignment(Qt::AlignCenter);
@@ -133,18 +131,18 @@ QKeyboard::QKeyboard(QWidget* parent)
     : StationDialog(parent, QStringLiteral("qKeyboard"), QStringLiteral("Quick Keyboard"),
                     {100, 150, 250, 400}) {
     setBackground(this, QColor(192, 192, 255));
-    const char* captions[4][3] = {{"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"},
-                                  {"0", "CLR", "ESC"}};
+    const char* captions[4][3] = {
+        {"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"}, {"0", "CLR", "ESC"}};
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 3; ++col) {
             const QString caption = QString::fromLatin1(captions[row][col]);
             bool isDigit = false;
             const int digit = caption.toInt(&isDigit);
-            const QString name = isDigit ? QStringLiteral("keyp(%1)").arg(digit)
+            const QString name = isDigit             ? QStringLiteral("keyp(%1)").arg(digit)
                                  : caption == u"CLR" ? QStringLiteral("Command1")
                                                      : QStringLiteral("command2");
-            auto* button = makeButton(this, name, caption,
-                                      {10 + col * 78, 10 + row * 78, 72, 72}, 18);
+            auto* button =
+                makeButton(this, name, caption, {10 + col * 78, 10 + row * 78, 72, 72}, 18);
             if (isDigit)
                 connect(button, &QPushButton::clicked, this, [this, digit] { press(digit); });
             else if (caption == u"CLR")
@@ -169,8 +167,8 @@ QKeyboard::QKeyboard(QWidget* parent)
     field_->setReadOnly(true);
     field_->setMaxLength(maxDigits);
     field_->setFocusPolicy(Qt::NoFocus);
-    ok_ = makeButton(this, QStringLiteral("command3"), QStringLiteral("OK"), {168, 330, 72, 50},
-                     18);
+    ok_ =
+        makeButton(this, QStringLiteral("command3"), QStringLiteral("OK"), {168, 330, 72, 50}, 18);
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, [this] {
         result_ = field_->text();

@@ -21,8 +21,8 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRe
     return label;
 }
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
-                        QRect geometry, double points, bool bold) {
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, QRect geometry,
+                        double points, bool bold) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setGeometry(geometry);

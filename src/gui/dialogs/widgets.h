@@ -13,8 +13,8 @@ namespace tarvo::ui {
 QFont stationFont(double points, bool bold = true);
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRect geometry,
                   double points, bool bold = true);
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
-                        QRect geometry, double points, bool bold = true);
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, QRect geometry,
+                        double points, bool bold = true);
 QFrame* makeFrame(QWidget* parent, const QString& name, QRect geometry);
 void setBackground(QWidget* widget, QColor color);
 

@@ -1,21 +1,21 @@
 #include "gui/main/tarvo_main.h"
 
-#include "gui/options/options_menu.h"
 #include "device/scaling.h"
-#include "gui/platform/screen_scaling.h"
-#include "store/settings.h"
-#include "station/finalize_flow.h"
+#include "gui/dialogs/widgets.h"
 #include "gui/main/line_grid.h"
 #include "gui/main/traffic_light.h"
-#include "gui/dialogs/widgets.h"
+#include "gui/options/options_menu.h"
+#include "gui/platform/screen_scaling.h"
+#include "station/finalize_flow.h"
+#include "store/settings.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QShowEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QTableView>
 
 namespace tarvo::ui {
@@ -64,8 +64,8 @@ void TarvoMain::buildWorkArea() {
         connect(sortButtons_[i], &QPushButton::clicked, this,
                 [this, i] { station_.sortLines(Station::LineSort(i)); });
     }
-    manualConfirm_ = makeButton(work, QStringLiteral("Command7"),
-                                QStringLiteral("Manual Confirm"), {286, 10, 69, 31}, 6.75);
+    manualConfirm_ = makeButton(work, QStringLiteral("Command7"), QStringLiteral("Manual Confirm"),
+                                {286, 10, 69, 31}, 6.75);
     manualConfirm_->setStyleSheet(QStringLiteral("padding: 0px"));
     infoButton_ = makeButton(work, QStringLiteral("Command2"), QStringLiteral("INFO"),
                              {380, 10, 47, 31}, 8.25);
@@ -172,8 +172,8 @@ void TarvoMain::buildItemPanel(QFrame* parent) {
     setBackground(itemPanel_, lightCyan);
     quantityBox_ = makeFrame(itemPanel_, QStringLiteral("quantityBox"), {126, 78, 162, 44});
     makeFrame(itemPanel_, QStringLiteral("sectionBox"), {286, 76, 143, 84});
-    const QRect places[8] = {{8, 6, 417, 48},   {8, 56, 417, 22},   {8, 86, 120, 30},
-                             {130, 80, 110, 40}, {244, 86, 40, 30}, {8, 126, 260, 30},
+    const QRect places[8] = {{8, 6, 417, 48},    {8, 56, 417, 22},   {8, 86, 120, 30},
+                             {130, 80, 110, 40}, {244, 86, 40, 30},  {8, 126, 260, 30},
                              {290, 80, 135, 36}, {290, 120, 135, 36}};
     for (int i = 0; i < 8; ++i) {
         itemDetail_[i] = makeLabel(itemPanel_, QStringLiteral("itemDetail(%1)").arg(i), {},
@@ -208,8 +208,8 @@ void TarvoMain::buildOrderInfoPanel(QFrame* parent) {
     const int rows[9] = {0, 3, 4, 5, 6, 1, 2, 7, 8};
     for (int row = 0; row < 9; ++row) {
         const int index = rows[row];
-        orderLabel_[index] = makeLabel(orderFrame_, QStringLiteral("orderLabel(%1)").arg(index),
-                                       {}, {10, 12 + row * 37, 411, 33}, 13.5);
+        orderLabel_[index] = makeLabel(orderFrame_, QStringLiteral("orderLabel(%1)").arg(index), {},
+                                       {10, 12 + row * 37, 411, 33}, 13.5);
         orderLabel_[index]->setTextFormat(Qt::PlainText);
     }
     auto* hide = makeButton(orderFrame_, QStringLiteral("Command4"),
@@ -228,8 +228,8 @@ void TarvoMain::buildQueuePanel(QFrame* parent) {
     // Every entry is one line in the same font: the list need not measure
     // each of a long queue to lay it out.
     queueList_->setUniformItemSizes(true);
-    previewPanel_ = makeFrame(queuePanel_, QStringLiteral("frmOrderHeaderDetail"),
-                              {6, 216, 417, 321});
+    previewPanel_ =
+        makeFrame(queuePanel_, QStringLiteral("frmOrderHeaderDetail"), {6, 216, 417, 321});
     for (int i = 0; i < 8; ++i) {
         previewLine_[i] = makeLabel(previewPanel_, QStringLiteral("Label1(%1)").arg(i), {},
                                     {6, 6 + i * 30, 330, 28}, 12);
@@ -238,8 +238,8 @@ void TarvoMain::buildQueuePanel(QFrame* parent) {
     }
     auto* search = makeButton(previewPanel_, QStringLiteral("Command5"), QStringLiteral("Search"),
                               {20, 258, 150, 50}, 13.5);
-    acceptButton_ = makeButton(previewPanel_, QStringLiteral("Command10"),
-                               QStringLiteral("ACCEPT"), {180, 258, 150, 50}, 13.5);
+    acceptButton_ = makeButton(previewPanel_, QStringLiteral("Command10"), QStringLiteral("ACCEPT"),
+                               {180, 258, 150, 50}, 13.5);
     greenLight_ = makeTrafficLight(previewPanel_, QStringLiteral("Image1"), TrafficLight::Green);
     redLight_ = makeTrafficLight(previewPanel_, QStringLiteral("Image2"), TrafficLight::Red);
     for (QLabel* light : {greenLight_, redLight_})

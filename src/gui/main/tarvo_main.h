@@ -103,7 +103,7 @@ private:
     QPushButton* cmdGetOrder_;
     QPushButton* cmdFinalize_;
     QPushButton* cmdDisplay_;
-    QPushButton* optionsButton_; // Command3
+    QPushButton* optionsButton_;              // Command3
     std::array<QPushButton*, 4> sortButtons_; // Command16 to Command19
     QPushButton* manualConfirm_;              // Command7
     QPushButton* infoButton_;                 // Command2

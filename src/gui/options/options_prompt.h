@@ -1,7 +1,7 @@
 #pragma once
 
-#include "station/options.h"
 #include "gui/dialogs/station_dialogs.h"
+#include "station/options.h"
 
 class QComboBox;
 class QGroupBox;
