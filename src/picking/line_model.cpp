@@ -141,7 +141,7 @@ std::optional<qint64> wholeNumber(const QVariant& value) {
 
 } // namespace
 
-LineModel::Row::Row(qint64 rowid, OrderLine&& values) : rowid(rowid) {
+LineModel::Row::Row(qint64 id, OrderLine&& values) : rowid(id) {
     set(std::move(values));
 }
 

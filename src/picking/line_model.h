@@ -130,7 +130,7 @@ private:
         std::optional<qint64> item;
         std::optional<qint64> lineNumber;
 
-        Row(qint64 rowid, OrderLine&& values);
+        Row(qint64 id, OrderLine&& values);
         void set(OrderLine&& values);
     };
 

@@ -36,8 +36,9 @@ QString versionTextFor(const QString& version) {
         .arg(v.microVersion());
 }
 
-Station::Station(StationState& state, Prompt& prompt, MainView& view, device::SoundCue& sound)
-    : state(state), dialogs(state, prompt), view(view), sound(sound) {}
+Station::Station(StationState& stationState, Prompt& prompt, MainView& mainView,
+                 device::SoundCue& soundCue)
+    : state(stationState), dialogs(stationState, prompt), view(mainView), sound(soundCue) {}
 
 void Station::startUp(const QString& programFolder, const QString& version) {
     state.appPath = programFolderPath(programFolder);
