@@ -1,5 +1,5 @@
-// Device support: the alert sound at start-up, the wave file, scaling the
-// screens to the display, and switching DESKTOP mode.
+// The screens on the display: the wave sound device, scaling the screens to
+// the display, and switching DESKTOP mode.
 
 #include "device/scaling.h"
 #include "device/wave.h"
@@ -7,9 +7,7 @@
 #include "gui/main/tarvo_main.h"
 #include "gui/platform/screen_scaling.h"
 #include "gui/platform/wave_sound.h"
-#include "station/station.h"
-#include "support/recording_view.h"
-#include "support/scripted_prompt.h"
+#include "support/scripted_station.h"
 #include "support/station_fixture.h"
 
 #include <QHeaderView>
@@ -62,75 +60,6 @@ class TestDisplay : public QObject {
     Q_OBJECT
 private slots:
     void init() { device::moduleResize() = {}; }
-
-    void soundAtStartUp_data() {
-        QTest::addColumn<QString>("soundFile"); // "" for none
-        QTest::addColumn<int>("deviceError");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("enabled");
-        QTest::newRow("present") << "tarvo.WAV" << 0 << "" << true;
-        QTest::newRow("name in small letters") << "tarvo.wav" << 0 << "" << true;
-        QTest::newRow("missing") << "" << 0
-                                 << "Enable Sound|'Sound File' not found. File Name: "
-                                    "%1tarvo.WAV\r\n\r\nSound is not enabled."
-                                 << false;
-        QTest::newRow("no audio device")
-            << "tarvo.WAV" << ENODEV << "Load Sound File|19 No audio output device" << false;
-    }
-    void soundAtStartUp() {
-        QFETCH(QString, soundFile);
-        QFETCH(int, deviceError);
-        QFETCH(QString, message);
-        QFETCH(bool, enabled);
-        StationFolder folder;
-        QFile::remove(folder.path() + "tarvo.WAV");
-        if (!soundFile.isEmpty())
-            writeFile(folder.path() + soundFile, device::alertToneWave());
-        StationState state;
-        testing::ScriptedPrompt prompt;
-        testing::RecordingView view;
-        device::SilentCue sound;
-        sound.loadFailure = {deviceError, "No audio output device"};
-        Station station(state, prompt, view, sound);
-        station.startUp(folder.path(), "1.0.0");
-
-        QStringList shown = prompt.transcript().filter(QRegularExpression("^(?!Tarvo User)"));
-        QCOMPARE(shown, message.isEmpty()
-                            ? QStringList()
-                            : QStringList{QString(message).replace("%1", folder.path())});
-        QCOMPARE(state.soundEnabled, enabled);
-        QCOMPARE(sound.loadedPath, enabled ? folder.path() + soundFile : QString());
-        QVERIFY(station.fields.formReady);
-        QCOMPARE(sound.plays, 0);
-    }
-
-    void waveFiles_data() {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("problem");
-        const QByteArray tone = device::alertToneWave();
-        QTest::newRow("alert tone") << tone << "";
-        QTest::newRow("text") << QByteArray("not a sound\r\n") << "Not a wave file";
-        QTest::newRow("cut after the header") << tone.left(44) << "The wave file holds no sound";
-        QByteArray compressed = tone;
-        compressed[20] = 2; // ADPCM
-        QTest::newRow("compressed") << compressed << "Not a PCM wave file";
-    }
-    void waveFiles() {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, problem);
-        QString why;
-        QCOMPARE(device::isPlayableWave(bytes, &why), problem.isEmpty());
-        QCOMPARE(why, problem);
-    }
-
-    void alertToneIsShortMonoPcm() {
-        const QByteArray tone = device::alertToneWave();
-        QCOMPARE(qFromLittleEndian<quint16>(tone.constData() + 22), quint16(1));  // mono
-        QCOMPARE(qFromLittleEndian<quint16>(tone.constData() + 34), quint16(16)); // bits
-        const double seconds =
-            double(tone.size() - 44) / qFromLittleEndian<quint32>(tone.constData() + 28);
-        QVERIFY2(seconds > 0.1 && seconds < 1, qPrintable(QString::number(seconds)));
-    }
 
     // The device refuses what it could not play before it looks for audio; a
     // machine without audio says so at once.
@@ -300,16 +229,12 @@ private slots:
         if (startsOn)
             writeFile(marker, "old content");
         auto main = scaledMain({1920, 1080}, program.path() + "/");
-        StationState state;
-        state.appPath = program.path() + "/";
-        testing::ScriptedPrompt prompt;
-        prompt.okCancelAnswers << answer;
-        testing::RecordingView view;
-        device::SilentCue sound;
-        Station station(state, prompt, view, sound);
+        testing::ScriptedStation run;
+        run.state.appPath = program.path() + "/";
+        run.prompt.okCancelAnswers << answer;
 
-        QCOMPARE(ui::toggleDesktopMode(station), answer == 1);
-        QCOMPARE(prompt.transcript(), QStringList{"DESKTOP MODE|" + question});
+        QCOMPARE(ui::toggleDesktopMode(run.station), answer == 1);
+        QCOMPARE(run.prompt.transcript(), QStringList{"DESKTOP MODE|" + question});
         QCOMPARE(QFile::exists(marker), markerAfter);
         if (markerAfter && answer == 1)
             QCOMPARE(QFileInfo(marker).size(), 0);

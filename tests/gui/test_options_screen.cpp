@@ -2,8 +2,8 @@
 
 #include "gui/options/options_prompt.h"
 #include "store/users.h"
-#include "support/recording_view.h"
-#include "support/scripted_prompt.h"
+#include "support/controls.h"
+#include "support/scripted_station.h"
 #include "support/station_fixture.h"
 
 #include <QComboBox>
@@ -15,18 +15,8 @@
 #include <QtTest>
 
 using namespace tarvo;
+using testing::child;
 using testing::StationFolder;
-
-namespace {
-
-template <typename T = QWidget> T* child(QWidget& parent, const QString& name) {
-    auto* widget = parent.findChild<T*>(name);
-    if (!widget)
-        qFatal("no control %s", qPrintable(name));
-    return widget;
-}
-
-} // namespace
 
 class TestOptionsScreen : public QObject {
     Q_OBJECT
@@ -35,15 +25,11 @@ private slots:
         StationFolder folder;
         folder.exec("INSERT INTO Users VALUES (7, 'ANN LEE', 'ANN', ?)",
                     {*store::hashPassword("abc")});
-        StationState state;
-        testing::ScriptedPrompt prompt;
-        testing::RecordingView view;
-        device::SilentCue sound;
-        Station station(state, prompt, view, sound);
-        station.startUp(folder.path(), "1.2.3");
-        prompt.records.clear();
+        testing::ScriptedStation run;
+        run.station.startUp(folder.path(), "1.2.3");
+        run.prompt.records.clear();
 
-        admin::OptionsPrompt screen(station, nullptr);
+        admin::OptionsPrompt screen(run.station, nullptr);
         screen.show();
         QCOMPARE(screen.windowTitle(),
                  QStringLiteral("Options - Tarvo Order Application   Version 1.2.3"));
@@ -76,7 +62,7 @@ private slots:
         QTest::keyClicks(password, "abd");
         QCOMPARE(password->displayText(), QStringLiteral("***"));
         child<QPushButton>(screen, "Command5")->click();
-        QCOMPARE(prompt.transcript(), QStringList{"USER SIGN-ON|Invalid User / Password"});
+        QCOMPARE(run.prompt.transcript(), QStringList{"USER SIGN-ON|Invalid User / Password"});
         QVERIFY(panel->isVisible());
         QCOMPARE(password->text(), QStringLiteral("abd"));
 
@@ -84,19 +70,19 @@ private slots:
         QTest::keyClicks(password, "abc   ");
         QCOMPARE(password->text(), QStringLiteral("abc  ")); // five at most
         QTest::keyClick(password, Qt::Key_Return);
-        QCOMPARE(state.userNumber, 7);
-        QCOMPARE(prompt.records.size(), 2);
-        QCOMPARE(prompt.transcript().last(),
+        QCOMPARE(run.state.userNumber, 7);
+        QCOMPARE(run.prompt.records.size(), 2);
+        QCOMPARE(run.prompt.transcript().last(),
                  QStringLiteral("Tarvo User Setting|Welcome User: 7 ANN LEE"));
         QVERIFY(panel->isHidden());
         QVERIFY(password->text().isEmpty());
         QVERIFY(menu->isEnabled() && ok->isEnabled());
         QCOMPARE(menu->currentRow(), int(admin::ContinueEntry));
-        QVERIFY(view.getOrderEnabled);
+        QVERIFY(run.view.getOrderEnabled);
 
         ok->click();
         QVERIFY(screen.isHidden());
-        QCOMPARE(state.optionsChoice, int(admin::ContinueEntry));
+        QCOMPARE(run.state.optionsChoice, int(admin::ContinueEntry));
     }
 };
 

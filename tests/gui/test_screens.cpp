@@ -5,6 +5,7 @@
 #include "gui/dialogs/line_dialogs.h"
 #include "gui/dialogs/station_dialogs.h"
 #include "gui/main/tarvo_main.h"
+#include "support/controls.h"
 #include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
 
@@ -16,16 +17,10 @@
 #include <QtTest>
 
 using namespace tarvo;
+using testing::child;
 using testing::StationFolder;
 
 namespace {
-
-template <typename T = QWidget> T* child(QWidget& parent, const QString& name) {
-    auto* widget = parent.findChild<T*>(name);
-    if (!widget)
-        qFatal("no control %s", qPrintable(name));
-    return widget;
-}
 
 struct Screen {
     testing::ScriptedPrompt prompt;

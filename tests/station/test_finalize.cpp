@@ -19,19 +19,19 @@ struct Completion : testing::HostedStation {
         state.pickArea = "7";
         state.orderLocation = "15";
         state.bundleCount = 2;
-        s.fields.currentOrderDate = QDate(2026, 6, 1);
-        station.exec("INSERT INTO Order_Header (Order_Number, PickArea, User_Number01, "
-                     "Start_Time01, Finalized01) VALUES (123, '7', 7, '08:00:00', 0)");
-        station.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Quantity_Ordered, "
-                     "Quantity_Shipped, Confirmed) VALUES (123, 1, 2, 2, 1)");
-        for (const QString& folder : {state.appPath, state.hostPath + "PND/"})
+        station.fields.currentOrderDate = QDate(2026, 6, 1);
+        folder.exec("INSERT INTO Order_Header (Order_Number, PickArea, User_Number01, "
+                    "Start_Time01, Finalized01) VALUES (123, '7', 7, '08:00:00', 0)");
+        folder.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Quantity_Ordered, "
+                    "Quantity_Shipped, Confirmed) VALUES (123, 1, 2, 2, 1)");
+        for (const QString& dir : {state.appPath, state.hostPath + "PND/"})
             for (const char* ext : {".PND", ".IDX"})
-                put(folder + base + ext, "123~CUSTOMER~\r\n");
+                put(dir + base + ext, "123~CUSTOMER~\r\n");
     }
     bool has(const QString& path) const { return QFile::exists(path); }
-    int headerRows() const { return station.scalar("SELECT count(*) FROM Order_Header").toInt(); }
+    int headerRows() const { return folder.scalar("SELECT count(*) FROM Order_Header").toInt(); }
     bool stamped() const {
-        return station.scalar("SELECT Finalized01 FROM Order_Header").toInt() == 1;
+        return folder.scalar("SELECT Finalized01 FROM Order_Header").toInt() == 1;
     }
 };
 
@@ -42,7 +42,7 @@ class TestFinalize : public QObject {
 private slots:
     void completes() {
         Completion c;
-        finalizeOrder(c.s);
+        finalizeOrder(c.station);
         QCOMPARE(c.prompt.transcript(),
                  QStringList({"FINALIZE ORDER|OK to finalize order and return to host ?",
                               "Message|Order has been completed and returned to host"}));
@@ -104,7 +104,7 @@ private slots:
             QFile::remove(c.state.hostPath + "PND/" + base + ".IDX");
             QDir().mkpath(c.state.hostPath + "PND/" + base + ".IDX");
         }
-        finalizeOrder(c.s);
+        finalizeOrder(c.station);
         QCOMPARE(c.prompt.records.last().title, lastTitle);
         QCOMPARE(c.has(c.state.appPath + base + ".RTN"), localReturn);
         QCOMPARE(c.stamped(), stampedHeader);
@@ -144,7 +144,7 @@ private slots:
         const QString rtn = c.state.hostPath + "RTN/" + base + ".RTN";
         if (returnThere)
             c.put(rtn, "earlier");
-        finalizeOrder(c.s);
+        finalizeOrder(c.station);
         QCOMPARE(c.headerRows(), completes ? 0 : 1);
         QCOMPARE(c.has(c.state.appPath + base + ".PND"), !completes);
         QVERIFY(QDir(c.state.hostPath + "PND").isEmpty());
@@ -158,8 +158,8 @@ private slots:
     void pendingFileOfAnotherArea() {
         Completion c;
         c.state.pickArea = "1";
-        c.station.exec("UPDATE Order_Header SET PickArea='1'");
-        finalizeOrder(c.s);
+        c.folder.exec("UPDATE Order_Header SET PickArea='1'");
+        finalizeOrder(c.station);
         QCOMPARE(c.prompt.records.last().title, QStringLiteral("Finalize Error"));
     }
 };

@@ -15,14 +15,14 @@ struct Flow : testing::HostedStation {
     // Lines as (category, ordered, shipped, confirmed).
     explicit Flow(const QList<std::array<double, 4>>& lines, int parts = 1) {
         state.orderNumber = 123;
-        station.exec("INSERT INTO Order_Header (Order_Number, FileCount, FileCountTotal, "
-                     "PickArea, Bundles01, Order_Location) VALUES (123, 1, ?, '7', 0, '')",
-                     {parts});
+        folder.exec("INSERT INTO Order_Header (Order_Number, FileCount, FileCountTotal, "
+                    "PickArea, Bundles01, Order_Location) VALUES (123, 1, ?, '7', 0, '')",
+                    {parts});
         int number = 0;
         for (const auto& [category, ordered, shipped, confirmed] : lines)
-            station.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Sales_Category, "
-                         "Quantity_Ordered, Quantity_Shipped, Confirmed) VALUES (123,?,?,?,?,?)",
-                         {++number, category, ordered, shipped, confirmed});
+            folder.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Sales_Category, "
+                        "Quantity_Ordered, Quantity_Shipped, Confirmed) VALUES (123,?,?,?,?,?)",
+                        {++number, category, ordered, shipped, confirmed});
     }
     QString finalStatus() const {
         for (const auto& r : prompt.records)
@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(counts->confirmedLines, 1);
         QCOMPARE(counts->exceptionLines(), 1);
         f.prompt.choiceAnswers << 1; // "Continue Processing" at the warning
-        cmdfinalize_Click(f.s);
+        cmdfinalize_Click(f.station);
         QCOMPARE(f.prompt.records[0].title == "FINALIZE ORDER", warned);
         QCOMPARE(f.finalStatus().isEmpty(), warned); // continuing shows nothing more
         if (!warned)
@@ -67,7 +67,7 @@ private slots:
 
     void totals() {
         Flow f({{1, 2, 2, 1}, {0, 5, 5, 1}, {2, 3, 3, 1}, {12, 4, 1.5, 1}});
-        cmdfinalize_Click(f.s);
+        cmdfinalize_Click(f.station);
         QCOMPARE(f.prompt.records.size(), 1); // no warning: every line confirmed
         QCOMPARE(f.finalStatus(),
                  QStringLiteral("Status: Order Complete\r\n\r\nTotal Lines = 4\r\nConfirmed Lines "
@@ -85,9 +85,9 @@ private slots:
                               << "continue";
         f.prompt.keypadAnswers << "3"
                                << "15";
-        cmdfinalize_Click(f.s);
-        QCOMPARE(f.station.scalar("SELECT Bundles01 FROM Order_Header").toDouble(), 3.0);
-        QCOMPARE(f.station.scalar("SELECT Order_Location FROM Order_Header"), QVariant("15"));
+        cmdfinalize_Click(f.station);
+        QCOMPARE(f.folder.scalar("SELECT Bundles01 FROM Order_Header").toDouble(), 3.0);
+        QCOMPARE(f.folder.scalar("SELECT Order_Location FROM Order_Header"), QVariant("15"));
         QCOMPARE(f.state.bundleCount, Decimal(3));
         QVERIFY(!f.view.calls.contains("hideItemDetail"));
 
@@ -95,7 +95,7 @@ private slots:
         f.prompt.finalActions << "bundles"
                               << "continue";
         f.prompt.keypadAnswers << "ESC";
-        cmdfinalize_Click(f.s);
+        cmdfinalize_Click(f.station);
         QVERIFY(f.finalStatus().endsWith("Bundles= 3\r\nOrder Location= 15"));
         QCOMPARE(f.state.bundleCount, Decimal(3));
     }
@@ -106,11 +106,11 @@ private slots:
         Flow f({{2, 1, 1, 1}});
         f.prompt.finalActions << "complete";
         f.prompt.choiceAnswers << 1; // "Continue" at "OK to finalize order and return to host ?"
-        cmdfinalize_Click(f.s);
+        cmdfinalize_Click(f.station);
         QCOMPARE(f.prompt.records.last().text,
                  QStringLiteral("OK to finalize order and return to host ?"));
         QVERIFY(!f.view.scanPanelVisible);
-        QCOMPARE(f.station.scalar("SELECT count(*) FROM Order_Header").toInt(), 1);
+        QCOMPARE(f.folder.scalar("SELECT count(*) FROM Order_Header").toInt(), 1);
     }
 
     void multiPartOrderOffersTheReturnedLocation() {
@@ -121,7 +121,7 @@ private slots:
         rtn.write("header\r\nLOC42\r\n");
         rtn.close();
         f.prompt.choiceAnswers << 0;
-        cmdfinalize_Click(f.s);
+        cmdfinalize_Click(f.station);
         QCOMPARE(f.prompt.records[0].entries, QStringList({"Use This Location", "Continue"}));
         QVERIFY(f.finalStatus().endsWith("Order Location= 42"));
     }

@@ -42,8 +42,8 @@ struct Folders : testing::HostedStation {
     QString secretPath = outsideDir.filePath("secret.txt");
 
     Folders() {
-        store::optionTableCheck(state.dbPath, s.dialogs);
-        store::areaTableCheck(state.dbPath, s.dialogs);
+        store::optionTableCheck(state.dbPath, station.dialogs);
+        store::areaTableCheck(state.dbPath, station.dialogs);
         put(secretPath, secret);
     }
     void link(const QString& path) { QVERIFY(QFile::link(secretPath, path)); }
@@ -51,8 +51,8 @@ struct Folders : testing::HostedStation {
     // Nothing of the secret reached the station's folders (its store among
     // them), messages or state; the outside folder holds the secret alone.
     void checkSecretKept() {
-        for (const QString& folder : {state.appPath, state.hostPath}) {
-            QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+        for (const QString& dir : {state.appPath, state.hostPath}) {
+            QDirIterator files(dir, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
                                QDirIterator::Subdirectories);
             while (files.hasNext()) {
                 QFile file(files.next());
@@ -93,12 +93,12 @@ private slots:
                     .mkdir("AAAAA.BBBB.CCCCCCCCCC.0007890101.DDDDDDDD.7.ORD"));
 
         ListView list;
-        OrderQueue queue(f.s, list);
+        OrderQueue queue(f.station, list);
         queue.listOrders();
         QCOMPARE(list.listed, QStringList({"a\\..\\:CCCCCCCCCC:000123:7"}));
         queue.accept();
         QCOMPARE(f.state.orderNumber, 123);
-        finalizeOrder(f.s);
+        finalizeOrder(f.station);
         QVERIFY(QFile::exists(f.state.hostPath + "RTN/" + plain + "_USER00007.RTN"));
         QVERIFY(QFileInfo(linked + ".ORD").isSymLink());
         QVERIFY(!list.previews.join('\n').contains("SECRET"));
@@ -117,11 +117,11 @@ private slots:
         f.put("PND/" + other + ".PND");
         f.put("PND/" + other + ".IDX");
         ListView list;
-        OrderQueue queue(f.s, list);
+        OrderQueue queue(f.station, list);
         queue.listOrders();
         queue.accept();
         QCOMPARE(f.state.pickArea, QStringLiteral("7;*"));
-        host::ReturnOrderFile(f.state, f.s.fields, f.s.dialogs);
+        host::ReturnOrderFile(f.state, f.station.fields, f.station.dialogs);
         QCOMPARE(f.files("OUT"), QStringList({mine + ".IDX", mine + ".ORD"}));
         QCOMPARE(f.files("PND"), QStringList({other + ".IDX", other + ".PND"}));
     }
@@ -141,20 +141,20 @@ private slots:
         const QString host = f.state.hostPath;
         if (operation == "returned") {
             f.link(host + "RTN/AAAAA.BBBB.CCCCCCCCCC.0001230102.DDDDDDDD.7_USER00001.RTN");
-            host::getReturnedStatus(f.state, f.s.fields, f.s.dialogs);
+            host::getReturnedStatus(f.state, f.station.fields, f.station.dialogs);
         } else if (operation == "release") {
-            f.station.exec("INSERT INTO Order_Header (Order_Number, FileCount, FileCountTotal, "
-                           "PickArea, User_Number01) VALUES (123, 1, 1, '7', 7)");
+            f.folder.exec("INSERT INTO Order_Header (Order_Number, FileCount, FileCountTotal, "
+                          "PickArea, User_Number01) VALUES (123, 1, 1, '7', 7)");
             f.link(host + "PND/" + claimedBase + ".PND");
             f.link(host + "PND/" + claimedBase + ".IDX");
-            host::ReturnOrderFile(f.state, f.s.fields, f.s.dialogs);
+            host::ReturnOrderFile(f.state, f.station.fields, f.station.dialogs);
         } else if (operation == "purge") {
             f.link(f.state.appPath + claimedBase + ".PND");
-            util_DeleteLocalFiles(f.s);
+            util_DeleteLocalFiles(f.station);
         } else {
             for (const char* name : {"scats.dat", "eu.dat", "area.dat"})
                 f.link(host + name);
-            host::refreshFromHost(f.state, f.s.dialogs);
+            host::refreshFromHost(f.state, f.station.dialogs);
         }
         f.checkSecretKept();
     }

@@ -3,8 +3,7 @@
 
 #include "station/options.h"
 #include "store/users.h"
-#include "support/recording_view.h"
-#include "support/scripted_prompt.h"
+#include "support/scripted_station.h"
 #include "support/station_fixture.h"
 
 #include <QtTest>
@@ -16,12 +15,7 @@ using testing::StationFolder;
 namespace {
 
 // One run of the station, from start-up to the options menu.
-struct Run {
-    StationState state;
-    testing::ScriptedPrompt prompt;
-    testing::RecordingView view;
-    device::SilentCue sound;
-    Station station{state, prompt, view, sound};
+struct Run : testing::ScriptedStation {
     OptionsMenu menu{station};
 
     explicit Run(const StationFolder& folder) { station.startUp(folder.path(), "1.2.3"); }

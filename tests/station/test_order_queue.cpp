@@ -47,7 +47,7 @@ QString orderName(int order, int part, int parts, const QString& area = "7") {
 
 struct Queue : testing::HostedStation {
     FakeQueueView queueView;
-    OrderQueue queue{s, queueView};
+    OrderQueue queue{station, queueView};
 
     void queueOrder(const QString& name, const QByteArray& orderFile = customer + "\r\n",
                     const QByteArray& index = "") {
@@ -159,8 +159,8 @@ private slots:
         QCOMPARE(q.files(q.state.hostPath + "PND"), QStringList({base + ".IDX", base + ".PND"}));
         QVERIFY(QFile::exists(q.state.appPath + base + ".PND"));
         QCOMPARE(q.state.orderNumber, 123);
-        QCOMPARE(q.station.scalar("SELECT count(*) FROM Order_Detail").toInt(), 1);
-        QCOMPARE(q.station.scalar("SELECT PickArea FROM Order_Header"), QVariant("7"));
+        QCOMPARE(q.folder.scalar("SELECT count(*) FROM Order_Detail").toInt(), 1);
+        QCOMPARE(q.folder.scalar("SELECT PickArea FROM Order_Header"), QVariant("7"));
         QVERIFY(q.view.calls.contains("enableDetails"));
         QVERIFY(!q.queueView.queueShown);
     }
@@ -174,7 +174,7 @@ private slots:
         q.queue.accept();
         QCOMPARE(q.files(q.state.hostPath + "OUT"), QStringList({name.chopped(4) + ".IDX", name}));
         QCOMPARE(q.files(q.state.hostPath + "PND"), QStringList());
-        QCOMPARE(q.station.scalar("SELECT count(*) FROM Order_Detail").toInt(), 0);
+        QCOMPARE(q.folder.scalar("SELECT count(*) FROM Order_Detail").toInt(), 0);
         QCOMPARE(q.state.orderNumber, -1);
         QVERIFY(q.prompt.records.last().title.startsWith("Load Order "));
         QVERIFY(q.view.calls.last() == "disableDetails");

@@ -2,9 +2,7 @@
 // the reload, the detail panel, the row change, the sort and filter dialogs
 // and the Display dialog, answered by a scripted picker.
 
-#include "station/station.h"
-#include "support/recording_view.h"
-#include "support/scripted_prompt.h"
+#include "support/scripted_station.h"
 #include "support/station_fixture.h"
 
 #include <QtTest>
@@ -16,13 +14,8 @@ namespace {
 
 // A started station whose tables hold the sample order, resumed as the
 // order in hand.
-struct Run {
+struct Run : testing::ScriptedStation {
     StationFolder folder;
-    StationState state;
-    testing::ScriptedPrompt prompt;
-    testing::RecordingView view;
-    device::SilentCue sound;
-    Station station{state, prompt, view, sound};
 
     explicit Run(const QString& workSection = "ALL") {
         folder.addSampleOrder();

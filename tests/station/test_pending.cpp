@@ -17,16 +17,16 @@ struct Pending : testing::HostedStation {
     explicit Pending(bool withOrder = true) {
         if (!withOrder)
             return;
-        station.exec("INSERT INTO Order_Header (Order_Number, Order_Date, FileCount, "
-                     "FileCountTotal, PickArea, User_Number01, Bundles01, Order_Location) "
-                     "VALUES (123, '2026-06-01', 1, 1, '7', 7, 3, '15')");
-        station.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Quantity_Ordered, "
-                     "Quantity_Shipped, Confirmed, Sales_Category) VALUES (123, 1, 2, 1, 0, 2)");
-        for (const QString& folder : {state.appPath, state.hostPath + "PND/"})
+        folder.exec("INSERT INTO Order_Header (Order_Number, Order_Date, FileCount, "
+                    "FileCountTotal, PickArea, User_Number01, Bundles01, Order_Location) "
+                    "VALUES (123, '2026-06-01', 1, 1, '7', 7, 3, '15')");
+        folder.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Quantity_Ordered, "
+                    "Quantity_Shipped, Confirmed, Sales_Category) VALUES (123, 1, 2, 1, 0, 2)");
+        for (const QString& dir : {state.appPath, state.hostPath + "PND/"})
             for (const char* ext : {".PND", ".IDX"})
-                put(folder + base + "_USER00007" + ext);
+                put(dir + base + "_USER00007" + ext);
     }
-    int orders() const { return station.scalar("SELECT count(*) FROM Order_Header").toInt(); }
+    int orders() const { return folder.scalar("SELECT count(*) FROM Order_Header").toInt(); }
 };
 
 } // namespace
@@ -36,7 +36,7 @@ class TestPending : public QObject {
 private slots:
     void noOrder() {
         Pending p(false);
-        checkForPending(p.s);
+        checkForPending(p.station);
         QVERIFY(p.prompt.records.isEmpty());
         QCOMPARE(p.state.orderNumber, -1);
         QVERIFY(!p.view.scanPanelVisible);
@@ -67,7 +67,7 @@ private slots:
         Pending p;
         for (int answer : answers)
             p.prompt.choiceAnswers << answer;
-        checkForPending(p.s);
+        checkForPending(p.station);
         QCOMPARE(p.prompt.records[0].screen, QStringLiteral("orderPrompt"));
         QCOMPARE(p.prompt.records[0].entries,
                  QStringList({"Resume Order", "Return Order", "Clear Order"}));
@@ -78,7 +78,7 @@ private slots:
             QVERIFY(p.view.calls.contains("enableDetails"));
             QCOMPARE(p.state.orderLocation, QStringLiteral("15"));
             QCOMPARE(p.state.bundleCount, Decimal(3));
-            QCOMPARE(p.s.fields.currentOrderDate, QDate(2026, 6, 1));
+            QCOMPARE(p.station.fields.currentOrderDate, QDate(2026, 6, 1));
         }
         const bool returned = answers == QList<int>{1, 0};
         QCOMPARE(p.files("OUT"),
@@ -90,7 +90,7 @@ private slots:
         Pending p;
         p.state.hostPath = "/no/such/host/";
         p.prompt.choiceAnswers << 1 << 0;
-        checkForPending(p.s);
+        checkForPending(p.station);
         QCOMPARE(p.prompt.records.last().title, QStringLiteral("Check Host Status"));
         QCOMPARE(p.orders(), 1);
         QCOMPARE(p.state.orderNumber, 123);

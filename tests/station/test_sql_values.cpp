@@ -24,19 +24,19 @@ class TestSqlValues : public QObject {
 private slots:
     void sqlInValuesStaysText() {
         testing::HostedStation h;
-        store::areaTableCheck(h.state.dbPath, h.s.dialogs);
-        store::optionTableCheck(h.state.dbPath, h.s.dialogs);
+        store::areaTableCheck(h.state.dbPath, h.station.dialogs);
+        store::optionTableCheck(h.state.dbPath, h.station.dialogs);
         const QByteArray text = hostile.toLatin1();
         const QByteArray trick = quoteTrick.toLatin1();
         h.put("scats.dat", "03~" + text + "\r\n20~" + text + "\r\n");
         h.put("eu.dat", text + "~" + text + "~" + trick + "~1~\r\n");
         h.put("area.dat", "1~A~" + text + "\r\n");
-        host::refreshFromHost(h.state, h.s.dialogs);
+        host::refreshFromHost(h.state, h.station.dialogs);
         h.put(h.state.appPath + "o.PND", "123~C1~" + text + "~~~~~~~06/01/2026~\r\n123~1~" + trick +
                                              "~L~1~~2003~" + text + "~~~1~1~1~~~~0~\r\n");
         h.put(h.state.appPath + "o.IDX", "12345~2003~1~123~\r\n");
-        QVERIFY(host::loadOrderDetail(h.state, h.s.fields, h.s.dialogs, h.state.appPath + "o.PND",
-                                      h.state.appPath + "o.IDX"));
+        QVERIFY(host::loadOrderDetail(h.state, h.station.fields, h.station.dialogs,
+                                      h.state.appPath + "o.PND", h.state.appPath + "o.IDX"));
         QVERIFY2(h.prompt.records.isEmpty(), qPrintable(h.prompt.transcript().join("\n")));
 
         const QString stored =
@@ -46,12 +46,12 @@ private slots:
             "(SELECT PickAreaDescription FROM Areas) || '|' || "
             "(SELECT C_Name FROM Order_Header) || '|' || "
             "(SELECT Section || Description FROM Order_Detail)";
-        QCOMPARE(h.station.scalar(stored).toString(),
+        QCOMPARE(h.folder.scalar(stored).toString(),
                  QStringList(
                      {hostile, hostile, hostile + hostile, hostile, hostile, quoteTrick + hostile})
                      .join('|'));
 
-        QCOMPARE(h.station.scalar("SELECT UserPassword LIKE '$argon2id$%' FROM Users").toInt(), 1);
+        QCOMPARE(h.folder.scalar("SELECT UserPassword LIKE '$argon2id$%' FROM Users").toInt(), 1);
 
         // The sign-on looks up the typed identifier and checks the password
         // against the hash alone.
@@ -71,11 +71,11 @@ private slots:
         for (const auto& [section, lines] : {std::pair{quoteTrick, 1}, {"' OR 1=1 --", 0}}) {
             fields.sectionFilterClause = section;
             const picking::LineQuery query = picking::buildLineQuery(h.state, fields);
-            const auto rows = h.station.db().select(query.sql, query.params);
+            const auto rows = h.folder.db().select(query.sql, query.params);
             QVERIFY(rows);
             QCOMPARE(int(rows->size()), lines);
         }
-        QCOMPARE(h.station.scalar("SELECT count(*) FROM sqlite_master WHERE type='table'").toInt(),
+        QCOMPARE(h.folder.scalar("SELECT count(*) FROM sqlite_master WHERE type='table'").toInt(),
                  7);
     }
 };

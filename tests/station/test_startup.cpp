@@ -1,24 +1,22 @@
 // The start-up sequence without widgets: database checks, settings, category
-// names, the section's filter, the greeting and the state without an order.
+// names, the section's filter, the greeting, the state without an order and
+// the alert sound.
 
-#include "station/station.h"
-#include "support/recording_view.h"
-#include "support/scripted_prompt.h"
+#include "device/wave.h"
+#include "support/scripted_station.h"
 #include "support/station_fixture.h"
 
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <cerrno>
 
 using namespace tarvo;
 using testing::StationFolder;
 
 namespace {
 
-struct Run {
-    StationState state;
-    testing::ScriptedPrompt prompt;
-    testing::RecordingView view;
-    device::SilentCue sound;
-    Station station{state, prompt, view, sound};
+struct Run : testing::ScriptedStation {
 
     explicit Run(const QString& folder) { station.startUp(folder, "1.2.3"); }
 };
@@ -161,6 +159,46 @@ private slots:
         QCOMPARE(run.state.userNumber, 0);
         QCOMPARE(run.state.userName, QStringLiteral("N/A"));
         QVERIFY(run.prompt.records[0].text.contains("Please SIGN-ON"));
+    }
+
+    void soundAtStartUp_data() {
+        QTest::addColumn<QString>("soundFile"); // "" for none
+        QTest::addColumn<int>("deviceError");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("present") << "tarvo.WAV" << 0 << "" << true;
+        QTest::newRow("name in small letters") << "tarvo.wav" << 0 << "" << true;
+        QTest::newRow("missing") << "" << 0
+                                 << "Enable Sound|'Sound File' not found. File Name: "
+                                    "%1tarvo.WAV\r\n\r\nSound is not enabled."
+                                 << false;
+        QTest::newRow("no audio device")
+            << "tarvo.WAV" << ENODEV << "Load Sound File|19 No audio output device" << false;
+    }
+    void soundAtStartUp() {
+        QFETCH(QString, soundFile);
+        QFETCH(int, deviceError);
+        QFETCH(QString, message);
+        QFETCH(bool, enabled);
+        StationFolder folder;
+        QFile::remove(folder.path() + "tarvo.WAV");
+        if (!soundFile.isEmpty()) {
+            QFile file(folder.path() + soundFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(device::alertToneWave());
+        }
+        testing::ScriptedStation run;
+        run.sound.loadFailure = {deviceError, "No audio output device"};
+        run.station.startUp(folder.path(), "1.0.0");
+
+        QStringList shown = run.prompt.transcript().filter(QRegularExpression("^(?!Tarvo User)"));
+        QCOMPARE(shown, message.isEmpty()
+                            ? QStringList()
+                            : QStringList{QString(message).replace("%1", folder.path())});
+        QCOMPARE(run.state.soundEnabled, enabled);
+        QCOMPARE(run.sound.loadedPath, enabled ? folder.path() + soundFile : QString());
+        QVERIFY(run.station.fields.formReady);
+        QCOMPARE(run.sound.plays, 0);
     }
 };
 

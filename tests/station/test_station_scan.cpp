@@ -18,7 +18,7 @@ private slots:
             q.state.soundEnabled = enabled;
             int messagesWhenPlayed = -1;
             q.sound.onPlay = [&] { messagesWhenPlayed = int(q.prompt.records.size()); };
-            q.s.scanEntry("99999");
+            q.station.scanEntry("99999");
             QCOMPARE(q.prompt.transcript(),
                      QStringList({"Message|Entered UPC/Item Number was not found"}));
             QCOMPARE(q.sound.plays, enabled ? 1 : 0);
@@ -31,20 +31,20 @@ private slots:
     void scanConfirmsThroughTheLineList() {
         testing::HostedStation q;
         q.state.orderNumber = 123;
-        q.station.exec("INSERT INTO Order_Header (Order_Number, PickArea, Bundles01) "
-                       "VALUES (123, '7', 0)");
+        q.folder.exec("INSERT INTO Order_Header (Order_Number, PickArea, Bundles01) "
+                      "VALUES (123, '7', 0)");
         for (int line : {1, 2})
-            q.station.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Section, "
-                           "Sales_Category, Item_Number, Description, Quantity_Ordered, "
-                           "Quantity_Shipped, Exception_Code, Confirmed, CaseCount) "
-                           "VALUES (123, ?, 'A', 2, ?, 'ITEM', 1, 0, 0, 0, 1)",
-                           {line, 1000 + line});
-        q.station.exec("INSERT INTO UPC VALUES (555, 1002, 0, 123)");
-        q.s.refreshOrderData();
-        QCOMPARE(q.s.lines.rowCount(), 2);
-        q.s.scanEntry("555");
-        QCOMPARE(q.s.lines.rowCount(), 1);
-        QCOMPARE(q.station.scalar("SELECT Line_Number FROM Order_Detail WHERE Confirmed=1"),
+            q.folder.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Section, "
+                          "Sales_Category, Item_Number, Description, Quantity_Ordered, "
+                          "Quantity_Shipped, Exception_Code, Confirmed, CaseCount) "
+                          "VALUES (123, ?, 'A', 2, ?, 'ITEM', 1, 0, 0, 0, 1)",
+                          {line, 1000 + line});
+        q.folder.exec("INSERT INTO UPC VALUES (555, 1002, 0, 123)");
+        q.station.refreshOrderData();
+        QCOMPARE(q.station.lines.rowCount(), 2);
+        q.station.scanEntry("555");
+        QCOMPARE(q.station.lines.rowCount(), 1);
+        QCOMPARE(q.folder.scalar("SELECT Line_Number FROM Order_Detail WHERE Confirmed=1"),
                  QVariant(2));
         QVERIFY(q.prompt.records.isEmpty());
     }

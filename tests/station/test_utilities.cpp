@@ -1,12 +1,10 @@
 // The utilities of the options screen: the signed update program and the
-// purge of the order working files. (DESKTOP mode: test_device.)
+// purge of the order working files. (DESKTOP mode: test_display.)
 
 #include "host/host_files.h"
-#include "station/station.h"
 #include "station/update_signature.h"
 #include "station/utilities.h"
-#include "support/recording_view.h"
-#include "support/scripted_prompt.h"
+#include "support/scripted_station.h"
 
 #include <QtTest>
 
@@ -22,13 +20,8 @@ struct RecordingClipboard : Clipboard {
 };
 
 // A program folder and a host folder, with a station on them.
-struct Setup {
+struct Setup : testing::ScriptedStation {
     QTemporaryDir dir;
-    StationState state;
-    testing::ScriptedPrompt prompt;
-    testing::RecordingView view;
-    device::SilentCue sound;
-    Station station{state, prompt, view, sound};
     RecordingClipboard clipboard;
 
     Setup() {

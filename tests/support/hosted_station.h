@@ -1,9 +1,7 @@
 #pragma once
 
-#include "station/station.h"
 #include "store/schema.h"
-#include "support/recording_view.h"
-#include "support/scripted_prompt.h"
+#include "support/scripted_station.h"
 #include "support/station_fixture.h"
 
 #include <QDir>
@@ -12,23 +10,22 @@
 
 namespace tarvo::testing {
 
-// A station without widgets in a temporary program folder, beside a host data
-// folder with its OUT, PND and RTN folders, user 7 signed on.
-struct HostedStation {
-    StationFolder station;
+// A program folder and a host folder; a base, so that they outlive the
+// station that works in them.
+struct StationFolders {
+    StationFolder folder;
     QTemporaryDir hostDir;
-    StationState state;
-    ScriptedPrompt prompt;
-    RecordingView view;
-    device::SilentCue sound;
-    Station s{state, prompt, view, sound};
+};
 
+// A scripted station in a temporary program folder, beside a host data
+// folder with its OUT, PND and RTN folders, user 7 signed on.
+struct HostedStation : StationFolders, ScriptedStation {
     HostedStation() {
         for (const char* sub : {"OUT", "PND", "RTN"})
             QDir(hostDir.path()).mkpath(sub);
-        store::patchCheck(station.dbPath());
-        state.appPath = station.path();
-        state.dbPath = station.dbPath();
+        store::patchCheck(folder.dbPath());
+        state.appPath = folder.path();
+        state.dbPath = folder.dbPath();
         state.hostPath = hostDir.path() + "/";
         state.userNumber = 7;
         state.workSection = "ALL";
@@ -40,8 +37,8 @@ struct HostedStation {
             qFatal("cannot write %s", qPrintable(path));
     }
     // The files of a folder; a relative path lies in the host folder.
-    QStringList files(const QString& folder) const {
-        return QDir(QDir::isAbsolutePath(folder) ? folder : state.hostPath + folder)
+    QStringList files(const QString& path) const {
+        return QDir(QDir::isAbsolutePath(path) ? path : state.hostPath + path)
             .entryList(QDir::Files, QDir::Name);
     }
 };
