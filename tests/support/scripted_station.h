@@ -16,11 +16,6 @@ struct ScriptedStation {
     RecordingView view;
     device::SilentCue sound;
     Station station{state, prompt, view, sound};
-
-    ScriptedStation() = default;
-    // The station holds references to the parts beside it.
-    ScriptedStation(const ScriptedStation&) = delete;
-    ScriptedStation& operator=(const ScriptedStation&) = delete;
 };
 
 } // namespace tarvo::testing
