@@ -44,7 +44,18 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
+// Flushes a file to disk. A file system that has no flush at all (some FUSE
+// and network mounts answer EINVAL or ENOSYS) hands the data to its server
+// at close, whose answer the caller checks.
+bool flushFile(int fd) {
+    if (::fsync(fd) == 0)
+        return true;
+    return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
+}
+
 // Flushes a folder's entries, so a rename into it survives a power loss.
+// Shares that refuse to flush a folder are not an error: the file in it is
+// written and renamed, and the server keeps its own folders.
 void syncFolder(const QString& file) {
     const int fd = ::open(nativePath(QFileInfo(file).absolutePath()).constData(),
                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -60,22 +71,62 @@ Failure systemFailure(int error, const QString& path) {
     return {error, QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": ") + path};
 }
 
+namespace {
+
+// Errors that say a call or one of its flags is not available on this file
+// system (a FUSE or SMB mount has no no-replace rename; SMB and some NAS
+// exports have no hard links), as opposed to a failure of this one call.
+bool unsupported(int error) {
+    switch (error) {
+    case EINVAL:
+    case ENOSYS:
+    case EOPNOTSUPP:
+    case EPERM:
+    case EXDEV:
+    case EMLINK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The no-replace rename where the file system offers it, else a hard link
+// and the unlink of the source, else a plain rename into a name seen free.
+// The last can replace a file that appears between the look and the rename;
+// the station's renames go to names that only its own claim makes, and the
+// source's rename still succeeds for one caller only.
+int renameWithoutReplacing(const QByteArray& source, const QByteArray& target) {
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return 0;
+    if (errno == EPERM || !unsupported(errno))
+        return -1;
+    if (::link(source.constData(), target.constData()) == 0) {
+        if (::unlink(source.constData()) == 0)
+            return 0;
+        const int error = errno;
+        ::unlink(target.constData());
+        errno = error;
+        return -1;
+    }
+    if (!unsupported(errno))
+        return -1;
+    struct stat info;
+    if (::lstat(target.constData(), &info) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (errno != ENOENT)
+        return -1;
+    return ::rename(source.constData(), target.constData());
+}
+
+} // namespace
+
 bool renameNoReplace(const QString& from, const QString& to, Failure* failure) {
     const QByteArray source = nativePath(from);
     const QByteArray target = nativePath(to);
-    int result =
-        ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without the flag: a hard link fails when the target
-        // exists, so link then unlink never replaces.
-        result = ::link(source.constData(), target.constData());
-        if (result == 0 && ::unlink(source.constData()) != 0) {
-            const int error = errno;
-            ::unlink(target.constData());
-            return fail(failure, error, from);
-        }
-    }
-    if (result == 0)
+    if (renameWithoutReplacing(source, target) == 0)
         return true;
     const int error = errno;
     // Only an uncertain answer is checked: a missing source means another
@@ -114,7 +165,7 @@ bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure
     const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return fail(failure, errno, target);
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+    if (!writeAll(fd, bytes) || !flushFile(fd)) {
         const int error = errno;
         ::close(fd);
         ::unlink(tempPath.constData());

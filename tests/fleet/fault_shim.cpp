@@ -7,6 +7,9 @@
 // writing). At the k-th such call it either fails the call with the chosen
 // error (once, or that call and every later one), or lets the call run and
 // then renames the prefix folder away, as a share that drops off the network.
+//
+// Apart from the faults it can make a folder answer as a share without hard
+// links, no-replace rename or flush (tarvo_fault_share).
 
 #include "fault_shim.h"
 
@@ -14,6 +17,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
@@ -38,6 +42,20 @@ int calls = 0;
 int fired = 0;
 constexpr int maxFd = 4096;
 bool tracked[maxFd]; // descriptors opened for writing under the prefix
+// The share's folder, ending with "/"; empty: no share. A program that
+// does not arm the library itself names it in TARVO_FAULT_SHARE.
+std::string withSlash(const char* path) {
+    std::string prefix = path ? path : "";
+    if (!prefix.empty() && prefix.back() != '/')
+        prefix += '/';
+    return prefix;
+}
+
+std::string& sharePrefix() {
+    static std::string prefix = withSlash(std::getenv("TARVO_FAULT_SHARE"));
+    return prefix;
+}
+bool onShare[maxFd]; // descriptors opened under the share
 
 template <typename F> F real(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
@@ -45,6 +63,19 @@ template <typename F> F real(const char* name) {
 
 bool under(const char* path) {
     return armed && path && std::strncmp(path, plan.prefix.c_str(), plan.prefix.size()) == 0;
+}
+
+bool onSharePath(const char* path) {
+    const std::string& prefix = sharePrefix();
+    return !prefix.empty() && path &&
+           (std::strncmp(path, prefix.c_str(), prefix.size()) == 0 ||
+            std::string(path) + "/" == prefix);
+}
+
+// The share's answer to a call it does not offer.
+int refused(int error) {
+    errno = error;
+    return -1;
 }
 
 bool underAt(int dirfd, const char* path) {
@@ -105,9 +136,11 @@ bool writes(int flags) {
     return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
 }
 
-int track(int fd, bool matches, int flags) {
-    if (fd >= 0 && fd < maxFd)
+int track(int fd, bool matches, int flags, bool shared) {
+    if (fd >= 0 && fd < maxFd) {
         tracked[fd] = matches && writes(flags);
+        onShare[fd] = shared;
+    }
     return fd;
 }
 
@@ -124,7 +157,7 @@ int openCommon(const char* name, int dirfd, const char* path, int flags, mode_t 
         return real<int (*)(const char*, int, ...)>(name)(path, flags, mode);
     });
 
-    return track(fd, matches, flags);
+    return track(fd, matches, flags, onSharePath(path));
 }
 
 } // namespace
@@ -142,6 +175,10 @@ void tarvo_fault_arm(const char* prefix, unsigned kinds, int k, int persistent, 
 
 void tarvo_fault_clear() {
     armed = false;
+}
+
+void tarvo_fault_share(const char* prefix) {
+    sharePrefix() = withSlash(prefix);
 }
 
 int tarvo_fault_calls() {
@@ -187,7 +224,7 @@ int openat64(int dirfd, const char* path, int flags, ...) {
 int close(int fd) {
     static const auto next = real<int (*)(int)>("close");
     if (fd >= 0 && fd < maxFd)
-        tracked[fd] = false;
+        tracked[fd] = onShare[fd] = false;
     return next(fd);
 }
 
@@ -197,12 +234,20 @@ ssize_t write(int fd, const void* buffer, size_t count) {
     return guarded(fault::Write, matches, [&] { return next(fd, buffer, count); });
 }
 
+bool flushRefused(int fd) {
+    return fd >= 0 && fd < maxFd && onShare[fd];
+}
+
 int fsync(int fd) {
+    if (flushRefused(fd))
+        return refused(EINVAL);
     const bool matches = armed && fd >= 0 && fd < maxFd && tracked[fd];
     return guarded(fault::Fsync, matches, [&] { return real<int (*)(int)>("fsync")(fd); });
 }
 
 int fdatasync(int fd) {
+    if (flushRefused(fd))
+        return refused(EINVAL);
     const bool matches = armed && fd >= 0 && fd < maxFd && tracked[fd];
     return guarded(fault::Fsync, matches, [&] { return real<int (*)(int)>("fdatasync")(fd); });
 }
@@ -220,6 +265,8 @@ int renameat(int fromfd, const char* from, int tofd, const char* to) {
 }
 
 int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned flags) {
+    if (flags != 0 && (onSharePath(from) || onSharePath(to)))
+        return refused(EINVAL);
     return guarded(fault::Rename, underAt(fromfd, from) || underAt(tofd, to), [&] {
         return real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(
             fromfd, from, tofd, to, flags);
@@ -227,11 +274,15 @@ int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned f
 }
 
 int link(const char* from, const char* to) {
+    if (onSharePath(from) || onSharePath(to))
+        return refused(EPERM);
     return guarded(fault::Link, under(from) || under(to),
                    [&] { return real<int (*)(const char*, const char*)>("link")(from, to); });
 }
 
 int linkat(int fromfd, const char* from, int tofd, const char* to, int flags) {
+    if (onSharePath(from) || onSharePath(to))
+        return refused(EPERM);
     return guarded(fault::Link, underAt(fromfd, from) || underAt(tofd, to), [&] {
         return real<int (*)(int, const char*, int, const char*, int)>("linkat")(fromfd, from, tofd,
                                                                                 to, flags);

@@ -24,6 +24,11 @@ extern "C" {
 void tarvo_fault_arm(const char* prefix, unsigned kinds, int k, int persistent, int error,
                      int vanish);
 void tarvo_fault_clear();
+// Makes the folder under the prefix answer as an SMB share mounted through
+// FUSE does: no no-replace rename (EINVAL), no hard links (EPERM), no flush
+// of files or folders (EINVAL). A null prefix ends it. At load the library
+// takes the prefix from TARVO_FAULT_SHARE when set.
+void tarvo_fault_share(const char* prefix);
 // Calls of the armed kinds counted, and faults injected, since the arming.
 int tarvo_fault_calls();
 int tarvo_fault_fired();

@@ -5,6 +5,9 @@
 // real name in OUT, PND or RTN, each order in one place, the station said
 // so and runs on; after the fault clears the step succeeds when tried again.
 //
+// With --share the host folder answers as an SMB share mounted through FUSE:
+// no hard links, no no-replace rename, no flush of files or folders.
+//
 // Run with LD_PRELOAD naming the fault library; prints one line per step
 // and exits 0 when every check held.
 
@@ -47,12 +50,14 @@ struct Controls {
     decltype(&tarvo_fault_clear) clear = nullptr;
     decltype(&tarvo_fault_calls) calls = nullptr;
     decltype(&tarvo_fault_fired) fired = nullptr;
+    decltype(&tarvo_fault_share) share = nullptr;
     bool load() {
         arm = reinterpret_cast<decltype(arm)>(dlsym(RTLD_DEFAULT, "tarvo_fault_arm"));
         clear = reinterpret_cast<decltype(clear)>(dlsym(RTLD_DEFAULT, "tarvo_fault_clear"));
         calls = reinterpret_cast<decltype(calls)>(dlsym(RTLD_DEFAULT, "tarvo_fault_calls"));
         fired = reinterpret_cast<decltype(fired)>(dlsym(RTLD_DEFAULT, "tarvo_fault_fired"));
-        return arm && clear && calls && fired;
+        share = reinterpret_cast<decltype(share)>(dlsym(RTLD_DEFAULT, "tarvo_fault_share"));
+        return arm && clear && calls && fired && share;
     }
 } shim;
 
@@ -173,6 +178,8 @@ struct Fault {
 class Sweep {
 public:
     explicit Sweep(const QString& root) : root_(root) {}
+    // From the next run on, the host folder answers as a share.
+    void emulateShare() { share_ = true; }
 
     bool prepare();
     // Runs the step once with the fault; the number of calls it counted.
@@ -190,6 +197,7 @@ private:
 
     QString root_;
     QString runRoot_;
+    bool share_ = false;
     QMap<QString, QByteArray> orders_; // queue name -> bytes, for the ORD and IDX files
     int injected_ = 0;
     int runs_ = 0;
@@ -229,10 +237,14 @@ bool Sweep::prepare() {
 }
 
 void Sweep::reset() {
+    // The copies are the test's own, made as on a local disk.
+    shim.share(nullptr);
     QDir(runRoot_).removeRecursively();
     QDir(runRoot_ + "/host.gone").removeRecursively();
     copyTree(root_ + "/template/host", runRoot_ + "/host");
     copyTree(root_ + "/template/station", runRoot_ + "/station");
+    if (share_)
+        shim.share((runRoot_ + "/host").toLocal8Bit().constData());
 }
 
 // Every file under a real name is whole, and every order file is in exactly
@@ -390,6 +402,12 @@ int main(int argc, char* argv[]) {
     Sweep sweep(root.path());
     if (!sweep.prepare())
         return 1;
+    if (app.arguments().contains("--share")) {
+        sweep.emulateShare();
+        out() << "the host folder answers as a share without hard links, no-replace rename "
+                 "or flush"
+              << Qt::endl;
+    }
     for (Step step : {Step::Claim, Step::Finalize, Step::Release}) {
         const int calls = sweep.run(step, Fault{});
         const int before = sweep.injected();

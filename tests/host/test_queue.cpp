@@ -281,8 +281,17 @@ private slots:
     }
 
     // Several station processes claim from one queue at once: every order is
-    // claimed exactly once and no pair is lost or split.
+    // claimed exactly once and no pair is lost or split, also where the host
+    // folder is a share without hard links and no-replace rename (the fault
+    // library makes it answer so).
+    void claimRace_data() {
+        QTest::addColumn<bool>("share");
+        QTest::newRow("local disk") << false;
+        QTest::newRow("share without links") << true;
+    }
+
     void claimRace() {
+        QFETCH(bool, share);
         HostFolder h;
         const int orders = 60;
         for (int i = 1; i <= orders; ++i) {
@@ -294,6 +303,13 @@ private slots:
         QList<QProcess*> stations;
         for (int user = 1; user <= 4; ++user) {
             auto* p = new QProcess(this);
+            if (share) {
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert("LD_PRELOAD", TARVO_FAULT_SHIM);
+                env.insert("TARVO_FAULT_SHARE", h.host());
+                env.insert("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0");
+                p->setProcessEnvironment(env);
+            }
             QDir(h.dir.path()).mkpath(QString("app%1").arg(user));
             p->start(worker, {h.host(), h.dir.path() + QString("/app%1/").arg(user),
                               QString::number(user)});
