@@ -6,10 +6,12 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tarvo::host {
@@ -65,14 +67,6 @@ void syncFolder(const QString& file) {
     }
 }
 
-} // namespace
-
-Failure systemFailure(int error, const QString& path) {
-    return {error, QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": ") + path};
-}
-
-namespace {
-
 // Errors that say a call or one of its flags is not available on this file
 // system (a FUSE or SMB mount has no no-replace rename; SMB and some NAS
 // exports have no hard links), as opposed to a failure of this one call.
@@ -121,12 +115,31 @@ int renameWithoutReplacing(const QByteArray& source, const QByteArray& target) {
     return ::rename(source.constData(), target.constData());
 }
 
+// A file that another station or the host holds open cannot be renamed or
+// deleted on an SMB share (a sharing violation, EBUSY). Such a hold lasts as
+// long as a read, so the call is tried again for about two seconds.
+template <typename Call> int whileBusy(Call call) {
+    constexpr int pausesMs[] = {10, 20, 40, 80, 150, 200, 250, 300, 400, 500};
+    for (const int pause : pausesMs) {
+        if (call() == 0)
+            return 0;
+        if (errno != EBUSY)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    }
+    return call();
+}
+
 } // namespace
+
+Failure systemFailure(int error, const QString& path) {
+    return {error, QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": ") + path};
+}
 
 bool renameNoReplace(const QString& from, const QString& to, Failure* failure) {
     const QByteArray source = nativePath(from);
     const QByteArray target = nativePath(to);
-    if (renameWithoutReplacing(source, target) == 0)
+    if (whileBusy([&] { return renameWithoutReplacing(source, target); }) == 0)
         return true;
     const int error = errno;
     // Only an uncertain answer is checked: a missing source means another
@@ -137,7 +150,9 @@ bool renameNoReplace(const QString& from, const QString& to, Failure* failure) {
 }
 
 bool replaceFile(const QString& from, const QString& to, Failure* failure) {
-    if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0)
+    const QByteArray source = nativePath(from);
+    const QByteArray target = nativePath(to);
+    if (whileBusy([&] { return ::rename(source.constData(), target.constData()); }) != 0)
         return fail(failure, errno, from);
     syncFolder(to);
     return true;
@@ -171,7 +186,9 @@ bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure
         ::unlink(tempPath.constData());
         return fail(failure, error, target);
     }
-    if (::close(fd) != 0 || ::rename(tempPath.constData(), nativePath(target).constData()) != 0) {
+    const QByteArray targetPath = nativePath(target);
+    if (::close(fd) != 0 ||
+        whileBusy([&] { return ::rename(tempPath.constData(), targetPath.constData()); }) != 0) {
         const int error = errno;
         ::unlink(tempPath.constData());
         return fail(failure, error, target);
@@ -221,7 +238,8 @@ bool copyFileAtomically(const QString& source, const QString& target, Failure* f
 }
 
 bool deleteFile(const QString& path, Failure* failure) {
-    if (::unlink(nativePath(path).constData()) != 0)
+    const QByteArray file = nativePath(path);
+    if (whileBusy([&] { return ::unlink(file.constData()); }) != 0)
         return fail(failure, errno, path);
     return true;
 }

@@ -173,6 +173,7 @@ struct Fault {
     bool persistent = false;
     int error = EIO;
     bool vanish = false;
+    bool passing = false; // a hold that passes: the step must succeed unasked
 };
 
 class Sweep {
@@ -371,6 +372,9 @@ int Sweep::run(Step step, const Fault& fault) {
         problem(label_ + ": the step stopped without a message");
     if (!told && done)
         ++absorbed_;
+    if (fault.passing && (told || !done))
+        problem(label_ + ": a passing hold failed the step: " +
+                r.prompt.transcript().mid(shownBefore).join(" / "));
     checkHost(r, "after the fault", false);
 
     // Once the fault has cleared, the same step succeeds.
@@ -419,6 +423,18 @@ int main(int argc, char* argv[]) {
                      .arg(stepName(step))
                      .arg(calls)
                      .arg(sweep.injected() - before)
+              << Qt::endl;
+    }
+    // On a share a file another station is reading cannot be renamed or
+    // deleted for a moment (EBUSY); each step waits such a hold out.
+    constexpr unsigned held = fault::Rename | fault::Unlink;
+    for (Step step : {Step::Claim, Step::Finalize, Step::Release}) {
+        const int calls = sweep.run(step, Fault{held});
+        for (int k = 1; k <= calls; ++k)
+            sweep.run(step, Fault{held, k, false, EBUSY, false, true});
+        out() << QStringLiteral("%1: a file held open at each of %2 renames and deletes")
+                     .arg(stepName(step))
+                     .arg(calls)
               << Qt::endl;
     }
     for (Step step : {Step::Listing, Step::Claim, Step::Finalize, Step::Release}) {
