@@ -32,6 +32,13 @@ const OrderLine* OrderPart::line(qint64 lineNumber) const {
     return nullptr;
 }
 
+const OrderLine* OrderPart::firstLineOf(qint64 itemNumber) const {
+    for (const OrderLine& l : lines)
+        if (l.itemNumber == itemNumber)
+            return &l;
+    return nullptr;
+}
+
 QList<ScanCode> OrderPart::codesOf(qint64 itemNumber) const {
     QList<ScanCode> found;
     for (const ScanCode& c : codes)

@@ -48,6 +48,8 @@ struct OrderPart {
     QList<ScanCode> codes;
 
     const OrderLine* line(qint64 lineNumber) const;
+    // The first line of the file that holds the item: the line its scans go to.
+    const OrderLine* firstLineOf(qint64 itemNumber) const;
     // The codes of an item in the index file's order.
     QList<ScanCode> codesOf(qint64 itemNumber) const;
 };

@@ -70,6 +70,8 @@ private:
     Ending pickAndFinish(Station& station, PickerPrompt& prompt);
     bool pickLine(Station& station, PickerPrompt& prompt, const OrderPart& part,
                   const OrderLine& line);
+    bool confirmByHand(Station& station, PickerPrompt& prompt, const OrderPart& part,
+                       const OrderLine& line);
     ScanPlan planScan(const OrderPart& part, const OrderLine& line, const LineState& state,
                       int attempt) const;
     bool finalize(Station& station, PickerPrompt& prompt, const OrderPart& part);
@@ -456,6 +458,33 @@ bool StationProcess::pickLine(Station& station, PickerPrompt& prompt, const Orde
     return state.confirmed;
 }
 
+// A line whose item stands on an earlier line of the order: every scan of
+// the item goes to that line, so the picker confirms this one with "Manual
+// Confirm", which keeps the count it has and marks the line forced.
+bool StationProcess::confirmByHand(Station& station, PickerPrompt& prompt, const OrderPart& part,
+                                   const OrderLine& line) {
+    const LineState before = storeStates(station.state).value(line.lineNumber);
+    const LineState want{before.shipped, true, 3};
+    journal_.write(QStringLiteral("intent"),
+                   {part.name, QString::number(line.lineNumber), want.text()});
+    prompt.clear();
+    if (!station.moveToLine(line.lineNumber))
+        return false;
+    station.setCurrentSelection();
+    station.manualConfirm();
+    const LineState got = storeStates(station.state).value(line.lineNumber);
+    if (got != before)
+        journal_.write(QStringLiteral("ack"),
+                       {part.name, QString::number(line.lineNumber), got.text()});
+    tell({QStringLiteral("scan"), part.name});
+    if (got != want || !prompt.reportedFailures().isEmpty())
+        problem(QStringLiteral("%1 line %2 confirmed by hand: stored %3, expected %4 %5")
+                    .arg(part.name)
+                    .arg(line.lineNumber)
+                    .arg(got.text(), want.text(), prompt.reportedFailures().join(u"; ")));
+    return got.confirmed;
+}
+
 Ending StationProcess::pickAndFinish(Station& station, PickerPrompt& prompt) {
     OrderPart part;
     if (!loadHeldPart(station.state, part))
@@ -489,6 +518,13 @@ Ending StationProcess::pickAndFinish(Station& station, PickerPrompt& prompt) {
         if (run_.picker == PickerKind::Realistic &&
             stableHash(part.name + QString::number(line->lineNumber), run_.seed) % 40 == 0)
             continue;
+        if (part.firstLineOf(line->itemNumber) != line) {
+            if (!confirmByHand(station, prompt, part, *line))
+                problem(QStringLiteral("%1 line %2 could not be confirmed by hand")
+                            .arg(part.name)
+                            .arg(line->lineNumber));
+            continue;
+        }
         if (!pickLine(station, prompt, part, *line))
             problem(QStringLiteral("%1 line %2 not confirmed after 40 scans")
                         .arg(part.name)
