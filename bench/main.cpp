@@ -8,6 +8,10 @@
 //   scan         a scan typed into the main screen and GO, with the write and
 //                the redrawn screen, beside the bare SQL of the same scan
 //   queue        OrderQueue::listOrders for one section beside one readdir
+//   queue on share
+//                the same on the SMB share named by TARVO_SHARE, beside `ls`
+//                of the same folder on the same mount; run only with a share
+//                (scripts/bench starts one when the machine can)
 //   return file  writeReturnFile beside one write and one flush of its bytes
 //   start-up     the station program to its first paint, resuming an order,
 //                beside a bare Qt window
@@ -55,13 +59,14 @@ struct Sizes {
     int scanLines;
     int scans;
     int queuePairs;
+    int shareQueuePairs;
     int returnLines;
     int startupLines;
     int memoryLines;
     int runs;
 };
-constexpr Sizes fullSizes{10000, 5000, 2000, 20000, 10000, 5000, 10000, 7};
-constexpr Sizes quickSizes{120, 60, 20, 40, 120, 60, 120, 1};
+constexpr Sizes fullSizes{10000, 5000, 2000, 20000, 2000, 10000, 5000, 10000, 7};
+constexpr Sizes quickSizes{120, 60, 20, 40, 40, 120, 60, 120, 1};
 
 // One row of the table.
 struct Result {
@@ -123,6 +128,15 @@ std::size_t readNames(const QString& folder) {
     return names.size();
 }
 
+// The names `ls` lists in a folder, as a picker at a shell would see them.
+std::size_t namesByLs(const QString& folder) {
+    QProcess ls;
+    ls.start(QStringLiteral("ls"), {QStringLiteral("-a"), folder});
+    if (!ls.waitForFinished(60000) || ls.exitCode() != 0)
+        return 0;
+    return std::size_t(ls.readAllStandardOutput().count('\n'));
+}
+
 // The bytes written to a new file with one write and one flush.
 bool writeOnce(const QString& path, const QByteArray& bytes) {
     const int fd =
@@ -155,6 +169,7 @@ public:
     std::optional<Result> importRow(QString* error);
     std::optional<Result> scanRow(QString* error);
     std::optional<Result> queueRow(QString* error);
+    std::optional<Result> shareQueueRow(QString* error);
     std::optional<Result> returnFileRow(QString* error);
     std::optional<Result> startupRow(QString* error);
     std::optional<Result> memoryRow(QString* error);
@@ -164,6 +179,9 @@ private:
     bool stationWithOrder(const QString& name, int lines, qint32 orderNumber, GeneratedOrder& order,
                           QString* error);
     bool importOrder(const QString& stationFolder, const GeneratedOrder& order, QString* error);
+    std::optional<Result> listingRow(const QString& host, int pairs,
+                                     const std::function<std::size_t(const QString&)>& limit,
+                                     QString* error);
     std::optional<QByteArray> startShown(const QStringList& args, double* ms, QString* error);
     QString pendingBase(qint32 orderNumber) const {
         return pairBaseName(orderNumber, 1, 1, QStringLiteral("2")) + QStringLiteral("_USER00011");
@@ -307,9 +325,29 @@ std::optional<Result> Bench::scanRow(QString* error) {
 
 std::optional<Result> Bench::queueRow(QString* error) {
     const QString host = folder(QStringLiteral("queue-host"));
+    if (!writeQueue(host, sizes_.queuePairs, error))
+        return std::nullopt;
+    return listingRow(host, sizes_.queuePairs, readNames, error);
+}
+
+std::optional<Result> Bench::shareQueueRow(QString* error) {
+    const QString host = qEnvironmentVariable("TARVO_SHARE") + QStringLiteral("/bench-queue/");
+    QDir(host).removeRecursively();
+    if (!writeQueue(host, sizes_.shareQueuePairs, error))
+        return std::nullopt;
+    auto result = listingRow(host, sizes_.shareQueuePairs, namesByLs, error);
+    QDir(host).removeRecursively();
+    return result;
+}
+
+// OrderQueue::listOrders of a queue of `pairs` order pairs in four sections,
+// beside the limit's listing of the same OUT folder.
+std::optional<Result> Bench::listingRow(const QString& host, int pairs,
+                                        const std::function<std::size_t(const QString&)>& limit,
+                                        QString* error) {
     const QString station = folder(QStringLiteral("queue"));
-    if (!writeQueue(host, sizes_.queuePairs, error) ||
-        !copyStationFolder(template_, station, error))
+    QDir(station).removeRecursively();
+    if (!copyStationFolder(template_, station, error))
         return std::nullopt;
     AutoPrompt prompt;
     device::SilentCue sound;
@@ -326,12 +364,13 @@ std::optional<Result> Bench::queueRow(QString* error) {
             QCoreApplication::processEvents();
         }));
         std::size_t names = 0;
-        limitMs.push_back(millis([&] { names = readNames(host + QStringLiteral("OUT")); }));
-        if (queue.files().size() != sizes_.queuePairs / 4 || queue.selectedOrderFile().isEmpty() ||
-            names != std::size_t(2 * sizes_.queuePairs + 2)) {
-            *error = QStringLiteral("the listing shows %1 orders, not %2. %3")
+        limitMs.push_back(millis([&] { names = limit(host + QStringLiteral("OUT")); }));
+        if (queue.files().size() != pairs / 4 || queue.selectedOrderFile().isEmpty() ||
+            names != std::size_t(2 * pairs + 2)) {
+            *error = QStringLiteral("the listing shows %1 orders, not %2 (%3 names). %4")
                          .arg(queue.files().size())
-                         .arg(sizes_.queuePairs / 4)
+                         .arg(pairs / 4)
+                         .arg(names)
                          .arg(prompt.boxes.join(u'\n'));
             return std::nullopt;
         }
@@ -500,6 +539,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("import"), &Bench::importRow},
         {QStringLiteral("scan"), &Bench::scanRow},
         {QStringLiteral("queue"), &Bench::queueRow},
+        {QStringLiteral("queue on share"), &Bench::shareQueueRow},
         {QStringLiteral("return file"), &Bench::returnFileRow},
         {QStringLiteral("start-up"), &Bench::startupRow},
         {QStringLiteral("memory"), &Bench::memoryRow},
@@ -516,10 +556,17 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     int met = 0;
+    int run = 0;
     bool failed = false;
     for (const auto& [name, row] : rows) {
         if (!only.isEmpty() && !only.contains(name))
             continue;
+        if (row == &Bench::shareQueueRow && qEnvironmentVariableIsEmpty("TARVO_SHARE")) {
+            print(name + QStringLiteral(": not run: no SMB share (TARVO_SHARE); scripts/bench "
+                                        "mounts one where the machine can"));
+            continue;
+        }
+        ++run;
         error.clear();
         const std::optional<Result> r = (bench.*row)(&error);
         if (!r) {
@@ -533,6 +580,6 @@ int main(int argc, char* argv[]) {
                        QString::number(r->goal, 'g', 3),
                        r->beyond.isEmpty() ? QString() : QStringLiteral(", ") + r->beyond));
     }
-    print(QStringLiteral("goals met: %1 of 6").arg(met));
+    print(QStringLiteral("goals met: %1 of %2").arg(met).arg(run));
     return failed ? 1 : 0;
 }

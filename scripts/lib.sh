@@ -4,6 +4,9 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite 
                 qt6-multimedia-dev libsodium-dev libgl-dev fonts-dejavu-core)
 # What scripts/test checks the sources with beyond the build.
 CHECK_PACKAGES=(clang-format)
+# The SMB share of the tests and the benchmark (scripts/smb-share): a Samba
+# server and the FUSE client that mounts its share.
+SHARE_PACKAGES=(samba smbnetfs iproute2)
 
 # Installs the Debian packages of the list that are missing.
 ensure_packages() {
