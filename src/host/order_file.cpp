@@ -40,12 +40,14 @@ CustomerFields parseCustomer(QStringView line) {
     return split<20>(line, 13);
 }
 
-DetailFields parseDetail(QStringView line) {
-    int count = 0;
-    DetailFields fields = split<21>(line, 17, &count);
-    if (count == 17)
-        fields[17] = QStringLiteral("1");
-    return fields;
+DetailFields parseDetail(QStringView line, int* count) {
+    int fields = 0;
+    DetailFields detail = split<21>(line, 17, &fields);
+    if (fields == 17)
+        detail[17] = QStringLiteral("1");
+    if (count)
+        *count = fields;
+    return detail;
 }
 
 UpcFields parseUPC(QStringView line) {
@@ -230,7 +232,16 @@ bool OrderImport::importLines(HostLineReader& reader) {
         // Prepared once, at the first order line, and bound for every line.
         if (!insert && !(insert = prepare(insertLineSql)))
             return false;
-        if (!insertLine(*insert, parseDetail(*line)))
+        int fields = 0;
+        const DetailFields detail = parseDetail(*line, &fields);
+        if (fields < 17) {
+            failure = {13, QStringLiteral("Type mismatch: the order line ends after %1 fields, "
+                                          "17 are needed")
+                                   .arg(fields) +
+                               place(file_, lineNumber_)};
+            return false;
+        }
+        if (!insertLine(*insert, detail))
             return false;
     }
     return !readFailed(reader);

@@ -23,7 +23,8 @@ using TotalsFields = std::array<QString, 8>;    // fields 0 to 7 kept
 
 CustomerFields parseCustomer(QStringView line);
 // An order line of exactly 17 fields (0 to 16) gets "1" in slot 17.
-DetailFields parseDetail(QStringView line);
+// `count` receives the number of fields the line holds (at most 18).
+DetailFields parseDetail(QStringView line, int* count = nullptr);
 UpcFields parseUPC(QStringView line);
 TotalsFields parseTTL(QStringView line);
 
@@ -38,9 +39,11 @@ std::optional<QDate> orderDateFromText(const QString& text);
 // Imports the local copies of a claimed order file and its index file into
 // Order_Detail, Order_Header and UPC as one transaction: every row is
 // inserted as soon as its line is split, and the order is committed only
-// when every line and code is in. On success sets orderNumber and the order
-// date. On any failure nothing of the order stays, the "Load Order" message
-// box reports it, and the result is false.
+// when every line and code is in. An order line of fewer than 17 fields (cut
+// short by a transfer or a host still writing) ends the import: its missing
+// shipped quantity, exception code and flag would make it a confirmed line
+// nobody picked. On success sets orderNumber and the order date. On any failure nothing of the
+// order stays, the "Load Order" message box reports it, and the result is false.
 bool loadOrderDetail(StationState& state, MainFields& fields, Dialogs& dialogs,
                      const QString& localOrderFile, const QString& localIndexFile);
 

@@ -57,7 +57,9 @@ void checkStored(const fuzz::FuzzStation& station, const StationState& state,
     check(lines && qsizetype(lines->size()) == expected.size(), "one row per order line");
     const int fieldOf[] = {2, 3, 5, 7, 8, 9, 13};
     for (qsizetype i = 0; i < expected.size(); ++i) {
-        const host::DetailFields f = host::parseDetail(expected[i]);
+        int count = 0;
+        const host::DetailFields f = host::parseDetail(expected[i], &count);
+        check(count >= 17, "a line cut short is never stored");
         const QSqlRecord& row = (*lines)[std::size_t(i)];
         check(row.value(0).toInt() == state.orderNumber, "line stored under the order");
         for (int c = 0; c < 7; ++c)

@@ -287,6 +287,15 @@ private slots:
         QTest::newRow("quantity not a number")
             << customer + "42~1~A~L~2~P~77~D~S~1~0~0~1,000~~~~0~" << code << "Load Order 13"
             << "Type mismatch in Quantity_Ordered \"1,000\" (order file line 2)";
+        // A line cut short would arrive confirmed with nothing shipped.
+        QTest::newRow("order line cut after field 12")
+            << customer + line + "42~2~A~L~2~P~77~D~S~1~0~0~5~" << code << "Load Order 13"
+            << "Type mismatch: the order line ends after 13 fields, 17 are needed (order file "
+               "line 3)";
+        QTest::newRow("order line without its flag")
+            << customer + "42~1~A~L~2~P~77~D~S~1~0~0~5~~0~0~" << code << "Load Order 13"
+            << "Type mismatch: the order line ends after 16 fields, 17 are needed (order file "
+               "line 2)";
         QTest::newRow("index file missing") << customer + line << QByteArray("-") << "Load Order 53"
                                             << "File not found: ";
         QTest::newRow("bad code after good ones")
