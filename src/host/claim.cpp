@@ -1,5 +1,6 @@
 #include "host/claim.h"
 
+#include "host/claim_note.h"
 #include "host/file_pattern.h"
 #include "host/host_files.h"
 #include "host/queue.h"
@@ -29,6 +30,10 @@ Claim failed(const QString& step, const Failure& failure, bool restored) {
     return claim;
 }
 
+bool exists(const QString& path) {
+    return QFileInfo::exists(path);
+}
+
 // One file of a claimed pair back to its queue name in OUT, in one rename,
 // so that the moment the queue shows it is the moment the claimed copy is
 // gone: a return cut off anywhere and run again never queues the file twice.
@@ -39,82 +44,158 @@ bool returnFile(const QString& hostPath, const QString& claimedName, const QStri
     const QString out = hostPath + QStringLiteral("OUT/");
     const QString pnd = hostPath + QStringLiteral("PND/");
     const QString target = out + queueName;
-    const bool inOut = QFileInfo::exists(out + claimedName);
-    if (inOut && QFileInfo::exists(pnd + claimedName) && !deleteFile(pnd + claimedName, failure))
+    const bool inOut = exists(out + claimedName);
+    if (inOut && exists(pnd + claimedName) && !deleteFile(pnd + claimedName, failure))
         return false;
     if (inOut) {
-        if (QFileInfo::exists(target))
+        if (exists(target))
             return deleteFile(out + claimedName, failure);
         return renameNoReplace(out + claimedName, target, failure);
     }
-    if (QFileInfo::exists(pnd + claimedName))
+    if (exists(pnd + claimedName))
         return replaceFile(pnd + claimedName, target, failure);
-    if (QFileInfo::exists(target))
+    if (exists(target))
         return true;
     if (failure)
         *failure = systemFailure(ENOENT, pnd + claimedName);
     return false;
 }
 
-// Puts a half-done claim back into the queue. The program folder's copies
-// go only once the host has the pair back: until then they may be the last
-// copy of a file, and the note stays for a later try.
-bool undoClaim(const QString& hostPath, const QString& appPath, const QString& claimedOrder) {
-    if (!returnClaimToQueue(hostPath, claimedOrder))
+// Whether OUT or PND hold a file of the claimed pair; none when a folder
+// cannot be listed, which proves nothing.
+std::optional<bool> claimOnHost(const QString& hostPath, const QString& claimedOrder,
+                                Failure* failure) {
+    const QString claimedBase = baseOf(claimedOrder);
+    bool found = false;
+    for (const char* folder : {"OUT", "PND"}) {
+        const auto names = listFiles(hostPath + QLatin1String(folder),
+                                     patternText(claimedBase) + QStringLiteral(".PND;") +
+                                         patternText(claimedBase) + QStringLiteral(".IDX"),
+                                     failure);
+        if (!names)
+            return std::nullopt;
+        found = found || !names->isEmpty();
+    }
+    return found;
+}
+
+// A claim of phase Claiming or Held back into the queue. The hidden name is
+// this station's; the claimed names are only once the note says Held. A
+// claim being undone is known to be on the host; a recovered one is looked
+// for first, and a folder that cannot be listed proves nothing.
+bool returnClaimed(const QString& hostPath, const ClaimNote& note, bool undoing, Failure* failure) {
+    const QString out = hostPath + QStringLiteral("OUT/");
+    const QString hidden = out + note.claimingName();
+    if (!note.token.isEmpty() && exists(hidden)) {
+        const QString claimedIndex = baseOf(note.claimedOrder) + QStringLiteral(".IDX");
+        const bool indexMoved =
+            exists(out + claimedIndex) || exists(hostPath + QStringLiteral("PND/") + claimedIndex);
+        if (note.phase == ClaimNote::Phase::Held && indexMoved &&
+            !returnFile(hostPath, claimedIndex,
+                        queueNameOf(note.claimedOrder, QStringLiteral(".IDX")), failure))
+            return false;
+        return renameNoReplace(hidden, out + queueNameOf(note.claimedOrder, QStringLiteral(".ORD")),
+                               failure);
+    }
+    if (note.phase == ClaimNote::Phase::Claiming)
+        return true; // the first rename did not happen: nothing on the host is ours
+    if (undoing)
+        return returnClaimToQueue(hostPath, note.claimedOrder, failure);
+    const auto onHost = claimOnHost(hostPath, note.claimedOrder, failure);
+    if (!onHost)
         return false;
-    deleteFile(appPath + claimedOrder);
-    deleteFile(appPath + baseOf(claimedOrder) + QStringLiteral(".IDX"));
-    forgetClaim(appPath);
+    return !*onHost || returnClaimToQueue(hostPath, note.claimedOrder, failure);
+}
+
+// A file missing from a host folder that is not there says nothing: the
+// share is away. The failure names the file.
+bool hostFoldersThere(const QString& hostPath, const QString& missing, Failure* failure) {
+    for (const char* folder : {"OUT", "PND"})
+        if (!QFileInfo(hostPath + QLatin1String(folder)).isDir()) {
+            if (failure)
+                *failure = systemFailure(ENOENT, missing);
+            return false;
+        }
     return true;
 }
 
-} // namespace
-
-QString claimNotePath(const QString& appPath) {
-    return appPath + QStringLiteral(".claim");
-}
-
-void forgetClaim(const QString& appPath) {
-    if (QFileInfo::exists(claimNotePath(appPath)))
-        deleteFile(claimNotePath(appPath));
-}
-
-bool recoverInterruptedClaim(const QString& hostPath, const QString& appPath, Failure* failure) {
-    QByteArray note;
-    if (!QFileInfo::exists(claimNotePath(appPath)))
-        return true;
-    if (!readFile(claimNotePath(appPath), note, failure))
-        return false;
-    const QString claimed = QString::fromUtf8(note).trimmed();
-    // The note names a claimed order file of this folder and nothing else.
-    if (claimed.size() <= 14 || claimed.contains(u'/') || claimed.contains(u'\\') ||
-        !claimed.endsWith(QStringLiteral(".PND"))) {
-        forgetClaim(appPath);
-        return true;
-    }
-    // Nothing of the claim on the host: it never got past its first rename,
-    // or it was undone; the order is where the host left it. A folder that
-    // cannot be listed proves nothing, and the note stays.
-    bool onHost = false;
-    for (const char* folder : {"OUT", "PND"}) {
-        const auto names = listFiles(hostPath + QLatin1String(folder),
-                                     baseOf(claimed) + QStringLiteral(".PND;") + baseOf(claimed) +
-                                         QStringLiteral(".IDX"),
-                                     failure);
-        if (!names)
+// A return of phase Releasing or Returning carried to its end: the index to
+// its queue name, the order file through its hidden name to its queue name.
+bool finishReturn(const QString& hostPath, const QString& appPath, ClaimNote note,
+                  Failure* failure) {
+    const QString out = hostPath + QStringLiteral("OUT/");
+    const QString pnd = hostPath + QStringLiteral("PND/");
+    const QString hidden = out + note.returningName();
+    if (note.phase == ClaimNote::Phase::Releasing) {
+        const QString claimed = note.claimedOrder;
+        const QString claimedIndex = baseOf(claimed) + QStringLiteral(".IDX");
+        if ((exists(out + claimedIndex) || exists(pnd + claimedIndex)) &&
+            !returnFile(hostPath, claimedIndex, queueNameOf(claimed, QStringLiteral(".IDX")),
+                        failure))
             return false;
-        onHost = onHost || !names->isEmpty();
+        if (exists(out + claimed) && exists(pnd + claimed) && !deleteFile(pnd + claimed, failure))
+            return false;
+        const QString from = exists(out + claimed) ? out + claimed : pnd + claimed;
+        // Not yet moved, the order file is certainly this station's.
+        if (!exists(hidden) && exists(from) && !renameNoReplace(from, hidden, failure))
+            return false;
+        if (!exists(hidden) && !hostFoldersThere(hostPath, from, failure))
+            return false;
+        note.phase = ClaimNote::Phase::Returning;
+        if (!writeClaimNote(appPath, note, failure))
+            return false;
     }
-    if (onHost && !returnClaimToQueue(hostPath, claimed, failure))
+    // Once the order file left its claimed name, a file under that name is
+    // another station's claim of the order: only the hidden name is moved. It
+    // takes the queue name as a return from PND always has, over a file the
+    // host may have queued again under it. Gone from a host folder that is
+    // there, it has reached the queue.
+    if (!exists(hidden))
+        return hostFoldersThere(hostPath, hidden, failure);
+    return replaceFile(hidden, out + queueNameOf(note.claimedOrder, QStringLiteral(".ORD")),
+                       failure);
+}
+
+// Puts what the note says back into the queue, then deletes the program
+// folder's copies and the note. The copies go only once the host has the
+// pair back: until then they may be the last copy of a file, and the note
+// stays for a later try.
+bool recoverNote(const QString& hostPath, const QString& appPath, const ClaimNote& note,
+                 bool undoing, Failure* failure) {
+    const bool returning =
+        note.phase == ClaimNote::Phase::Releasing || note.phase == ClaimNote::Phase::Returning;
+    if (!(returning ? finishReturn(hostPath, appPath, note, failure)
+                    : returnClaimed(hostPath, note, undoing, failure)))
         return false;
+    const QString claimed = note.claimedOrder;
     for (const QString& copy : {claimed, baseOf(claimed) + QStringLiteral(".IDX")}) {
-        if (QFileInfo::exists(appPath + copy) && !deleteFile(appPath + copy, failure))
+        if (exists(appPath + copy) && !deleteFile(appPath + copy, failure))
             return false;
         removeStaleTemporaries(hostPath + QStringLiteral("PND/") + copy);
         removeStaleTemporaries(appPath + copy);
     }
     forgetClaim(appPath);
     return true;
+}
+
+} // namespace
+
+QString queueNameOf(const QString& claimedName, const QString& extension) {
+    const qsizetype mark = claimedName.lastIndexOf(QStringLiteral("_USER"));
+    return (mark < 0 ? baseOf(claimedName) : claimedName.left(mark)) + extension;
+}
+
+bool recoverInterruptedClaim(const QString& hostPath, const QString& appPath, Failure* failure) {
+    Failure unread;
+    const auto note = readClaimNote(appPath, &unread);
+    if (!note) {
+        if (unread.number == 0)
+            return true;
+        if (failure)
+            *failure = unread;
+        return false;
+    }
+    return recoverNote(hostPath, appPath, *note, false, failure);
 }
 
 QString claimedOrderName(const QString& orderFile, qint32 userNumber) {
@@ -132,13 +213,18 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
     const QString indexFile = baseOf(orderFile) + QStringLiteral(".IDX");
     const QString pndName = claimedOrderName(orderFile, userNumber);
     const QString idxName = claimedIndexName(orderFile, userNumber);
+    ClaimNote note{ClaimNote::Phase::Claiming, pndName, newClaimToken()};
+    const QString hidden = out + note.claimingName();
+    const auto undo = [&] { return recoverNote(hostPath, appPath, note, true, nullptr); };
 
     Failure failure;
-    if (!writeFileAtomically(claimNotePath(appPath), pndName.toUtf8(), &failure))
+    if (!writeClaimNote(appPath, note, &failure))
         return failed(QStringLiteral("Note"), failure, true);
-    if (!renameNoReplace(out + orderFile, out + pndName, &failure)) {
+    // The lock: one rename of the queue's order file succeeds, to a name
+    // that only this claim makes.
+    if (!renameNoReplace(out + orderFile, hidden, &failure)) {
         forgetClaim(appPath);
-        if (!QFileInfo::exists(out + orderFile)) {
+        if (!exists(out + orderFile)) {
             Claim claim;
             claim.status = ClaimStatus::TakenElsewhere;
             claim.failure = failure;
@@ -146,12 +232,12 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
         }
         return failed(QStringLiteral("Rename"), failure, true);
     }
-    if (!renameNoReplace(out + indexFile, out + idxName, &failure)) {
-        const bool restored = renameNoReplace(out + pndName, out + orderFile);
-        if (restored)
-            forgetClaim(appPath);
-        return failed(QStringLiteral("Rename"), failure, restored);
-    }
+    note.phase = ClaimNote::Phase::Held;
+    if (!writeClaimNote(appPath, note, &failure))
+        return failed(QStringLiteral("Note"), failure, undo());
+    if (!renameNoReplace(out + indexFile, out + idxName, &failure) ||
+        !renameNoReplace(hidden, out + pndName, &failure))
+        return failed(QStringLiteral("Rename"), failure, undo());
 
     Claim claim;
     claim.localOrderFile = appPath + pndName;
@@ -162,25 +248,54 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
                                               {out + idxName, pnd + idxName}};
     for (const auto& [source, target] : copies) {
         if (!copyFileAtomically(source, target, &failure))
-            return failed(QStringLiteral("Copy"), failure, undoClaim(hostPath, appPath, pndName));
+            return failed(QStringLiteral("Copy"), failure, undo());
     }
     for (const QString& claimed : {out + pndName, out + idxName}) {
         if (!deleteFile(claimed, &failure))
-            return failed(QStringLiteral("Delete"), failure, undoClaim(hostPath, appPath, pndName));
+            return failed(QStringLiteral("Delete"), failure, undo());
     }
     claim.status = ClaimStatus::Claimed;
     return claim;
 }
 
 bool returnClaimToQueue(const QString& hostPath, const QString& claimedOrder, Failure* failure) {
-    const QString base = claimedOrder.left(claimedOrder.size() - 14);
     const QString claimedBase = baseOf(claimedOrder);
     // The index goes back first: the queue lists order files, so the order
     // file appears only once its index is there.
-    return returnFile(hostPath, claimedBase + QStringLiteral(".IDX"), base + QStringLiteral(".IDX"),
-                      failure) &&
-           returnFile(hostPath, claimedBase + QStringLiteral(".PND"), base + QStringLiteral(".ORD"),
-                      failure);
+    return returnFile(hostPath, claimedBase + QStringLiteral(".IDX"),
+                      queueNameOf(claimedOrder, QStringLiteral(".IDX")), failure) &&
+           returnFile(hostPath, claimedBase + QStringLiteral(".PND"),
+                      queueNameOf(claimedOrder, QStringLiteral(".ORD")), failure);
+}
+
+bool releaseClaim(const QString& hostPath, const QString& appPath, const QString& claimedOrder,
+                  Failure* failure) {
+    const auto onHost = claimOnHost(hostPath, claimedOrder, failure);
+    if (!onHost)
+        return false;
+    if (!*onHost)
+        return true; // nothing left to return
+    const ClaimNote note{ClaimNote::Phase::Releasing, claimedOrder, newClaimToken()};
+    return writeClaimNote(appPath, note, failure) && finishReturn(hostPath, appPath, note, failure);
+}
+
+PendingReturn finishInterruptedReturn(const QString& hostPath, const QString& appPath,
+                                      Failure* failure) {
+    Failure unread;
+    const auto note = readClaimNote(appPath, &unread);
+    if (!note && unread.number == 0)
+        return PendingReturn::None;
+    if (!note) {
+        if (failure)
+            *failure = unread;
+        return PendingReturn::Failed;
+    }
+    if (note->phase != ClaimNote::Phase::Releasing && note->phase != ClaimNote::Phase::Returning) {
+        forgetClaim(appPath); // the store holds the order: the note of its claim is spent
+        return PendingReturn::None;
+    }
+    return finishReturn(hostPath, appPath, *note, failure) ? PendingReturn::Finished
+                                                           : PendingReturn::Failed;
 }
 
 } // namespace tarvo::host

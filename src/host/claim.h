@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/failure.h"
+#include "host/claim_note.h"
 
 #include <QString>
 
@@ -10,6 +11,14 @@ namespace tarvo::host {
 // <base>_USER<5 digits>.PND and .IDX.
 QString claimedOrderName(const QString& orderFile, qint32 userNumber);
 QString claimedIndexName(const QString& orderFile, qint32 userNumber);
+// The user numbers a claimed name can carry.
+constexpr qint32 largestUserNumber = 99999;
+inline bool fitsClaimedName(qint32 userNumber) {
+    return userNumber >= 1 && userNumber <= largestUserNumber;
+}
+// The queue name of a claimed name: the text before its last "_USER" mark,
+// with the extension (".ORD" or ".IDX").
+QString queueNameOf(const QString& claimedName, const QString& extension);
 
 enum class ClaimStatus {
     Claimed,        // the pair is in PND and the program folder
@@ -26,27 +35,26 @@ struct Claim {
     bool restored = true; // after a failure: the pair is back in the queue
 };
 
-// Claims a queued order pair for a user: renames it inside OUT (the rename is
-// the lock: it succeeds for one station only), copies it to the program
-// folder and to PND, and deletes the claimed names from OUT. A failed step
-// puts the pair back in the queue under its queue names.
+// Claims a queued order pair for a user. The lock is the rename of the queue's
+// order file inside OUT to a hidden name of this claim (it succeeds for one
+// station only); then the index and the order file take their claimed names,
+// are copied to the program folder and to PND, and the claimed names are
+// deleted from OUT. A failed step puts the pair back in the queue under its
+// queue names.
 //
-// Before the rename the claim leaves a note in the program folder naming the
-// pair. It stays until the order is in the store (forgetClaim) or back in the
-// queue, so that a station stopped in the middle of a claim, or whose claim
-// could not be undone, puts the order back later (recoverInterruptedClaim).
+// Before the first rename the claim leaves a note in the program folder
+// (ClaimNote). It stays until the order is in the store (forgetClaim) or back
+// in the queue, so that a station stopped in the middle of a claim, or whose
+// claim could not be undone, puts the order back later
+// (recoverInterruptedClaim) and touches no other station's claim.
 Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QString& orderFile,
                       qint32 userNumber);
 
-// The note of a claim in progress; a hidden file, so that no listing of
-// working files takes it.
-QString claimNotePath(const QString& appPath);
-void forgetClaim(const QString& appPath);
-
-// With a note of a claim whose order never reached the store: puts the pair
-// back into the queue, deletes the program folder's copies and the note.
-// True when there was nothing to do or the order is back; the note stays
-// when it could not be put back, for the next try.
+// With a note of a claim whose order never reached the store, or of a return
+// whose store was emptied: carries the pair back into the queue as far as it
+// is this station's, deletes the program folder's copies and the note. True
+// when there was nothing to do or the order is back; the note stays when it
+// could not be put back, for the next try.
 bool recoverInterruptedClaim(const QString& hostPath, const QString& appPath,
                              Failure* failure = nullptr);
 
@@ -57,5 +65,22 @@ bool recoverInterruptedClaim(const QString& hostPath, const QString& appPath,
 // folder's copies are left to the caller.
 bool returnClaimToQueue(const QString& hostPath, const QString& claimedOrder,
                         Failure* failure = nullptr);
+
+// "Return Order" of the order this station holds, claimed under
+// `claimedOrder`: the index back to the queue, then the order file through a
+// hidden name of this return, each move noted first. The note stays until
+// the store is emptied (forgetClaim), so a station stopped at any point
+// finishes the return (finishInterruptedReturn) and never takes another
+// station's new claim of the order for its own.
+bool releaseClaim(const QString& hostPath, const QString& appPath, const QString& claimedOrder,
+                  Failure* failure = nullptr);
+
+enum class PendingReturn {
+    None,     // no return was under way (a spent note of a claim is deleted)
+    Finished, // a return was carried to its end; the store is the caller's to empty
+    Failed,   // a return is under way and could not be finished
+};
+PendingReturn finishInterruptedReturn(const QString& hostPath, const QString& appPath,
+                                      Failure* failure = nullptr);
 
 } // namespace tarvo::host

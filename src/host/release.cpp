@@ -49,30 +49,46 @@ QString claimedPairPattern(const ClaimedOrder& order) {
            zeroPad(order.userNumber, 5) + QStringLiteral(".*");
 }
 
+namespace {
+
+// The name the held order was claimed under: its copy in the program
+// folder, whoever signed on since; else what PND holds for the order and
+// the user the store names. Empty when neither has it.
+std::optional<QString> claimedNameOfHeldOrder(const StationState& state, Failure* failure) {
+    const QString digits = zeroPad(state.orderNumber, 6);
+    const auto local = listFiles(
+        state.appPath, QStringLiteral("?????.????.??????????.") + digits + QStringLiteral("*.PND"),
+        failure);
+    if (!local)
+        return std::nullopt;
+    for (const QString& name : *local)
+        if (name.mid(22, 6) == digits && name.contains(QStringLiteral("_USER")))
+            return name;
+    const auto order = claimedOrderInStore(state.dbPath, state.orderNumber);
+    if (!order)
+        return QString();
+    const auto pending =
+        listFiles(state.hostPath + QStringLiteral("PND"), claimedPairPattern(*order), failure);
+    if (!pending)
+        return std::nullopt;
+    if (pending->isEmpty())
+        return QString();
+    return pending->first().chopped(4) + QStringLiteral(".PND");
+}
+
+} // namespace
+
 void ReturnOrderFile(const StationState& state, MainFields& fields, Dialogs& dialogs) {
     fields.hostAvailable = true;
     final_CheckHostStatus(state.hostPath, fields, dialogs);
     if (!fields.hostAvailable)
         return;
-    const auto order = claimedOrderInStore(state.dbPath, state.orderNumber);
-    if (!order)
-        return;
-    const QString pattern = claimedPairPattern(*order);
     Failure failure;
-    // Only what the pending folder still holds goes back. The program
-    // folder's copies are never queued again: after a return cut off at its
-    // end another station may already have claimed the order.
-    const auto names = listFiles(state.hostPath + QStringLiteral("PND"), pattern, &failure);
-    if (!names) {
-        fields.hostAvailable = false;
-        dialogs.messageBox(failure.text(), returnTitle, MessageIcon::Critical);
-        return;
-    }
-    if (names->isEmpty())
-        return; // nothing to return; the caller clears the local order
-    const QString any = names->first();
-    const QString claimedOrder = any.left(any.size() - 4) + QStringLiteral(".PND");
-    if (!returnClaimToQueue(state.hostPath, claimedOrder, &failure)) {
+    const auto claimed = claimedNameOfHeldOrder(state, &failure);
+    // Only what the host still holds of this station's claim goes back; a
+    // claim with nothing left leaves the caller to clear the local order.
+    if (!claimed ||
+        (!claimed->isEmpty() && !releaseClaim(state.hostPath, state.appPath, *claimed, &failure))) {
         fields.hostAvailable = false;
         dialogs.messageBox(failure.text(), returnTitle, MessageIcon::Critical);
     }

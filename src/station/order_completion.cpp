@@ -101,7 +101,7 @@ void finalizeOrder(Station& station) {
     auto pending = host::listFiles(
         state.appPath, QStringLiteral("?????.????.??????????.") + orderDigits +
                            QStringLiteral("????.?????????.") + host::patternText(state.pickArea) +
-                           QStringLiteral("_USER?????.PND"));
+                           QStringLiteral("_USER*.PND"));
     if (!pending || pending->isEmpty())
         return notFound(station, QStringLiteral("Finalize: File not found (No '.PND' files)."));
     QString pendingFileName;

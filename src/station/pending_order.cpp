@@ -1,5 +1,6 @@
 #include "station/pending_order.h"
 
+#include "host/claim.h"
 #include "host/release.h"
 #include "store/database.h"
 
@@ -44,6 +45,24 @@ void checkForPending(Station& station) {
         return showWithoutOrder(station);
     const qint32 orderNumber = rows->front().value(0).toInt();
     const QDate orderDate = QDate::fromString(rows->front().value(1).toString(), Qt::ISODate);
+
+    // A return of the order that a stop cut off is finished before anything
+    // else: part of it may be in the queue again, and another station may
+    // have claimed it since.
+    Failure failure;
+    switch (
+        host::finishInterruptedReturn(station.state.hostPath, station.state.appPath, &failure)) {
+    case host::PendingReturn::Finished:
+        station.state.orderNumber = orderNumber;
+        host::clearOrder(station.state, station.dialogs);
+        return showWithoutOrder(station);
+    case host::PendingReturn::Failed:
+        station.dialogs.messageBox(failure.text(), QStringLiteral("Return Order"),
+                                   MessageIcon::Critical);
+        break;
+    case host::PendingReturn::None:
+        break;
+    }
 
     station.state.promptChoice = Clear;
     ChoiceRequest choice;

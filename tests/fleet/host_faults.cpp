@@ -281,8 +281,11 @@ void Sweep::checkHost(Run& r, const QString& when, bool settled) {
         const QString base = it.key().chopped(4);
         const bool queued = QFile::exists(r.host + "OUT/" + it.key());
         const bool indexQueued = QFile::exists(r.host + "OUT/" + base + ".IDX");
+        // A claim or a return in progress holds the order file under a
+        // hidden name of the station's own.
         const QStringList claimedOut =
-            QDir(r.host + "OUT").entryList({base + "_USER*"}, QDir::Files);
+            QDir(r.host + "OUT").entryList({base + "_USER*"}, QDir::Files) +
+            QDir(r.host + "OUT").entryList({"." + base + "*"}, QDir::Files | QDir::Hidden);
         const QStringList claimedPnd =
             QDir(r.host + "PND").entryList({base + "_USER*"}, QDir::Files);
         const bool returned =

@@ -143,6 +143,29 @@ private slots:
         QVERIFY(!s.files(pnd).contains(mine));
     }
 
+    // The pair is found by the name it was claimed under (the program
+    // folder's copy), not by the user the store names: another user may
+    // have signed on and tried to finalize since. The return leaves its
+    // note until the store is emptied.
+    void releaseFindsTheClaimByItsName() {
+        Setup s;
+        s.header(1, 1, "2", 12);
+        const QString claimed = pairName(123, 1, 1, "2", 11, "PND");
+        const QString index = pairName(123, 1, 1, "2", 11, "IDX");
+        for (const QString& name : {claimed, index}) {
+            s.put(s.state.hostPath + "PND/" + name);
+            s.put(s.state.appPath + name);
+        }
+        ReturnOrderFile(s.state, s.fields, s.dialogs);
+        QVERIFY(s.fields.hostAvailable);
+        const QString base = claimed.left(claimed.indexOf("_USER"));
+        QCOMPARE(s.files(s.state.hostPath + "OUT"), QStringList({base + ".IDX", base + ".ORD"}));
+        QCOMPARE(s.files(s.state.hostPath + "PND"), QStringList());
+        QVERIFY(QFile::exists(claimNotePath(s.state.appPath)));
+        clearOrder(s.state, s.dialogs);
+        QVERIFY(!QFile::exists(claimNotePath(s.state.appPath)));
+    }
+
     void releaseWithNothingClaimedReturnsNothing() {
         Setup s;
         s.header(1, 1, "7", 7);

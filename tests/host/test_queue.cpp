@@ -34,6 +34,8 @@ struct HostFolder {
     QStringList files(const QString& folder) const {
         return QDir(dir.path() + "/" + folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
+    // Queues the pair of an order of area 7; the order file's name.
+    QString queue(int order) const;
 };
 
 QString orderName(int order, int part, int parts, const QString& area,
@@ -43,6 +45,13 @@ QString orderName(int order, int part, int parts, const QString& area,
         .arg(part, 2, 10, QChar('0'))
         .arg(parts, 2, 10, QChar('0'))
         .arg(fourth, area);
+}
+
+QString HostFolder::queue(int order) const {
+    const QString name = orderName(order, 1, 1, "7");
+    put("host/OUT/" + name, "order");
+    put("host/OUT/" + name.left(name.size() - 4) + ".IDX", "index");
+    return name;
 }
 
 } // namespace
@@ -219,10 +228,8 @@ private slots:
     // another station has claimed the order in between.
     void returnRunAgainQueuesNothingTwice() {
         HostFolder h;
-        const QString name = orderName(9, 1, 1, "7");
+        const QString name = h.queue(9);
         const QString base = name.left(name.size() - 4);
-        h.put("host/OUT/" + name, "order");
-        h.put("host/OUT/" + base + ".IDX", "index");
         QDir(h.dir.path()).mkpath("other");
         QCOMPARE(claimOrderFiles(h.host(), h.app(), name, 7).status, ClaimStatus::Claimed);
         QVERIFY(returnClaimToQueue(h.host(), base + "_USER00007.PND"));
@@ -251,6 +258,67 @@ private slots:
         h.put("app/.claim", claimed.toUtf8());
         QVERIFY(recoverInterruptedClaim(h.host(), h.app()));
         QCOMPARE(h.files("host/OUT"), QStringList({base + ".IDX", name}));
+        QCOMPARE(h.files("app"), QStringList());
+    }
+
+    // The queue name of a claimed name ends where its last "_USER" mark
+    // starts, whatever the number after it.
+    void queueNameOfClaimedName_data() {
+        QTest::addColumn<QString>("claimed");
+        QTest::addColumn<QString>("queued");
+        QTest::newRow("five digits") << "A.B.C.0000090101.D.2_USER00007.PND"
+                                     << "A.B.C.0000090101.D.2.ORD";
+        QTest::newRow("six digits") << "A.B.C.0000090101.D.2_USER123456.PND"
+                                    << "A.B.C.0000090101.D.2.ORD";
+        QTest::newRow("mark in the area") << "A.B.C.0000090101.D.X_USER_USER00007.IDX"
+                                          << "A.B.C.0000090101.D.X_USER.ORD";
+    }
+    void queueNameOfClaimedName() {
+        QFETCH(QString, claimed);
+        QFETCH(QString, queued);
+        QCOMPARE(queueNameOf(claimed, ".ORD"), queued);
+    }
+
+    // A claim stopped after its lock: the order file lies under the claim's
+    // hidden name, and only this station's next listing puts it back.
+    void claimStoppedAfterItsLockGoesBack() {
+        HostFolder h;
+        const QString name = orderName(9, 1, 1, "7");
+        const QString base = name.left(name.size() - 4);
+        const ClaimNote note{ClaimNote::Phase::Claiming, base + "_USER00007.PND", newClaimToken()};
+        QVERIFY(writeClaimNote(h.app(), note, nullptr));
+        h.put("host/OUT/" + note.claimingName(), "order");
+        h.put("host/OUT/" + base + ".IDX", "index");
+        QVERIFY(recoverInterruptedClaim(h.host(), h.app()));
+        QCOMPARE(h.files("host/OUT"), QStringList({base + ".IDX", name}));
+        QCOMPARE(h.files("app"), QStringList());
+    }
+
+    // Two stations signed on with the same user number make the same claimed
+    // names. A station stopped before its claim's lock, or after its return
+    // of the order, finds the other's claim under those names and leaves it.
+    void sameUserNumberClaimsStayApart_data() {
+        QTest::addColumn<int>("phase");
+        QTest::newRow("stopped before the lock") << int(ClaimNote::Phase::Claiming);
+        QTest::newRow("stopped after its return") << int(ClaimNote::Phase::Returning);
+    }
+
+    void sameUserNumberClaimsStayApart() {
+        QFETCH(int, phase);
+        HostFolder h;
+        const QString name = h.queue(9);
+        const QString base = name.left(name.size() - 4);
+        QDir(h.dir.path()).mkpath("other");
+        const QString other = h.dir.path() + "/other/";
+        QCOMPARE(claimOrderFiles(h.host(), other, name, 7).status, ClaimStatus::Claimed);
+        forgetClaim(other); // the other station's order is in its store
+        const QStringList othersClaim = {base + "_USER00007.IDX", base + "_USER00007.PND"};
+
+        const ClaimNote note{ClaimNote::Phase(phase), base + "_USER00007.PND", newClaimToken()};
+        QVERIFY(writeClaimNote(h.app(), note, nullptr));
+        QVERIFY(recoverInterruptedClaim(h.host(), h.app()));
+        QCOMPARE(h.files("host/PND"), othersClaim);
+        QCOMPARE(h.files("host/OUT"), QStringList());
         QCOMPARE(h.files("app"), QStringList());
     }
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/failure.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tarvo::host {
+
+// The station's note of a claim or a return in progress, a hidden file in
+// the program folder. Two stations signed on with the same user number make
+// the same claimed names, so a claimed name on the host does not say whose
+// it is. What makes a file certainly this station's is a name only it makes:
+// the queue's order file is first renamed to a hidden name carrying the
+// note's random token, and only then on. The note says how far the step got,
+// and it is written before each move that changes what the host holds.
+struct ClaimNote {
+    enum class Phase {
+        Claiming,  // the order file may be under its hidden name; nothing else moved
+        Held,      // the hidden name or the claimed names are this station's
+        Releasing, // a return started; the claimed names are still this station's
+        Returning, // the order file left the claimed name for its hidden name
+    };
+    Phase phase = Phase::Held;
+    QString claimedOrder; // <base>_USER<n>.PND
+    QString token;        // empty in a note of an older version
+
+    // The hidden names that carry the token: the queue's order file while
+    // it is claimed, the claimed order file while it is returned.
+    QString claimingName() const;
+    QString returningName() const;
+};
+
+QString claimNotePath(const QString& appPath);
+
+// The note; none when there is none or it names nothing this station could
+// have claimed (such a note is deleted). A note that cannot be read is a
+// failure.
+std::optional<ClaimNote> readClaimNote(const QString& appPath, Failure* failure);
+bool writeClaimNote(const QString& appPath, const ClaimNote& note, Failure* failure);
+void forgetClaim(const QString& appPath);
+
+// A new random token.
+QString newClaimToken();
+
+} // namespace tarvo::host
