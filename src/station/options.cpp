@@ -1,5 +1,7 @@
 #include "station/options.h"
 
+#include "host/claim.h"
+
 #include "store/settings.h"
 #include "store/users.h"
 
@@ -141,6 +143,18 @@ PanelOutcome OptionsMenu::signOn(int userIndex, const QString& password) {
     }
     if (!user) {
         station_.dialogs.messageBox(QStringLiteral("Invalid User / Password"), signOnTitle);
+        return {false};
+    }
+    // The claimed names of the host carry five digits: a longer number would
+    // claim orders that no finalize or return finds again.
+    if (!host::fitsClaimedName(user->number)) {
+        station_.dialogs.messageBox(
+            QStringLiteral("User number %1 cannot sign on: order files carry user numbers "
+                           "from 1 to %2.")
+                    .arg(user->number)
+                    .arg(host::largestUserNumber) +
+                CRLF + CRLF + QStringLiteral("Ask for a user number in that range."),
+            signOnTitle);
         return {false};
     }
     state.userNumber = user->number;

@@ -103,7 +103,7 @@ private slots:
         QTest::addColumn<int>("userNumber");
         QTest::addColumn<QString>("userName");
         QTest::addColumn<bool>("admin");
-        // The list: "Select User ID", "ANN", "ANN", "BOSS".
+        // The list: "Select User ID", "ANN", "ANN", "BOSS", "LONG".
         QTest::newRow("right") << 1 << "abc" << -1 << "Tarvo User Setting|Welcome User: 7 ANN LEE"
                                << 7 << "ANN LEE" << false;
         QTest::newRow("trailing blank")
@@ -124,6 +124,11 @@ private slots:
             << 1 << "ab" << -1 << "USER SIGN-ON|Invalid User / Password" << 0 << "N/A" << false;
         QTest::newRow("nobody chosen")
             << 0 << "abc" << -1 << "USER SIGN-ON|Please Select A User ID" << 0 << "N/A" << false;
+        QTest::newRow("six-digit user number")
+            << 4 << "long" << -1
+            << "USER SIGN-ON|User number 123456 cannot sign on: order files carry user numbers "
+               "from 1 to 99999.\r\n\r\nAsk for a user number in that range."
+            << 0 << "N/A" << false;
     }
     void signOn() {
         QFETCH(int, userIndex);
@@ -137,11 +142,12 @@ private slots:
         addUser(folder, "BOSS", "Big Boss e admin", "12345", 9);
         addUser(folder, "ANN", "ANN LEE", "abc", 7);
         addUser(folder, "ANN", "ANN KIM", "xyz", 8);
+        addUser(folder, "LONG", "LONG NUMBER", "long", 123456);
         Run run(folder);
         run.quiet();
         run.state.orderNumber = orderNumber;
         const auto form = run.menu.openSignOn();
-        QCOMPARE(form.users, QStringList({"Select User ID", "ANN", "ANN", "BOSS"}));
+        QCOMPARE(form.users, QStringList({"Select User ID", "ANN", "ANN", "BOSS", "LONG"}));
         QCOMPARE(form.currentUser, QStringLiteral("Current User: 0 N/A"));
         const auto outcome = run.menu.signOn(userIndex, password);
         QCOMPARE(run.prompt.transcript(), QStringList{message});
