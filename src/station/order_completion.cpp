@@ -58,14 +58,17 @@ enum class Claim { Held, Returned, Gone };
 std::optional<Claim> claimOnHost(Station& station, const QString& pendingFileName,
                                  const QString& rtnFileName, Failure& failure) {
     const QString hostPath = station.state.hostPath;
-    const auto pending = host::listFiles(
-        hostPath + QStringLiteral("PND"),
-        pendingFileName + u';' + pendingFileName.chopped(4) + QStringLiteral(".IDX"), &failure);
+    const auto pending =
+        host::listFiles(hostPath + QStringLiteral("PND"),
+                        host::patternText(pendingFileName) + u';' +
+                            host::patternText(pendingFileName.chopped(4) + QStringLiteral(".IDX")),
+                        &failure);
     if (!pending)
         return std::nullopt;
     if (!pending->isEmpty())
         return Claim::Held;
-    const auto returned = host::listFiles(hostPath + QStringLiteral("RTN"), rtnFileName, &failure);
+    const auto returned =
+        host::listFiles(hostPath + QStringLiteral("RTN"), host::patternText(rtnFileName), &failure);
     if (!returned)
         return std::nullopt;
     return returned->isEmpty() ? Claim::Gone : Claim::Returned;

@@ -1,5 +1,6 @@
 #include "station/order_queue.h"
 
+#include "core/numbers.h"
 #include "host/claim.h"
 #include "host/codepage.h"
 #include "host/file_pattern.h"
@@ -43,6 +44,24 @@ std::array<QString, 8> previewLines(const QString& name, const QString& customer
     if (!f[13].isEmpty())
         lines[6] += QStringLiteral("| City:") + f[13];
     return lines;
+}
+
+QString claimRefusal(const QString& name, const QString& customerLine) {
+    if (name.contains(u';'))
+        return QStringLiteral("This file name holds a \";\", which the host folder's file "
+                              "patterns cannot name: it cannot be claimed.");
+    const QString digits = name.mid(22, 6);
+    for (const QChar c : digits)
+        if (!c.isDigit() || c.unicode() > 127)
+            return QStringLiteral("Characters 23 to 28 of this file name are not an order "
+                                  "number: it cannot be claimed.");
+    const QString content = host::parseCustomer(customerLine)[0];
+    if (const auto number = toWholeNumber(content, 32); number && *number != digits.toLongLong())
+        return QStringLiteral("The order number in this file (%1) is not the one in its name "
+                              "(%2): it cannot be claimed.")
+            .arg(*number)
+            .arg(digits);
+    return {};
 }
 
 void OrderQueue::listOrders() {
@@ -121,15 +140,25 @@ void OrderQueue::showOrderDetail(int index) {
     QByteArray customerLine;
     Failure failure;
     if (!host::readFirstLine(selectedOrderPath_, customerLine, &failure)) {
-        // Claimed by another station since the listing.
-        station_.dialogs.showMessage(QStringLiteral("This order is no longer in the queue.") +
-                                         CRLF + CRLF + name,
-                                     getOrderTitle);
-        return listOrders();
+        // Claimed by another station since the listing: the queue is listed
+        // afresh, once. A file that is listed but cannot be read stays in
+        // the list with the reason; the other orders can still be chosen.
+        if (failure.number == ENOENT && name != vanished_) {
+            vanished_ = name;
+            station_.dialogs.showMessage(QStringLiteral("This order is no longer in the queue.") +
+                                             CRLF + CRLF + name,
+                                         getOrderTitle);
+            return listOrders();
+        }
+        return previewUnreadable(name, QStringLiteral("This order file cannot be read: ") +
+                                           failure.description);
     }
-    view_.showPreview(previewLines(name, host::decode1252(customerLine), state.pickArea,
-                                   parsed->partNumber, parsed->partCount),
-                      mayClaim ? 2 : 1, mayClaim);
+    const QString customer = host::decode1252(customerLine);
+    if (const QString refusal = claimRefusal(name, customer); !refusal.isEmpty())
+        return previewUnreadable(name, refusal);
+    view_.showPreview(
+        previewLines(name, customer, state.pickArea, parsed->partNumber, parsed->partCount),
+        mayClaim ? 2 : 1, mayClaim);
 }
 
 void OrderQueue::search() {

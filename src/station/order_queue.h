@@ -53,7 +53,15 @@ private:
     QString selectedOrderPath_;
     QString selectedIndexPath_;
     bool previousPartReturned_ = false;
+    QString vanished_; // the file last found gone since the listing
 };
+
+// Why an order pair may not be claimed although it is listed: its name holds
+// a ";" (patterns of the host folder read it as a separator), characters 23
+// to 28 are not the order number, or the customer line names another order
+// number. Such a pair would be picked and then never found again to be
+// finalized or returned. Empty when it may be claimed.
+QString claimRefusal(const QString& name, const QString& customerLine);
 
 // The preview card's lines for a queue file name and its customer line.
 std::array<QString, 8> previewLines(const QString& name, const QString& customerLine,

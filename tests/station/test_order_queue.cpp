@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace tarvo;
 using testing::StationFolder;
 
@@ -143,6 +146,60 @@ private slots:
         QVERIFY(q.queue.selectedOrderFile().isEmpty());
         q.queue.accept(); // nothing to claim
         QCOMPARE(q.files(q.state.hostPath + "OUT").size(), 2);
+    }
+
+    // A pair that would be picked and then never found again to finalize is
+    // refused at its preview: the reason shows, nothing moves.
+    void refusedBeforeAnythingMoves_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("semicolon in a key")
+            << "AA;AA.BBBB.CCCCCCCCCC.0001230101.DDDDDDDD.7.ORD"
+            << "This file name holds a \";\", which the host folder's file patterns cannot "
+               "name: it cannot be claimed.";
+        QTest::newRow("letters for the order number")
+            << "AAAAA.BBBB.CCCCCCCCCC.00012A0101.DDDDDDDD.7.ORD"
+            << "Characters 23 to 28 of this file name are not an order number: it cannot be "
+               "claimed.";
+        QTest::newRow("another order number inside")
+            << orderName(124, 1, 1)
+            << "The order number in this file (123) is not the one in its name (000124): it "
+               "cannot be claimed.";
+    }
+    void refusedBeforeAnythingMoves() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        Queue q;
+        q.queueOrder(name);
+        q.queue.listOrders();
+        QCOMPARE(q.queueView.preview[1], reason);
+        QVERIFY(!q.queueView.acceptEnabled);
+        q.queue.accept();
+        QCOMPARE(q.files(q.state.hostPath + "OUT"), QStringList({name.chopped(4) + ".IDX", name}));
+        QCOMPARE(q.files(q.state.appPath).filter(".PND"), QStringList());
+    }
+
+    // A listed order file that cannot be opened (here a name whose bytes do
+    // not round-trip) is said once; the next order can still be claimed.
+    void unreadableOrderFileLeavesTheRest() {
+        Queue q;
+        q.queueOrder(orderName(123, 1, 1));
+        const QByteArray broken = QFile::encodeName(q.state.hostPath + "OUT/") +
+                                  "AAAAA.BBBB.CCCCCCCCCC.0001220101.DDDDDDDD.\xff.ORD";
+        const int fd = ::open(broken.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        q.queue.listOrders();
+        QCOMPARE(q.queueView.lines.size(), 2);
+        QCOMPARE(q.prompt.records.size(), 1);
+        QCOMPARE(q.prompt.records[0].text.left(37),
+                 QStringLiteral("This order is no longer in the queue."));
+        QVERIFY(q.queueView.preview[1].startsWith("This order file cannot be read: "));
+        QVERIFY(!q.queueView.acceptEnabled);
+        q.queue.showOrderDetail(1);
+        QVERIFY(q.queueView.acceptEnabled);
+        q.queue.accept();
+        QCOMPARE(q.state.orderNumber, 123);
     }
 
     void claimAndImport() {
