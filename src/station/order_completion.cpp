@@ -53,8 +53,9 @@ enum class Claim { Held, Returned, Gone };
 // Where the host stands with this station's claim: its pending files still
 // in PND (held); gone from PND with this station's return file in RTN (an
 // earlier finalize got as far as the host, and the station stopped before it
-// emptied the store); or gone without a return file (the order was returned
-// to the queue and is no longer this station's to finalize).
+// emptied the store); or gone without a return file. A return to the queue
+// empties the store before anything else at the next start, so gone means
+// the host took the pending files.
 std::optional<Claim> claimOnHost(Station& station, const QString& pendingFileName,
                                  const QString& rtnFileName, Failure& failure) {
     const QString hostPath = station.state.hostPath;
@@ -123,10 +124,10 @@ void finalizeOrder(Station& station) {
         station.dialogs.messageBox(failure.text(), finalizeTitle, MessageIcon::Critical);
         return;
     }
-    if (*claim == Claim::Gone)
-        return notFound(station, QStringLiteral("Finalize: This order is no longer claimed by "
-                                                "this station (no pending files on the host)."));
-    if (*claim == Claim::Held) {
+    // Pending files gone from the host without a return file (the host
+    // took them away) do not keep the picker's work from the host: the
+    // return file goes to RTN as for a held claim.
+    if (*claim != Claim::Returned) {
         if (!writeReturnFile(station, pendingFileName, rtnFileName, failure)) {
             station.dialogs.messageBox(failure.text(), finalizeTitle, MessageIcon::Critical);
             return;

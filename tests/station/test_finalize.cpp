@@ -119,22 +119,20 @@ private slots:
     }
 
     // A finalize run again after one that stopped part way: what the host
-    // already has is not asked for again; an order no longer claimed on the
-    // host is not finalized.
+    // already has is not asked for again. Pending files that the host took
+    // away do not keep the picker's work from it.
     void afterAStoppedFinalize_data() {
         QTest::addColumn<bool>("pendingLeft");
         QTest::addColumn<bool>("indexLeft");
         QTest::addColumn<bool>("returnThere");
-        QTest::addColumn<bool>("completes");
-        QTest::newRow("pending file deleted") << false << true << true << true;
-        QTest::newRow("both deleted") << false << false << true << true;
-        QTest::newRow("returned to the queue") << false << false << false << false;
+        QTest::newRow("pending file deleted") << false << true << true;
+        QTest::newRow("both deleted") << false << false << true;
+        QTest::newRow("pending pair vanished") << false << false << false;
     }
     void afterAStoppedFinalize() {
         QFETCH(bool, pendingLeft);
         QFETCH(bool, indexLeft);
         QFETCH(bool, returnThere);
-        QFETCH(bool, completes);
         Completion c;
         const QString pnd = c.state.hostPath + "PND/" + base;
         if (!pendingLeft)
@@ -145,12 +143,10 @@ private slots:
         if (returnThere)
             c.put(rtn, "earlier");
         finalizeOrder(c.station);
-        QCOMPARE(c.headerRows(), completes ? 0 : 1);
-        QCOMPARE(c.has(c.state.appPath + base + ".PND"), !completes);
+        QCOMPARE(c.headerRows(), 0);
+        QVERIFY(!c.has(c.state.appPath + base + ".PND"));
         QVERIFY(QDir(c.state.hostPath + "PND").isEmpty());
-        QCOMPARE(c.has(rtn), returnThere);
-        if (!completes)
-            QCOMPARE(c.prompt.records.last().title, QStringLiteral("Finalize Error"));
+        QVERIFY(c.has(rtn));
     }
 
     // The pending file of an area that only starts with the same characters
