@@ -433,6 +433,10 @@ OrderLine LineModel::line(int row) const {
     return *rows_[row].line;
 }
 
+qint64 LineModel::rowId(int row) const {
+    return row < 0 || row >= rowCount() ? 0 : rows_[row].rowid;
+}
+
 void LineModel::addToSelection(int row) {
     if (row < 0 || row >= rowCount() || selection_.contains(row))
         return;
@@ -459,6 +463,10 @@ int LineModel::findFirst(Column column, const QVariant& value) {
         const QVariant& c = cell(*row.line, column);
         return !c.isNull() && c == value;
     };
+    return findFirst(matches);
+}
+
+int LineModel::findFirst(const std::function<bool(const Row&)>& matches) {
     for (std::size_t row = 0; row < rows_.size(); ++row)
         if (matches(rows_[row]))
             return int(row);
@@ -474,6 +482,10 @@ int LineModel::findItem(const QVariant& itemNumber) {
 
 int LineModel::findLine(const QVariant& lineNumber) {
     return findFirst(Line, lineNumber);
+}
+
+int LineModel::findRowId(qint64 rowId) {
+    return findFirst([rowId](const Row& row) { return row.rowid == rowId; });
 }
 
 } // namespace tarvo::picking

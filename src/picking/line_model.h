@@ -104,6 +104,8 @@ public:
     void setCurrentRow(int row);
     std::optional<OrderLine> currentLine() const;
     OrderLine line(int row) const;
+    // The rowid of a fetched row's line; 0 outside the rows.
+    qint64 rowId(int row) const;
 
     // Selected rows, oldest first.
     const QList<int>& selection() const { return selection_; }
@@ -115,6 +117,8 @@ public:
     // the list has none. Fetches further rows as needed.
     int findItem(const QVariant& itemNumber);
     int findLine(const QVariant& lineNumber);
+    // The row of the line with this rowid; -1 when the list has none.
+    int findRowId(qint64 rowId);
 
 signals:
     void currentRowChanged(int row);
@@ -138,6 +142,7 @@ private:
     enum Tracking { DataVersion, WrittenLines, ForgetWritten, AnyWritten };
 
     int findFirst(Column column, const QVariant& value);
+    int findFirst(const std::function<bool(const Row&)>& matches);
     bool reload(const LineQuery& query, Failure* failure);
     std::optional<bool> rereadLines(const QList<qint64>& written, Failure* failure);
     bool fetch(int limit, const std::function<bool(const Row&)>& stopAt = {},

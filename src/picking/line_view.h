@@ -23,15 +23,16 @@ public:
     // Item_Number of the line the detail panel shows; 0 when none.
     virtual qint64 shownItemNumber() const = 0;
 
-    // Moves the list to its first row, in the list's order, of this item or
-    // with this line number; false, and the list unmoved, when it shows none.
+    // Moves the list to its first row, in the list's order, of this item, or
+    // to the row of this line (its rowid: line numbers may repeat); false,
+    // and the list unmoved, when it shows none.
     virtual bool moveToItem(qint64 itemNumber) = 0;
-    virtual bool moveToLine(qint64 lineNumber) = 0;
+    virtual bool moveToRow(qint64 rowId) = 0;
     // Marks the current line selected, dropping the oldest selected mark.
     virtual void setCurrentSelection() = 0;
-    // Line_Number of the list's current line while the selection is not
-    // empty; nothing when no line is selected.
-    virtual std::optional<qint64> selectedLineNumber() const = 0;
+    // The rowid of the list's current line while the selection is not empty;
+    // nothing when no line is selected.
+    virtual std::optional<qint64> selectedRowId() const = 0;
 
     virtual void clearScanEntry() = 0;
     // Focus to the entry box, unless the next focus request is to be skipped.

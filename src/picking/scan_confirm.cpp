@@ -99,7 +99,7 @@ std::optional<Failure> Scan::process(store::Database& db, const ScanTargetLine& 
         return decision.failure;
     if (decision.write) {
         Failure failure;
-        if (!writeLine(db, c_.state.orderNumber, line.lineNumber, *decision.write, &failure))
+        if (!writeLine(db, c_.state.orderNumber, line.rowId, *decision.write, &failure))
             return failure;
         if (decision.completionMessage)
             c_.dialogs.myMess(completionText(line.values));
@@ -110,7 +110,7 @@ std::optional<Failure> Scan::process(store::Database& db, const ScanTargetLine& 
     // After a partial count or a declined prompt the list stands on the line
     // just scanned, when the filters show it.
     if (!decision.done) {
-        if (c_.view.moveToLine(line.lineNumber))
+        if (c_.view.moveToRow(line.rowId))
             c_.view.setCurrentSelection();
         else
             c_.view.refreshOrderData();
@@ -166,16 +166,16 @@ void scanEntry(PickingContext& context, const QString& text) {
 }
 
 void manualConfirm(PickingContext& context) {
-    const std::optional<qint64> lineNumber = context.view.selectedLineNumber();
-    if (!lineNumber) {
+    const std::optional<qint64> rowId = context.view.selectedRowId();
+    if (!rowId) {
         context.view.setScanFocus();
         return;
     }
     Failure failure;
     std::optional<store::Database> own;
     store::Database* db = connection(context, own, failure);
-    const Lookup<ScanTargetLine> line = db ? readLine(*db, context.state.orderNumber, *lineNumber)
-                                           : Lookup<ScanTargetLine>{{}, failure};
+    const Lookup<ScanTargetLine> line =
+        db ? readLine(*db, context.state.orderNumber, *rowId) : Lookup<ScanTargetLine>{{}, failure};
     if (line.failure) {
         context.dialogs.failureBox(*line.failure, QStringLiteral("Manual Confirm"));
         context.view.setScanFocus();
@@ -185,7 +185,7 @@ void manualConfirm(PickingContext& context) {
         context.view.setScanFocus();
         return;
     }
-    if (!writeLine(*db, context.state.orderNumber, *lineNumber, manualWrite(*line.found), &failure))
+    if (!writeLine(*db, context.state.orderNumber, *rowId, manualWrite(*line.found), &failure))
         context.dialogs.failureBox(failure, QStringLiteral("Manual Confirm"));
     context.view.refreshOrderData();
     context.view.setScanFocus();

@@ -14,8 +14,8 @@ namespace tarvo::picking {
 namespace {
 
 const QString lineColumns = QStringLiteral(
-    "SELECT Line_Number, Confirmed, Item_Number, Description, Delivery_Code, Quantity_Ordered, "
-    "Quantity_Shipped, CaseCount FROM Order_Detail WHERE Order_Number = ? ");
+    "SELECT rowid, Line_Number, Confirmed, Item_Number, Description, Delivery_Code, "
+    "Quantity_Ordered, Quantity_Shipped, CaseCount FROM Order_Detail WHERE Order_Number = ? ");
 
 // The number an entry is compared with. A run of digits stays an exact
 // 64-bit integer; any other numeric notation is compared as a double.
@@ -60,20 +60,21 @@ Lookup<ScanTargetLine> firstLine(store::Database& db, const QString& column,
                                lineColumns + QStringLiteral("AND ") + column +
                                    QStringLiteral(" = ? ORDER BY rowid LIMIT 1"),
                                params, [&](const store::Statement& row) {
-                                   numbered = !row.isNull(0);
+                                   numbered = !row.isNull(1);
                                    ScanTargetLine line;
-                                   line.lineNumber = row.integer(0);
-                                   line.confirmed = row.integer(1) != 0;
+                                   line.rowId = row.integer(0);
+                                   line.lineNumber = row.integer(1);
+                                   line.confirmed = row.integer(2) != 0;
                                    ScanLine& v = line.values;
-                                   v.itemNumber = row.integer(2);
-                                   v.description = row.value(3).toString();
-                                   v.deliveryCode = row.value(4).toString();
-                                   v.ordered = Decimal::fromVariant(row.value(5));
-                                   v.shipped = Decimal::fromVariant(row.value(6));
-                                   v.caseCount = Decimal::fromVariant(row.value(7));
+                                   v.itemNumber = row.integer(3);
+                                   v.description = row.value(4).toString();
+                                   v.deliveryCode = row.value(5).toString();
+                                   v.ordered = Decimal::fromVariant(row.value(6));
+                                   v.shipped = Decimal::fromVariant(row.value(7));
+                                   v.caseCount = Decimal::fromVariant(row.value(8));
                                    return line;
                                });
-    // Lines are written back by their number; a line without one cannot be.
+    // A line without a number is refused: the return file could not place it.
     if (read.found && !numbered)
         return {std::nullopt, Failure{94, QStringLiteral("Invalid use of Null")}};
     return read;
@@ -114,11 +115,11 @@ Lookup<ScanTargetLine> findScanLine(store::Database& db, qint32 orderNumber, qin
     return firstLine(db, QStringLiteral("Item_Number"), {orderNumber, itemNumber});
 }
 
-Lookup<ScanTargetLine> readLine(store::Database& db, qint32 orderNumber, qint64 lineNumber) {
-    return firstLine(db, QStringLiteral("Line_Number"), {orderNumber, lineNumber});
+Lookup<ScanTargetLine> readLine(store::Database& db, qint32 orderNumber, qint64 rowId) {
+    return firstLine(db, QStringLiteral("rowid"), {orderNumber, rowId});
 }
 
-bool writeLine(store::Database& db, qint32 orderNumber, qint64 lineNumber, const LineWrite& write,
+bool writeLine(store::Database& db, qint32 orderNumber, qint64 rowId, const LineWrite& write,
                Failure* failure) {
     QStringList columns;
     QVariantList params;
@@ -136,13 +137,13 @@ bool writeLine(store::Database& db, qint32 orderNumber, qint64 lineNumber, const
     }
     if (columns.isEmpty())
         return true;
-    params << orderNumber << lineNumber;
+    params << orderNumber << rowId;
     // A single statement commits on its own: the line is on disk before the
     // screen shows it changed.
     store::Statement* update = store::Statement::kept(
         db,
         QStringLiteral("UPDATE Order_Detail SET ") + columns.join(QStringLiteral(", ")) +
-            QStringLiteral(" WHERE Order_Number = ? AND Line_Number = ?"),
+            QStringLiteral(" WHERE Order_Number = ? AND rowid = ?"),
         failure);
     if (!update)
         return false;

@@ -38,6 +38,7 @@ Lookup<ScanItem> findScanItem(store::Database& db, qint32 orderNumber, const QSt
 
 // An order line as a scan or a manual confirm reads it.
 struct ScanTargetLine {
+    qint64 rowId = 0; // line numbers may repeat: the row is written by its rowid
     qint64 lineNumber = 0;
     bool confirmed = false;
     ScanLine values;
@@ -46,11 +47,12 @@ struct ScanTargetLine {
 // The line a scan of this item confirms: the first of the item's lines in
 // the order they were loaded, whatever the list shows.
 Lookup<ScanTargetLine> findScanLine(store::Database& db, qint32 orderNumber, qint64 itemNumber);
-// The line with this line number.
-Lookup<ScanTargetLine> readLine(store::Database& db, qint32 orderNumber, qint64 lineNumber);
+// The line of the order with this rowid.
+Lookup<ScanTargetLine> readLine(store::Database& db, qint32 orderNumber, qint64 rowId);
 
-// Writes the named columns of the line in one committed statement.
-bool writeLine(store::Database& db, qint32 orderNumber, qint64 lineNumber, const LineWrite& write,
+// Writes the named columns of the line with this rowid in one committed
+// statement.
+bool writeLine(store::Database& db, qint32 orderNumber, qint64 rowId, const LineWrite& write,
                Failure* failure = nullptr);
 
 } // namespace tarvo::picking

@@ -190,11 +190,17 @@ bool Station::moveToLine(qint64 lineNumber) {
     return row >= 0;
 }
 
-std::optional<qint64> Station::selectedLineNumber() const {
-    const auto line = lines.currentLine();
-    if (lines.selection().isEmpty() || !line)
+bool Station::moveToRow(qint64 rowId) {
+    const int row = lines.findRowId(rowId);
+    if (row >= 0)
+        lines.setCurrentRow(row);
+    return row >= 0;
+}
+
+std::optional<qint64> Station::selectedRowId() const {
+    if (lines.selection().isEmpty() || lines.currentRow() < 0)
         return std::nullopt;
-    return line->lineNumber.toLongLong();
+    return lines.rowId(lines.currentRow());
 }
 
 // The alert sound is opened once; without its file or a working device the

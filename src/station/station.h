@@ -49,8 +49,10 @@ public:
     // The list as the scan moves it.
     qint64 shownItemNumber() const override { return fields.shownItemNumber; }
     bool moveToItem(qint64 itemNumber) override;
-    bool moveToLine(qint64 lineNumber) override;
-    std::optional<qint64> selectedLineNumber() const override;
+    bool moveToRow(qint64 rowId) override;
+    std::optional<qint64> selectedRowId() const override;
+    // The list to its first row with this line number, as a picker finds it.
+    bool moveToLine(qint64 lineNumber);
     void clearScanEntry() override { view.clearScanEntry(); }
     void setScanFocus() override { view.setScanFocus(); }
     // Fills fields.pieces with the ordered (0) or shipped (other) sums.

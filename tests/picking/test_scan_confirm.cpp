@@ -24,6 +24,7 @@ public:
     FakeLineView(const StationFolder& folder) : folder_(folder) { load(); }
 
     struct Row {
+        qint64 rowid;
         qint64 line;
         qint64 item;
     };
@@ -37,13 +38,14 @@ public:
     void load() {
         rows.clear();
         auto db = folder_.db();
-        const auto lines = db.select("SELECT Line_Number, Item_Number FROM Order_Detail WHERE "
-                                     "Order_Number = ? AND Confirmed = 0 ORDER BY Line_Number",
-                                     {order});
+        const auto lines =
+            db.select("SELECT rowid, Line_Number, Item_Number FROM Order_Detail WHERE "
+                      "Order_Number = ? AND Confirmed = 0 ORDER BY Line_Number, rowid",
+                      {order});
         for (const auto& r : *lines) {
-            const qint64 line = r.value(0).toLongLong();
+            const qint64 line = r.value(1).toLongLong();
             if (!hiddenLines.contains(line))
-                rows.append({line, r.value(1).toLongLong()});
+                rows.append({r.value(0).toLongLong(), line, r.value(2).toLongLong()});
         }
         current = 0;
         selection.clear();
@@ -65,15 +67,29 @@ public:
         calls << QStringLiteral("moveToItem %1").arg(item);
         return moveTo([item](const Row& r) { return r.item == item; });
     }
-    bool moveToLine(qint64 line) override {
-        calls << QStringLiteral("moveToLine %1").arg(line);
+    // Logged by line number, which the tests read more easily.
+    bool moveToRow(qint64 rowid) override {
+        auto db = folder_.db();
+        calls << QStringLiteral("moveToLine %1")
+                     .arg(db.select("SELECT Line_Number FROM Order_Detail WHERE rowid = ?", {rowid})
+                              ->front()
+                              .value(0)
+                              .toLongLong());
+        return moveTo([rowid](const Row& r) { return r.rowid == rowid; });
+    }
+    bool moveToLine(qint64 line) {
         return moveTo([line](const Row& r) { return r.line == line; });
     }
     void setCurrentSelection() override {
         calls << "setCurrentSelection";
         selection = {current};
     }
-    std::optional<qint64> selectedLineNumber() const override {
+    std::optional<qint64> selectedRowId() const override {
+        if (selection.isEmpty())
+            return std::nullopt;
+        return rows[current].rowid;
+    }
+    std::optional<qint64> selectedLineNumber() const {
         if (selection.isEmpty())
             return std::nullopt;
         return rows[current].line;
@@ -403,6 +419,35 @@ private slots:
         QVERIFY(!run.view->calls.contains("clearScanEntry"));
     }
 
+    // Two lines of one number, as a host may send: a scan, an override and a
+    // reset each change the one row meant, never its namesake.
+    void duplicateLineNumbersWriteOneRow() {
+        Run run;
+        run.folder.exec("UPDATE Order_Detail SET Line_Number = 1 WHERE Line_Number = 5");
+        const auto states = [&] {
+            auto db = run.folder.db();
+            QStringList out;
+            const auto rows = db.select("SELECT Item_Number, Quantity_Shipped, Confirmed FROM "
+                                        "Order_Detail WHERE Line_Number = 1 ORDER BY rowid");
+            for (const auto& r : *rows)
+                out << QStringLiteral("%1:%2/%3")
+                           .arg(r.value(0).toLongLong())
+                           .arg(r.value(1).toInt())
+                           .arg(r.value(2).toInt());
+            return out;
+        };
+        run.view->load();
+        run.scan("555"); // item 777, the second line numbered 1
+        QCOMPARE(states(), QStringList({"123456:0/0", "777:1/1"}));
+
+        run.view->load(); // the list shows the open line numbered 1 only
+        QVERIFY(run.view->moveToLine(1));
+        run.view->setCurrentSelection();
+        run.prompt.choiceAnswers.enqueue(0);
+        picking::manualConfirm(*run.context);
+        QCOMPARE(states(), QStringList({"123456:0/1", "777:1/1"}));
+    }
+
     void manualConfirm_data() {
         QTest::addColumn<qint64>("line");
         QTest::addColumn<QString>("arrange"); // "shipped/code/confirmed" before
@@ -439,7 +484,10 @@ private slots:
                         "Confirmed = ? WHERE Line_Number = ?",
                         {before[0].toInt(), before[1].toInt(), before[2].toInt(), line});
         run.view->load();
-        run.view->rows.append({8, 400}); // as with "All Items" displayed
+        // as with "All Items" displayed
+        run.view->rows.append(
+            {run.folder.scalar("SELECT rowid FROM Order_Detail WHERE Line_Number = 8").toLongLong(),
+             8, 400});
         QVERIFY(run.view->moveToLine(line));
         run.view->setCurrentSelection();
         run.view->calls.clear();
