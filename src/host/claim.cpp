@@ -61,6 +61,16 @@ bool returnFile(const QString& hostPath, const QString& claimedName, const QStri
     return false;
 }
 
+// The index file of a queued order file as the queue holds it: file names
+// match whatever their letter case, so "X.ORD" may come with "X.idx".
+QString queuedIndexName(const QString& out, const QString& orderFile) {
+    const QString wanted = baseOf(orderFile) + QStringLiteral(".IDX");
+    if (exists(out + wanted))
+        return wanted;
+    const auto names = listFiles(out, patternText(wanted));
+    return names && !names->isEmpty() ? names->first() : wanted;
+}
+
 // Whether OUT or PND hold a file of the claimed pair; none when a folder
 // cannot be listed, which proves nothing.
 std::optional<bool> claimOnHost(const QString& hostPath, const QString& claimedOrder,
@@ -210,7 +220,7 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
                       qint32 userNumber) {
     const QString out = hostPath + QStringLiteral("OUT/");
     const QString pnd = hostPath + QStringLiteral("PND/");
-    const QString indexFile = baseOf(orderFile) + QStringLiteral(".IDX");
+    const QString indexFile = queuedIndexName(out, orderFile);
     const QString pndName = claimedOrderName(orderFile, userNumber);
     const QString idxName = claimedIndexName(orderFile, userNumber);
     ClaimNote note{ClaimNote::Phase::Claiming, pndName, newClaimToken()};

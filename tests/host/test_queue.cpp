@@ -224,6 +224,20 @@ private slots:
         QCOMPARE(h.files("host/PND"), QStringList());
     }
 
+    // File names match whatever their letter case: an index file ".idx"
+    // beside its ".ORD" is claimed with it.
+    void indexOfAnotherLetterCase() {
+        HostFolder h;
+        const QString name = orderName(5, 1, 1, "7");
+        const QString base = name.left(name.size() - 4);
+        h.put("host/OUT/" + name, "order");
+        h.put("host/OUT/" + base + ".idx", "index");
+        QCOMPARE(claimOrderFiles(h.host(), h.app(), name, 7).status, ClaimStatus::Claimed);
+        QCOMPARE(h.files("host/PND"),
+                 QStringList({base + "_USER00007.IDX", base + "_USER00007.PND"}));
+        QCOMPARE(h.files("host/OUT"), QStringList());
+    }
+
     // A return run again after it finished queues nothing twice, even when
     // another station has claimed the order in between.
     void returnRunAgainQueuesNothingTwice() {
