@@ -157,7 +157,7 @@ bool readFirstLine(const QString& path, QByteArray& line, Failure* failure) {
     }
     line.clear();
     char c;
-    while (file.getChar(&c) && c != '\r' && c != '\n')
+    while (file.getChar(&c) && c != '\r')
         line += c;
     return true;
 }

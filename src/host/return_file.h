@@ -24,7 +24,9 @@ QString hhmmss(const QVariant& timeOfDay);
 bool buildReturnFile(store::Database& db, qint32 orderNumber, const QByteArray& headerLine,
                      QByteArray& bytes, Failure* failure = nullptr);
 
-// The first line of a file, without its line end, byte for byte.
+// The first line of a file, without its line end, byte for byte: it ends at
+// a CR (of a CR LF or alone), as the import reads lines; a lone LF is part
+// of the line.
 bool readFirstLine(const QString& path, QByteArray& line, Failure* failure = nullptr);
 
 } // namespace tarvo::host

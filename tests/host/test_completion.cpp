@@ -118,6 +118,29 @@ private slots:
         QCOMPARE(bytes, expected.readAll());
     }
 
+    // The header line ends where the import ends a line: at a CR, alone or
+    // before its LF; a lone LF belongs to the line.
+    void headerLineEnds_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("CR LF") << QByteArray("a~b~\r\nx") << QByteArray("a~b~");
+        QTest::newRow("lone CR") << QByteArray("a~b~\rx") << QByteArray("a~b~");
+        QTest::newRow("lone LF stays") << QByteArray("a~\nb~\r\nx") << QByteArray("a~\nb~");
+        QTest::newRow("no line end") << QByteArray("a~b~") << QByteArray("a~b~");
+    }
+    void headerLineEnds() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, header);
+        QTemporaryDir dir;
+        QFile file(dir.path() + "/x.PND");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QByteArray line;
+        QVERIFY(readFirstLine(file.fileName(), line));
+        QCOMPARE(line, header);
+    }
+
     // Only this station's pair goes back: not another part claimed by
     // another station, not an area that starts with the same characters.
     void releaseReturnsOnlyTheOwnClaim() {
