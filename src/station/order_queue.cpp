@@ -33,7 +33,7 @@ std::array<QString, 8> previewLines(const QString& name, const QString& customer
     std::array<QString, 8> lines;
     lines[0] = QStringLiteral("Order ") + name.mid(22, 6) + u' ' + f[9] + u' ' + pickArea +
                QStringLiteral(" (%1 of %2)").arg(part).arg(parts);
-    lines[1] = escapeAmpersands(f[2]);
+    lines[1] = f[2]; // the preview's labels show "&" as it stands
     lines[2] = f[3];
     lines[3] = f[4] + u' ' + f[5] + u' ' + f[6];
     lines[4] = QStringLiteral("Route: ") + f[7] + u' ' + f[10];

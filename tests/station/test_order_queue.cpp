@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(q.queueView.lines, QStringList({"AAAAA:CCCCCCCCCC:000123:7"}));
         QVERIFY(q.queueView.queueShown);
         QCOMPARE(q.queueView.preview[0], QStringLiteral("Order 000123 06/01/2026 7 (1 of 2)"));
-        QCOMPARE(q.queueView.preview[1], QStringLiteral("SMITH && SONS"));
+        QCOMPARE(q.queueView.preview[1], QStringLiteral("SMITH & SONS"));
         QCOMPARE(q.queueView.preview[3], QStringLiteral("ASHVILLE OH 43103"));
         QCOMPARE(q.queueView.preview[4], QStringLiteral("Route: 07 SOUTH"));
         QCOMPARE(q.queueView.preview[5], QStringLiteral("Stop Number: 03"));
