@@ -129,6 +129,17 @@ private slots:
         child<QPushButton>(screen.main, "Command4")->click();
         QVERIFY(!screen.shown("orderFrame"));
         QVERIFY(screen.enabled("Command7"));
+
+        // Top to bottom: order, route, stop, name, street, city, tax, counts,
+        // pick area.
+        QList<QPair<int, int>> byTop;
+        for (int i = 0; i < 9; ++i)
+            byTop << qMakePair(child(screen.main, QStringLiteral("orderLabel(%1)").arg(i))->y(), i);
+        std::sort(byTop.begin(), byTop.end());
+        QList<int> order;
+        for (const auto& [top, index] : byTop)
+            order << index;
+        QCOMPARE(order, QList<int>({0, 5, 6, 1, 2, 3, 7, 4, 8}));
     }
 
     void scanFocusSkipsOnce() {

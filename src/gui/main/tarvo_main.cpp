@@ -204,8 +204,9 @@ void TarvoMain::buildScanPanel(QFrame* parent) {
 void TarvoMain::buildOrderInfoPanel(QFrame* parent) {
     orderFrame_ = makeFrame(parent, QStringLiteral("orderFrame"), {4, 8, 431, 575});
     setBackground(orderFrame_, palette().color(QPalette::Window));
-    // Top to bottom as the panel shows them.
-    const int rows[9] = {0, 3, 4, 5, 6, 1, 2, 7, 8};
+    // Top to bottom: order, route, stop, customer, street, city, tax, the
+    // counts, the pick area.
+    const int rows[9] = {0, 5, 6, 1, 2, 3, 7, 4, 8};
     for (int row = 0; row < 9; ++row) {
         const int index = rows[row];
         orderLabel_[index] = makeLabel(orderFrame_, QStringLiteral("orderLabel(%1)").arg(index), {},
