@@ -37,8 +37,11 @@ QStringList sectionEntries(const QVariantList& sections) {
 
 std::optional<QVariantList> orderSections(store::Database& db, qint32 orderNumber,
                                           Failure* failure) {
-    auto rows = db.select(QStringLiteral("SELECT DISTINCT Section FROM Order_Detail "
-                                         "WHERE Order_Number=? ORDER BY Section"),
+    // Sections that differ in letter case only are one section, as the
+    // filter finds them.
+    auto rows = db.select(QStringLiteral("SELECT MIN(Section) FROM Order_Detail WHERE "
+                                         "Order_Number=? GROUP BY Section COLLATE NOCASE "
+                                         "ORDER BY 1 COLLATE NOCASE"),
                           {orderNumber}, failure);
     if (!rows)
         return std::nullopt;

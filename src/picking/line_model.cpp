@@ -106,6 +106,16 @@ void bindAll(store::Statement& statement, const QVariantList& params, int first 
         statement.bind(first + i, params[i]);
 }
 
+// Text columns sort as the host's database compares text: without regard to
+// letter case (for the letters A to Z).
+QString caseBlindOrder(const QString& order) {
+    QStringList terms = order.split(QStringLiteral(", "));
+    for (QString& term : terms)
+        if (term == u"SECTION" || term == u"LOCATION" || term == u"DESCRIPTION")
+            term += QStringLiteral(" COLLATE NOCASE");
+    return terms.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 LineQuery buildLineQuery(const StationState& state, const MainFields& fields) {
@@ -114,13 +124,13 @@ LineQuery buildLineQuery(const StationState& state, const MainFields& fields) {
     q.params << state.orderNumber;
     q.where += safeCategoryClause(fields.categoryFilterClause);
     if (fields.sectionFilterClause) {
-        q.where += QStringLiteral(" AND Section=?");
+        q.where += QStringLiteral(" AND Section=? COLLATE NOCASE");
         // The empty section is a text: a Null would match no line.
         const QString& section = *fields.sectionFilterClause;
         q.params << (section.isNull() ? QStringLiteral("") : section);
     }
     q.where += displayCondition(state.lineDisplayMode);
-    q.order = safeSortOrder(fields.lineSortOrder);
+    q.order = caseBlindOrder(safeSortOrder(fields.lineSortOrder));
     q.sql = QStringLiteral("SELECT ") + lineColumns + QStringLiteral(" FROM Order_Detail WHERE ") +
             q.where + QStringLiteral(" ORDER BY ") + q.order + QStringLiteral(", rowid");
     return q;

@@ -149,9 +149,10 @@ bool saveUser(const StationState& state, Dialogs& dialogs) {
 
 std::optional<QStringList> sectionChoices(const QString& dbPath, Failure* failure) {
     auto db = Database::open(dbPath, failure);
-    auto rows =
-        db ? db->select(QStringLiteral("SELECT PickArea FROM Areas ORDER BY PickArea"), {}, failure)
-           : std::nullopt;
+    auto rows = db ? db->select(QStringLiteral(
+                                    "SELECT PickArea FROM Areas ORDER BY PickArea COLLATE NOCASE"),
+                                {}, failure)
+                   : std::nullopt;
     if (!rows)
         return std::nullopt;
     QStringList sections{QStringLiteral("ALL")};

@@ -104,7 +104,8 @@ bool addUser(Database& db, const QString& userId, const QString& userName, const
 std::optional<QStringList> userIds(const QString& dbPath, Failure* failure) {
     auto db = Database::open(dbPath, failure);
     auto rows =
-        db ? db->select(QStringLiteral("SELECT UserID FROM Users ORDER BY UserID"), {}, failure)
+        db ? db->select(QStringLiteral("SELECT UserID FROM Users ORDER BY UserID COLLATE NOCASE"),
+                        {}, failure)
            : std::nullopt;
     if (!rows)
         return std::nullopt;

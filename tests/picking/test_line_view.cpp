@@ -63,16 +63,18 @@ private slots:
         QTest::addColumn<QString>("orderBy");
         QTest::addColumn<QList<int>>("lines");
         const QString bySection = store::lineSortFor(0);
+        const QString bySectionCaseBlind = "SECTION COLLATE NOCASE, LOCATION COLLATE NOCASE, "
+                                           "DESCRIPTION COLLATE NOCASE";
         const QVariantList order{4711};
         QTest::newRow("section sort, unconfirmed lines")
             << bySection << "" << QVariant() << 2 << "Order_Number=? AND Confirmed IS NOT 1"
-            << order << bySection << QList<int>{6, 3, 2, 1};
+            << order << bySectionCaseBlind << QList<int>{6, 3, 2, 1};
         QTest::newRow("description sort, all lines")
             << store::lineSortFor(1) << "" << QVariant() << 0 << "Order_Number=?" << order
-            << "DESCRIPTION" << QList<int>{6, 4, 5, 2, 1, 3};
+            << "DESCRIPTION COLLATE NOCASE" << QList<int>{6, 4, 5, 2, 1, 3};
         QTest::newRow("category sort, confirmed lines")
             << store::lineSortFor(2) << "" << QVariant() << 1 << "Order_Number=? AND Confirmed=1"
-            << order << "SALES_CATEGORY, DESCRIPTION" << QList<int>{5, 4};
+            << order << "SALES_CATEGORY, DESCRIPTION COLLATE NOCASE" << QList<int>{5, 4};
         QTest::newRow("line sort, exceptions")
             << store::lineSortFor(3) << "" << QVariant() << 3
             << "Order_Number=? AND Exception_Code<>0" << order << "LINE_NUMBER" << QList<int>{5};
@@ -85,18 +87,18 @@ private slots:
             << QList<int>{2, 3, 4, 5, 6};
         QTest::newRow("one section, unconfirmed")
             << store::lineSortFor(3) << "" << QVariant("A") << 2
-            << "Order_Number=? AND Section=? AND Confirmed IS NOT 1" << QVariantList{4711, "A"}
-            << "LINE_NUMBER" << QList<int>{2, 3, 6};
-        QTest::newRow("no section")
-            << store::lineSortFor(3) << "" << QVariant("") << 0 << "Order_Number=? AND Section=?"
-            << QVariantList{4711, ""} << "LINE_NUMBER" << QList<int>{4};
+            << "Order_Number=? AND Section=? COLLATE NOCASE AND Confirmed IS NOT 1"
+            << QVariantList{4711, "A"} << "LINE_NUMBER" << QList<int>{2, 3, 6};
+        QTest::newRow("no section") << store::lineSortFor(3) << "" << QVariant("") << 0
+                                    << "Order_Number=? AND Section=? COLLATE NOCASE"
+                                    << QVariantList{4711, ""} << "LINE_NUMBER" << QList<int>{4};
         QTest::newRow("section text stays a value")
             << store::lineSortFor(3) << "" << QVariant("A' OR ''='") << 0
-            << "Order_Number=? AND Section=?" << QVariantList{4711, "A' OR ''='"} << "LINE_NUMBER"
-            << QList<int>{};
+            << "Order_Number=? AND Section=? COLLATE NOCASE" << QVariantList{4711, "A' OR ''='"}
+            << "LINE_NUMBER" << QList<int>{};
         QTest::newRow("foreign texts are not pasted")
             << "LINE_NUMBER; DELETE FROM UPC"
-            << " OR 1=1" << QVariant() << 0 << "Order_Number=?" << order << bySection
+            << " OR 1=1" << QVariant() << 0 << "Order_Number=?" << order << bySectionCaseBlind
             << QList<int>{4, 6, 3, 2, 5, 1};
     }
     void lineQuery() {
@@ -425,6 +427,30 @@ private slots:
         state.sectionFilterText = "All Sections";
         picking::applySectionChoice(state, clause);
         QVERIFY(!clause);
+    }
+
+    // Text compares without regard to letter case, as the host's database
+    // does: the sort, the section list and the section filter.
+    void textComparesWithoutCase() {
+        StationFolder folder;
+        folder.addSampleOrder();
+        folder.exec("UPDATE Order_Detail SET Description = 'apple' WHERE Line_Number = 4");
+        folder.exec("UPDATE Order_Detail SET Description = 'Banana', Section = 'b' "
+                    "WHERE Line_Number = 5");
+        auto db = folder.db();
+        QCOMPARE(picking::orderSections(db, StationFolder::sampleOrder).value(),
+                 QVariantList({"", "A", "B"}));
+        StationState state;
+        state.orderNumber = StationFolder::sampleOrder;
+        state.lineDisplayMode = 0; // every line
+        MainFields fields;
+        fields.lineSortOrder = store::lineSortFor(1);
+        LineModel model;
+        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(state, fields)));
+        QCOMPARE(lineNumbers(model).mid(0, 3), QList<int>({6, 4, 5}));
+        fields.sectionFilterClause = "B";
+        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(state, fields)));
+        QCOMPARE(lineNumbers(model), QList<int>({5, 1}));
     }
 
     void categoryFilter_data() {

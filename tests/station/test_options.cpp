@@ -95,6 +95,18 @@ private slots:
         QCOMPARE(asked.preselect, 0);
     }
 
+    // The sign-on list sorts its IDs without regard to letter case.
+    void signOnListIgnoresCase() {
+        StationFolder folder;
+        addUser(folder, "bob", "BOB", "1", 1);
+        addUser(folder, "CARL", "CARL", "2", 2);
+        addUser(folder, "Amy", "AMY", "3", 3);
+        Run run(folder);
+        run.quiet();
+        QCOMPARE(run.menu.openSignOn().users,
+                 QStringList({"Select User ID", "Amy", "bob", "CARL"}));
+    }
+
     void signOn_data() {
         QTest::addColumn<int>("userIndex");
         QTest::addColumn<QString>("password");
