@@ -2,6 +2,7 @@
 
 #include "core/decimal.h"
 #include "core/dialogs.h"
+#include "picking/scan_rules.h"
 #include "store/statement.h"
 
 #include <QDate>
@@ -99,7 +100,7 @@ QString orderWindowTitle(const OrderHeader& h) {
 }
 
 bool isUnitLine(const QVariant& deliveryCode) {
-    return trimBlanks(blankIfNull(deliveryCode).toString()) == u"U";
+    return isUnitCode(blankIfNull(deliveryCode).toString());
 }
 
 ItemDetail itemDetailFor(const OrderLine& line) {

@@ -5,6 +5,10 @@
 
 namespace tarvo::picking {
 
+bool isUnitCode(const QString& deliveryCode) {
+    return trimBlanks(deliveryCode) == u"U";
+}
+
 namespace {
 
 const Decimal one(1);
@@ -70,7 +74,7 @@ std::optional<Decimal> scanQuantity(const ScanLine& line, qint64 codeType,
     if (!confirmsException(dialogs, alert,
                            {QStringLiteral("* Units Ordered (U)*"),
                             QStringLiteral("Qty Ordered: ") + line.ordered.toString() + u' ' +
-                                line.deliveryCode.trimmed(),
+                                trimBlanks(line.deliveryCode),
                             QString(), QStringLiteral("PACK/UNIT UPC"),
                             QStringLiteral("WAS NOT SCANNED")}))
         return std::nullopt;

@@ -26,6 +26,11 @@ constexpr int differs = 2;  // confirmed with a quantity that differs from the o
 constexpr int forced = 3;   // the picker accepted a quantity above the order, or forced it
 } // namespace exception_code
 
+// A line ordered in single units: its delivery code is "U", blanks around it
+// allowed (tabs and line ends are not blanks). The scan and the detail panel
+// decide it alike.
+bool isUnitCode(const QString& deliveryCode);
+
 // The values of an order line that a scan decides on.
 struct ScanLine {
     qint64 itemNumber = 0;
@@ -36,7 +41,7 @@ struct ScanLine {
     Decimal caseCount;    // CaseCount
 
     // Ordered in units (packs): the delivery code, trimmed, is exactly "U".
-    bool isUnitLine() const { return deliveryCode.trimmed() == u"U"; }
+    bool isUnitLine() const { return isUnitCode(deliveryCode); }
 };
 
 // Who may key a quantity, and up to which ordered quantity a scan counts one.

@@ -1,6 +1,7 @@
 // What one scan of an order line comes to: the quantity it stands for, the
 // picker's prompts and keypad, and what is written.
 
+#include "picking/order_view.h"
 #include "picking/scan_rules.h"
 #include "support/scripted_prompt.h"
 
@@ -43,6 +44,28 @@ QStringList promptsOf(const testing::ScriptedPrompt& prompt) {
 class TestScanRules : public QObject {
     Q_OBJECT
 private slots:
+    // One definition of a unit line for the scan and the detail panel:
+    // blanks around "U" count, tabs and line ends do not.
+    void unitCode_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("unit");
+        QTest::newRow("U") << "U" << true;
+        QTest::newRow("blanks around") << "  U " << true;
+        QTest::newRow("tab after") << "U\t" << false;
+        QTest::newRow("line end after") << "U\r\n" << false;
+        QTest::newRow("small u") << "u" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void unitCode() {
+        QFETCH(QString, code);
+        QFETCH(bool, unit);
+        QCOMPARE(picking::isUnitCode(code), unit);
+        QCOMPARE(picking::isUnitLine(code), unit);
+        ScanLine line;
+        line.deliveryCode = code;
+        QCOMPARE(line.isUnitLine(), unit);
+    }
+
     void decide_data() {
         QTest::addColumn<QString>("ordered");
         QTest::addColumn<QString>("shipped");
