@@ -62,20 +62,50 @@ bool isTotalsLine(QStringView line) {
     return line.startsWith(u"TTL");
 }
 
+namespace {
+
+int yearOf(const QString& digits) {
+    int year = digits.toInt();
+    if (digits.size() == 2)
+        year += year < 30 ? 2000 : 1900;
+    return year;
+}
+
+// An English month name or its first three letters; 0 for none.
+int monthNamed(const QString& name) {
+    static const char* const months[] = {"january",   "february", "march",    "april",
+                                         "may",       "june",     "july",     "august",
+                                         "september", "october",  "november", "december"};
+    const QString lower = name.toLower();
+    for (int m = 0; m < 12; ++m) {
+        const QLatin1String full(months[m]);
+        if (lower == full || (lower.size() == 3 && full.startsWith(lower)))
+            return m + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 std::optional<QDate> orderDateFromText(const QString& text) {
-    // \z, as "$" would also take a line feed after the date.
-    static const QRegularExpression us(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})\z)"));
-    static const QRegularExpression iso(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})\z)"));
+    // \z, as "$" would also take a line feed after the date. A time of day
+    // after the date is allowed and not kept.
+    static const QString time =
+        QStringLiteral(R"((?:[ T]+\d{1,2}:\d{2}(?::\d{2})?(?: ?[AaPp][Mm])?)?\z)");
+    static const QRegularExpression us(
+        QStringLiteral(R"(^(\d{1,2})([/-])(\d{1,2})\2(\d{4}|\d{2}))") + time);
+    static const QRegularExpression yearFirst(
+        QStringLiteral(R"(^(\d{4})([/-])(\d{1,2})\2(\d{1,2}))") + time);
+    static const QRegularExpression named(
+        QStringLiteral(R"(^([A-Za-z]{3,9})\.? (\d{1,2}),? (\d{4}))") + time);
     const QString t = trimBlanks(text);
     QDate date;
-    if (const auto m = us.match(t); m.hasMatch()) {
-        int year = m.captured(3).toInt();
-        if (m.captured(3).size() == 2)
-            year += year < 30 ? 2000 : 1900;
-        date = QDate(year, m.captured(1).toInt(), m.captured(2).toInt());
-    } else if (const auto i = iso.match(t); i.hasMatch()) {
-        date = QDate(i.captured(1).toInt(), i.captured(2).toInt(), i.captured(3).toInt());
-    }
+    if (const auto m = us.match(t); m.hasMatch())
+        date = QDate(yearOf(m.captured(4)), m.captured(1).toInt(), m.captured(3).toInt());
+    else if (const auto y = yearFirst.match(t); y.hasMatch())
+        date = QDate(y.captured(1).toInt(), y.captured(3).toInt(), y.captured(4).toInt());
+    else if (const auto n = named.match(t); n.hasMatch() && monthNamed(n.captured(1)))
+        date = QDate(n.captured(3).toInt(), monthNamed(n.captured(1)), n.captured(2).toInt());
     if (!date.isValid())
         return std::nullopt;
     return date;

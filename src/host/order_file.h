@@ -31,9 +31,11 @@ TotalsFields parseTTL(QStringView line);
 // A totals line starts with "TTL" in capitals; "ttl" starts an order line.
 bool isTotalsLine(QStringView line);
 
-// The order date of a customer line: MM/DD/YYYY, M/D/YYYY, MM/DD/YY (years
-// 30 to 99 in the 1900s, the rest in the 2000s) or YYYY-MM-DD, blanks around
-// it allowed.
+// The order date of a customer line, month before day as in the US:
+// MM/DD/YYYY, M/D/YYYY, MM/DD/YY (years 30 to 99 in the 1900s, the rest in
+// the 2000s), the same with "-" between the parts, YYYY-MM-DD, YYYY/MM/DD,
+// and "Dec 15, 2026" or "December 15 2026"; any of them may be followed by a
+// time of day, which is not kept. Blanks around it are allowed.
 std::optional<QDate> orderDateFromText(const QString& text);
 
 // Imports the local copies of a claimed order file and its index file into

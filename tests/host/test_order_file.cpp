@@ -146,7 +146,16 @@ private slots:
         QTest::newRow("blanks around") << " 03/15/2024 " << QDate(2024, 3, 15);
         QTest::newRow("no such day") << "02/30/2024" << QDate();
         QTest::newRow("day first") << "15/03/2024" << QDate();
-        QTest::newRow("slashes year first") << "2024/03/15" << QDate();
+        QTest::newRow("slashes year first") << "2024/03/15" << QDate(2024, 3, 15);
+        QTest::newRow("with a time") << "12/15/2026 08:30:00" << QDate(2026, 12, 15);
+        QTest::newRow("with a short time") << "12/15/2026 8:30 PM" << QDate(2026, 12, 15);
+        QTest::newRow("ISO with a time") << "2026-12-15T08:30:00" << QDate(2026, 12, 15);
+        QTest::newRow("dashes month first") << "12-15-2026" << QDate(2026, 12, 15);
+        QTest::newRow("month name") << "Dec 15, 2026" << QDate(2026, 12, 15);
+        QTest::newRow("full month name") << "December 15 2026" << QDate(2026, 12, 15);
+        QTest::newRow("mixed separators") << "12/15-2026" << QDate();
+        QTest::newRow("no such month name") << "Dek 15, 2026" << QDate();
+        QTest::newRow("time alone") << "08:30:00" << QDate();
         QTest::newRow("three-digit year") << "03/15/202" << QDate();
         QTest::newRow("line feed after") << "03/15/2024\n" << QDate();
         QTest::newRow("words") << "March 15" << QDate();
