@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -267,6 +268,7 @@ bool LineModel::load(const QString& dbPath, const LineQuery& query, Failure* fai
 
 // Reads the query afresh: its first block of rows.
 bool LineModel::reload(const LineQuery& query, Failure* failure) {
+    const QScopedValueRollback<bool> busy(changing_, true);
     beginResetModel();
     rows_.clear();
     atEnd_ = false;
@@ -292,9 +294,12 @@ bool LineModel::reload(const LineQuery& query, Failure* failure) {
         }
         query_ = query;
     }
-    const bool ok = fetch(blockRows, {}, failure);
+    // The first block is part of the reset: no rows are announced inside it.
+    auto fetched = readRows(blockRows, {}, failure);
+    if (fetched)
+        rows_ = std::move(*fetched);
     endResetModel();
-    return ok;
+    return fetched.has_value();
 }
 
 // Re-reads each written line that the list holds, and drops the ones that
@@ -319,6 +324,7 @@ std::optional<bool> LineModel::rereadLines(const QList<qint64>& written, Failure
             held->set(std::move(*line));
             emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
         } else if (held != rows_.end()) {
+            const QScopedValueRollback<bool> busy(changing_, true);
             beginRemoveRows({}, row, row);
             rows_.erase(held);
             endRemoveRows();
@@ -329,9 +335,13 @@ std::optional<bool> LineModel::rereadLines(const QList<qint64>& written, Failure
     return true;
 }
 
-bool LineModel::fetch(int limit, const std::function<bool(const Row&)>& stopAt, Failure* failure) {
+// Reads the next rows of the query after those the list holds; none when
+// the read failed.
+std::optional<std::vector<LineModel::Row>>
+LineModel::readRows(int limit, const std::function<bool(const Row&)>& stopAt, Failure* failure) {
+    std::vector<Row> fetched;
     if (atEnd_ || !fetch_)
-        return true;
+        return fetched;
     // Rows read while a write is not yet in the list would not line up with
     // it: the next load reads afresh.
     if (writesPending())
@@ -339,7 +349,6 @@ bool LineModel::fetch(int limit, const std::function<bool(const Row&)>& stopAt, 
     bindAll(*fetch_, query_->params);
     fetch_->bind(int(query_->params.size()), qint64(limit));
     fetch_->bind(int(query_->params.size()) + 1, qint64(rows_.size()));
-    std::vector<Row> fetched;
     bool stopped = false;
     while (!stopped && fetch_->next(failure)) {
         fetched.emplace_back(fetch_->integer(lineColumnCount), lineOf(*fetch_));
@@ -348,20 +357,33 @@ bool LineModel::fetch(int limit, const std::function<bool(const Row&)>& stopAt, 
     const bool failed = fetch_->failed();
     fetch_->reset();
     if (failed)
-        return false;
+        return std::nullopt;
     if (!stopped)
         atEnd_ = limit < 0 || int(fetched.size()) < limit;
-    if (fetched.empty())
+    return fetched;
+}
+
+bool LineModel::fetch(int limit, const std::function<bool(const Row&)>& stopAt, Failure* failure) {
+    // A view may ask for more while the rows of this fetch are announced:
+    // they are not in the list yet, and the same block would come twice.
+    if (changing_)
+        return true;
+    const QScopedValueRollback<bool> busy(changing_, true);
+    auto fetched = readRows(limit, stopAt, failure);
+    if (!fetched)
+        return false;
+    if (fetched->empty())
         return true;
     const int first = int(rows_.size());
-    beginInsertRows({}, first, first + int(fetched.size()) - 1);
-    rows_.insert(rows_.end(), std::make_move_iterator(fetched.begin()),
-                 std::make_move_iterator(fetched.end()));
+    beginInsertRows({}, first, first + int(fetched->size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(fetched->begin()),
+                 std::make_move_iterator(fetched->end()));
     endInsertRows();
     return true;
 }
 
 void LineModel::unload() {
+    const QScopedValueRollback<bool> busy(changing_, true);
     beginResetModel();
     rows_.clear();
     atEnd_ = true;
@@ -386,7 +408,7 @@ int LineModel::columnCount(const QModelIndex& parent) const {
 }
 
 bool LineModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !atEnd_;
+    return !parent.isValid() && !atEnd_ && !changing_;
 }
 
 void LineModel::fetchMore(const QModelIndex& parent) {

@@ -145,6 +145,8 @@ private:
     int findFirst(const std::function<bool(const Row&)>& matches);
     bool reload(const LineQuery& query, Failure* failure);
     std::optional<bool> rereadLines(const QList<qint64>& written, Failure* failure);
+    std::optional<std::vector<Row>>
+    readRows(int limit, const std::function<bool(const Row&)>& stopAt, Failure* failure);
     bool fetch(int limit, const std::function<bool(const Row&)>& stopAt = {},
                Failure* failure = nullptr);
     std::optional<QList<qint64>> takeWrittenLines(Failure* failure);
@@ -164,6 +166,10 @@ private:
     std::vector<Row> rows_; // the rows fetched so far, in list order
     bool atEnd_ = true;
     bool stale_ = false; // rows were fetched while writes were pending
+    // A change of the rows is being announced: a view that asks for more
+    // rows meanwhile gets none, so that no rows come in inside a reset or
+    // twice.
+    bool changing_ = false;
     quint64 generation_ = 0;
     int current_ = -1;
     QList<int> selection_;

@@ -8,10 +8,12 @@
 #include "store/settings.h"
 #include "support/station_fixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 using namespace tarvo;
 using picking::LineModel;
+using picking::LineQuery;
 using testing::StationFolder;
 
 namespace {
@@ -21,6 +23,26 @@ QList<int> lineNumbers(LineModel& model) {
     for (int row = 0; row < model.rowCount(); ++row)
         lines << model.line(row).lineNumber.toInt();
     return lines;
+}
+
+// Open lines 1 to count of order 9.
+void addOpenLines(const StationFolder& folder, int count) {
+    auto db = folder.db();
+    QVERIFY(db.transaction());
+    for (int line = 1; line <= count; ++line)
+        QVERIFY(db.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Confirmed) "
+                        "VALUES (9, ?, 0)",
+                        {line}));
+    QVERIFY(db.commit());
+}
+
+// The unconfirmed lines of order 9 by line number.
+picking::LineQuery lineNumberQuery() {
+    StationState state;
+    state.orderNumber = 9;
+    MainFields fields;
+    fields.lineSortOrder = store::lineSortFor(3);
+    return picking::buildLineQuery(state, fields);
 }
 
 picking::OrderLine openLine() {
@@ -151,6 +173,8 @@ private slots:
         MainFields fields;
         fields.lineSortOrder = store::lineSortFor(3);
         LineModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(state, fields)));
         QVERIFY2(model.rowCount() < 300, qPrintable(QString::number(model.rowCount())));
         QCOMPARE(model.findItem(1000900), 899);
@@ -207,6 +231,8 @@ private slots:
         fields.lineSortOrder = store::lineSortFor(0);
         const auto query = picking::buildLineQuery(state, fields);
         LineModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(model.load(folder.dbPath(), query));
         const quint64 generation = model.generation();
         if (own)
@@ -224,31 +250,41 @@ private slots:
                          fresh.data(fresh.index(row, column)));
     }
 
+    // A view that asks for more rows while a fetch announces its rows gets
+    // nothing twice: every line stands in the list once.
+    void fetchMoreWhileRowsAreAnnounced() {
+        StationFolder folder;
+        addOpenLines(folder, 300);
+        const LineQuery byLine = lineNumberQuery();
+        LineModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, &model, [&model] {
+            if (model.canFetchMore())
+                model.fetchMore();
+        });
+        QVERIFY(model.load(folder.dbPath(), byLine));
+        while (model.canFetchMore())
+            model.fetchMore();
+        QList<int> expected;
+        for (int line = 1; line <= 300; ++line)
+            expected << line;
+        QCOMPARE(lineNumbers(model), expected);
+    }
+
     // Rows fetched after a write that the list has not taken in yet would
     // not line up with it: the next load reads the list afresh.
     void fetchBeforeReloadAfterWrite() {
         StationFolder folder;
-        {
-            auto db = folder.db();
-            QVERIFY(db.transaction());
-            for (int line = 1; line <= 150; ++line)
-                QVERIFY(db.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, "
-                                "Confirmed) VALUES (9, ?, 0)",
-                                {line}));
-            QVERIFY(db.commit());
-        }
-        StationState state;
-        state.orderNumber = 9;
-        MainFields fields;
-        fields.lineSortOrder = store::lineSortFor(3);
-        const auto query = picking::buildLineQuery(state, fields);
+        addOpenLines(folder, 150);
+        const LineQuery byLine = lineNumberQuery();
         LineModel model;
-        QVERIFY(model.load(folder.dbPath(), query));
+        QVERIFY(model.load(folder.dbPath(), byLine));
         QVERIFY(model.database(folder.dbPath())
                     ->exec("UPDATE Order_Detail SET Confirmed=1 WHERE Line_Number=10"));
         while (model.canFetchMore())
             model.fetchMore();
-        QVERIFY(model.load(folder.dbPath(), query));
+        QVERIFY(model.load(folder.dbPath(), byLine));
         QCOMPARE(model.findLine(150), 148);
         QCOMPARE(model.rowCount(), 149);
         QCOMPARE(model.findLine(10), -1);
