@@ -66,6 +66,9 @@ void runImport(const StationState& state, Dialogs& dialogs, const Import& import
         progress(0, total);
     for (int i = 0; stored && i < total; ++i) {
         stored = import.storeLine(*db, lines->at(i), failure);
+        // The import stops at the line; the message says which it is.
+        if (!stored)
+            failure.description += QStringLiteral(" (%1 line %2)").arg(import.fileName).arg(i + 1);
         if (progress)
             progress(i + 1, total);
     }

@@ -125,12 +125,13 @@ private slots:
         const QStringList firstCategory = {"1|FIRST", "2|CATEGORY 2", "3|CATEGORY 3"};
         QTest::newRow("short category line")
             << "scats.dat" << QByteArray("01~FIRST\r\n7\r\n02~AFTER\r\n")
-            << QStringList{"Retrieve Category Info|5 Line shorter than three characters"}
+            << QStringList{"Retrieve Category Info|5 Line shorter than three characters (scats.dat "
+                           "line 2)"}
             << categories << firstCategory;
         QTest::newRow("category number of text")
             << "scats.dat" << QByteArray("01~FIRST\r\nAB~x\r\n02~AFTER\r\n")
-            << QStringList{"Retrieve Category Info|13 Type mismatch"} << categories
-            << firstCategory;
+            << QStringList{"Retrieve Category Info|13 Type mismatch (scats.dat line 2)"}
+            << categories << firstCategory;
         QTest::newRow("empty category name")
             << "scats.dat" << QByteArray("01~FIRST\r\n02~\r\n03~AFTER\r\n")
             << QStringList{"Retrieve Category Info|*"} << categories << firstCategory;
@@ -142,13 +143,16 @@ private slots:
         const QString users = "SELECT UserID, UserNumber FROM Users ORDER BY rowid";
         QTest::newRow("user number of text")
             << "eu.dat" << QByteArray("A~Ann~pw~1\r\nB~Bob~pw~two\r\nC~Cy~pw~3\r\n")
-            << QStringList{"Retrieve User Info|13 Type mismatch"} << users << QStringList{"A|1"};
+            << QStringList{"Retrieve User Info|13 Type mismatch (eu.dat line 2)"} << users
+            << QStringList{"A|1"};
         QTest::newRow("user number out of range")
             << "eu.dat" << QByteArray("A~Ann~pw~1\r\nB~Bob~pw~99999999999\r\n")
-            << QStringList{"Retrieve User Info|6 Overflow"} << users << QStringList{"A|1"};
+            << QStringList{"Retrieve User Info|6 Overflow (eu.dat line 2)"} << users
+            << QStringList{"A|1"};
         QTest::newRow("empty line")
             << "eu.dat" << QByteArray("A~Ann~pw~1\r\n\r\nC~Cy~pw~3\r\n")
-            << QStringList{"Retrieve User Info|13 Type mismatch"} << users << QStringList{"A|1"};
+            << QStringList{"Retrieve User Info|13 Type mismatch (eu.dat line 2)"} << users
+            << QStringList{"A|1"};
         QTest::newRow("user name too long")
             << "eu.dat" << QByteArray("A~Ann~pw~1\r\nB~" + QByteArray(300, 'n') + "~pw~2\r\n")
             << QStringList{"Retrieve User Info|*"} << users << QStringList{"A|1"};
@@ -159,7 +163,7 @@ private slots:
             << QStringList{"Retrieve Area Info|*"} << areas << QStringList{"1|01|CIGS"};
         QTest::newRow("area category of text")
             << "area.dat" << QByteArray("1~01~CIGS\r\nxx~02~X\r\n")
-            << QStringList{"Retrieve Area Info|13 Type mismatch"} << areas
+            << QStringList{"Retrieve Area Info|13 Type mismatch (area.dat line 2)"} << areas
             << QStringList{"1|01|CIGS"};
     }
     void refusedLines() {
