@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <chrono>
@@ -170,6 +171,19 @@ void removeStaleTemporaries(const QString& target) {
         if (name.startsWith(prefix) && name.endsWith(QStringLiteral(".tmp")) &&
             name.size() == prefix.size() + 12)
             ::unlink(nativePath(info.absolutePath() + u'/' + name).constData());
+}
+
+// A temporary's name: "." + the target's name + "." + 8 hex digits + ".tmp".
+static bool isTemporaryName(const QString& name) {
+    static const QRegularExpression temporary(QStringLiteral(R"(^\..+\.[0-9a-f]{8}\.tmp$)"));
+    return temporary.match(name).hasMatch();
+}
+
+void removeStaleTemporariesIn(const QString& folder) {
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        if (isTemporaryName(name))
+            ::unlink(nativePath(folder + u'/' + name).constData());
 }
 
 bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure* failure) {

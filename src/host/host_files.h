@@ -30,6 +30,8 @@ bool writeFileAtomically(const QString& target, const QByteArray& bytes,
 // Deletes the temporaries that writes of this target left when the station
 // stopped in the middle of one.
 void removeStaleTemporaries(const QString& target);
+// The same for every target of a folder that only this station writes.
+void removeStaleTemporariesIn(const QString& folder);
 
 // Copies a file the same way, replacing the target.
 bool copyFileAtomically(const QString& source, const QString& target, Failure* failure = nullptr);

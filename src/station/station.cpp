@@ -1,6 +1,7 @@
 #include "station/station.h"
 
 #include "host/file_pattern.h"
+#include "host/host_files.h"
 #include "host/order_file.h"
 #include "picking/line_filter.h"
 #include "picking/order_view.h"
@@ -11,6 +12,7 @@
 #include "store/settings.h"
 #include "store/users.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTime>
 #include <QVersionNumber>
@@ -71,6 +73,7 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     state.categoryFilterIndex = 0;
     state.sectionFilterIndex = 0;
 
+    removeLeftovers();
     state.dbPath = state.appPath + QStringLiteral("tarvo.mdb");
     if (!checkDatabase()) {
         view.disableAll();
@@ -89,6 +92,17 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     checkForPending();
     loadSound();
     fields.formReady = true;
+}
+
+// What a station stopped in the middle of a step left in its program folder:
+// the temporaries of its writes, and the folders that updates ran from (an
+// update has ended by the time the station starts again).
+void Station::removeLeftovers() {
+    host::removeStaleTemporariesIn(state.appPath);
+    const QDir folder(state.appPath);
+    for (const QString& name : folder.entryList({QStringLiteral(".update-*")},
+                                                QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))
+        QDir(folder.filePath(name)).removeRecursively();
 }
 
 // The database file is delivered with the station; without it, or when it

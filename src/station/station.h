@@ -80,6 +80,7 @@ public:
 
 private:
     bool checkDatabase();
+    void removeLeftovers();
     void loadCategoryNames();
     void applyWorkSection();
     void greetUser();

@@ -85,6 +85,22 @@ private slots:
         QCOMPARE(folder.db().columns("Order_Detail").last(), QStringLiteral("CaseCount"));
     }
 
+    // What a stopped write or an update left in the program folder goes at
+    // the next start; the station's own hidden files stay.
+    void leftoversGoAtStart() {
+        StationFolder folder;
+        const QDir app(folder.path());
+        for (const char* name : {"..claim.0123abcd.tmp", ".X.RTN.89abcdef.tmp", ".claim"}) {
+            QFile file(app.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(app.mkpath(".update-AbC123/sub"));
+        Run run(folder.path());
+        QCOMPARE(app.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                     .filter(QRegularExpression("^\\.")),
+                 QStringList({".claim"}));
+    }
+
     void categoryNames() {
         StationFolder folder;
         folder.exec("UPDATE Sales_categories SET Category_Desc='CANDY' WHERE Sales_category=3");
