@@ -1,5 +1,7 @@
 #include "station/update_signature.h"
 
+#include <QList>
+
 #include <sodium.h>
 
 #include <stdexcept>
@@ -56,6 +58,31 @@ bool verify(const QByteArray& message, const QByteArray& signature, const QByteA
         return false;
     return crypto_sign_verify_detached(bytes(signature), bytes(message), size_t(message.size()),
                                        bytes(publicKey)) == 0;
+}
+
+QByteArray signedMessage(const QString& version, const QByteArray& program) {
+    return QByteArrayLiteral("tarvo update\n") + version.toUtf8() + '\n' + program;
+}
+
+QByteArray encodeSignatureFile(const QString& version, const QByteArray& signature) {
+    return QByteArrayLiteral("version ") + version.toUtf8() + '\n' + encodeKeyText(signature);
+}
+
+std::optional<SignatureFile> decodeSignatureFile(const QByteArray& text) {
+    const QList<QByteArray> lines = text.trimmed().split('\n');
+    SignatureFile file;
+    QByteArray signatureLine = lines.value(0);
+    if (lines.size() == 2 && lines[0].startsWith("version ")) {
+        file.version = QString::fromUtf8(lines[0].mid(8).trimmed());
+        signatureLine = lines[1];
+    } else if (lines.size() != 1) {
+        return std::nullopt;
+    }
+    auto signature = decodeKeyText(signatureLine, signatureSize());
+    if (!signature)
+        return std::nullopt;
+    file.signature = *signature;
+    return file;
 }
 
 QByteArray encodeKeyText(const QByteArray& raw) {

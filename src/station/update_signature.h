@@ -24,6 +24,21 @@ KeyPair generateKeyPair();
 QByteArray sign(const QByteArray& message, const QByteArray& secretKey);
 bool verify(const QByteArray& message, const QByteArray& signature, const QByteArray& publicKey);
 
+// A signature covers the program's bytes and the version the program is, so
+// that no signature of an older build can be put beside it or moved to
+// another version.
+QByteArray signedMessage(const QString& version, const QByteArray& program);
+
+// The signature file: "version <major.minor.revision>" on its first line,
+// the signature as a line of base64 text on the second.
+struct SignatureFile {
+    QString version; // empty in a file of the older kind, which names none
+    QByteArray signature;
+};
+QByteArray encodeSignatureFile(const QString& version, const QByteArray& signature);
+// None when the text is neither kind of signature file.
+std::optional<SignatureFile> decodeSignatureFile(const QByteArray& text);
+
 // Keys and signatures are kept in files as one line of base64 text.
 QByteArray encodeKeyText(const QByteArray& raw);
 // The raw bytes of such a text, when it holds exactly the expected number.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QVersionNumber>
 
 #include <cerrno>
 
@@ -45,20 +46,47 @@ std::optional<QByteArray> readKeyFile(const QString& path, qsizetype size, QStri
     return raw;
 }
 
+// The signature file beside the update program, read and parsed.
+std::optional<update::SignatureFile> readSignatureFile(const QString& program, QString* refusal) {
+    const QString path = program + update::signatureSuffix;
+    QByteArray text;
+    if (!QFileInfo(path).isFile() || !host::readFile(path, text)) {
+        *refusal = QStringLiteral("The update file is not signed. Signature not found: ") + path;
+        return std::nullopt;
+    }
+    auto file = update::decodeSignatureFile(text);
+    if (!file)
+        *refusal = QStringLiteral("The update file's signature is not valid: ") + path;
+    else if (file->version.isEmpty())
+        *refusal = QStringLiteral("The update file's signature names no version: ") + path;
+    return file && !file->version.isEmpty() ? file : std::nullopt;
+}
+
+// Only a signed version newer than the running one starts: an older signed
+// build put back on the share must not replace the station.
+bool newerThanRunning(const QString& signedVersion, const QString& running, QString* refusal) {
+    const QVersionNumber offered = QVersionNumber::fromString(signedVersion);
+    const QVersionNumber current = QVersionNumber::fromString(running);
+    if (!offered.isNull() && QVersionNumber::compare(offered, current) > 0)
+        return true;
+    *refusal = QStringLiteral("The update file is version %1; this station runs version %2. "
+                              "Only a newer version is started.")
+                   .arg(signedVersion, running);
+    return false;
+}
+
 // Copies the program into a new private folder of the station and checks the
-// copy's signature; the path of the copy when it may run. A copy that fails
-// the check is removed with its folder.
-QString verifiedCopy(const QString& program, const QString& appPath, Check& check) {
+// copy's signature and version; the path of the copy when it may run. A copy
+// that fails the check is removed with its folder.
+QString verifiedCopy(const QString& program, const StationState& state, Check& check) {
+    const QString& appPath = state.appPath;
     const auto key =
         readKeyFile(appPath + update::publicKeyName, update::publicKeySize(), &check.refusal,
                     QStringLiteral("No trusted update key is installed: "),
                     QStringLiteral("The trusted update key is not valid: "));
     if (!key)
         return {};
-    const auto signature =
-        readKeyFile(program + update::signatureSuffix, update::signatureSize(), &check.refusal,
-                    QStringLiteral("The update file is not signed. Signature not found: "),
-                    QStringLiteral("The update file's signature is not valid: "));
+    const auto signature = readSignatureFile(program, &check.refusal);
     if (!signature)
         return {};
 
@@ -75,11 +103,14 @@ QString verifiedCopy(const QString& program, const QString& appPath, Check& chec
     if (!host::writeFileAtomically(copy, bytes, &check.failure) ||
         !host::readFile(copy, copied, &check.failure))
         return {};
-    if (!update::verify(copied, *signature, *key)) {
+    if (!update::verify(update::signedMessage(signature->version, copied), signature->signature,
+                        *key)) {
         check.refusal = QStringLiteral("The update file's signature does not match the trusted "
                                        "key.");
         return {};
     }
+    if (!newerThanRunning(signature->version, state.version, &check.refusal))
+        return {};
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     folder.setAutoRemove(false); // the program runs on after the station has ended
     return copy;
@@ -131,7 +162,7 @@ UtilityOutcome util_latestVersionUpdate(Station& station, Clipboard& clipboard) 
         return UtilityOutcome::PanelDone;
     }
     Check check;
-    const QString copy = verifiedCopy(program, state.appPath, check);
+    const QString copy = verifiedCopy(program, state, check);
     if (copy.isEmpty() && !check.refusal.isEmpty()) {
         station.dialogs.showMessage(
             updateText(check.refusal + CRLF + CRLF + QStringLiteral("The update was not started.")),

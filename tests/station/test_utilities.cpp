@@ -43,6 +43,11 @@ void put(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Runs the signing tool the host side uses.
 void signTool(const QStringList& args) {
     QProcess tool;
@@ -58,27 +63,55 @@ class TestUtilities : public QObject {
 private slots:
     void latestVersionUpdate_data() {
         QTest::addColumn<bool>("withProgram");
-        QTest::addColumn<QString>("signature"); // "", "station key", "other key", "garbage"
+        // "", "station key", "other key", "garbage", "no version", "version changed"
+        QTest::addColumn<QString>("signature");
         QTest::addColumn<bool>("tampered");
         QTest::addColumn<bool>("trustedKey");
-        QTest::addColumn<QString>("says"); // "" when the program starts
-        QTest::newRow("signed") << true << "station key" << false << true << "";
+        QTest::addColumn<QString>("says");    // "" when the program starts
+        QTest::addColumn<QString>("version"); // signed as; the station runs 1.2.3
+        QTest::newRow("signed") << true << "station key" << false << true << ""
+                                << "1.3.0";
         QTest::newRow("no update program")
-            << false << "" << false << true << "\r\n\r\nUpdate file not found.";
+            << false << "" << false << true << "\r\n\r\nUpdate file not found."
+            << "1.3.0";
         QTest::newRow("unsigned") << true << "" << false << true
-                                  << "The update file is not signed. Signature not found: ";
+                                  << "The update file is not signed. Signature not found: "
+                                  << "1.3.0";
         QTest::newRow("tampered after signing")
             << true << "station key" << true << true
-            << "The update file's signature does not match the trusted key.";
+            << "The update file's signature does not match the trusted key."
+            << "1.3.0";
         QTest::newRow("signed with another key")
             << true << "other key" << false << true
-            << "The update file's signature does not match the trusted key.";
+            << "The update file's signature does not match the trusted key."
+            << "1.3.0";
         QTest::newRow("damaged signature")
-            << true << "garbage" << false << true << "The update file's signature is not valid: ";
+            << true << "garbage" << false << true << "The update file's signature is not valid: "
+            << "1.3.0";
         QTest::newRow("no trusted key")
-            << true << "station key" << false << false << "No trusted update key is installed: ";
+            << true << "station key" << false << false << "No trusted update key is installed: "
+            << "1.3.0";
+        // An older signed build put back on the share is not started.
+        QTest::newRow("same version")
+            << true << "station key" << false << true
+            << "The update file is version 1.2.3; this station runs version 1.2.3. Only a newer "
+               "version is started."
+            << "1.2.3";
+        QTest::newRow("older version")
+            << true << "station key" << false << true
+            << "The update file is version 1.0.9; this station runs version 1.2.3."
+            << "1.0.9";
+        QTest::newRow("signature without a version")
+            << true << "no version" << false << true
+            << "The update file's signature names no version: "
+            << "";
+        QTest::newRow("version changed after signing")
+            << true << "version changed" << false << true
+            << "The update file's signature does not match the trusted key."
+            << "1.0.9";
     }
     void latestVersionUpdate() {
+        QFETCH(QString, version);
         QFETCH(bool, withProgram);
         QFETCH(QString, signature);
         QFETCH(bool, tampered);
@@ -92,15 +125,24 @@ private slots:
             QVERIFY(QFile::copy(keys + "/update-key.pub", s.state.appPath + "update-key.pub"));
         if (withProgram)
             put(s.program(), "#!/bin/sh\ntouch started\n");
-        if (signature == "station key")
-            signTool({"sign", keys + "/update-key.sec", s.program()});
+        if (signature == "station key" || signature == "version changed")
+            signTool({"sign", keys + "/update-key.sec", s.program(), version});
         else if (signature == "other key")
-            signTool({"sign", otherKeys + "/update-key.sec", s.program()});
+            signTool({"sign", otherKeys + "/update-key.sec", s.program(), version});
         else if (signature == "garbage")
             put(s.program() + ".sig", "c2lnbmF0dXJl\n");
+        else if (signature == "no version") // a signature of the program alone
+            put(s.program() + ".sig", update::encodeKeyText(update::sign(
+                                          "#!/bin/sh\ntouch started\n",
+                                          *update::decodeKeyText(readAll(keys + "/update-key.sec"),
+                                                                 update::secretKeySize()))));
+        if (signature == "version changed")
+            put(s.program() + ".sig",
+                readAll(s.program() + ".sig").replace("version 1.0.9", "version 1.4.0"));
         if (tampered)
             put(s.program(), "#!/bin/sh\nrm -rf started\n");
         s.state.optionsChoice = 6;
+        s.state.version = "1.2.3";
 
         const UtilityOutcome outcome = util_latestVersionUpdate(s.station, s.clipboard);
 

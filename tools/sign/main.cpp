@@ -2,7 +2,10 @@
 //   tarvo-sign keygen DIR         writes DIR/update-key.pub (install it in every
 //                                 station's program folder) and DIR/update-key.sec
 //                                 (keep it off the shared host folder)
-//   tarvo-sign sign SECRETKEY FILE  writes FILE.sig beside FILE
+//   tarvo-sign sign SECRETKEY FILE VERSION
+//                                 writes FILE.sig beside FILE: the signature of
+//                                 the file as that version (major.minor.revision);
+//                                 stations start only a version newer than theirs
 
 #include "station/update_signature.h"
 
@@ -10,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
+#include <QVersionNumber>
 
 namespace {
 
@@ -48,7 +52,11 @@ int keygen(const QString& folder) {
     return 0;
 }
 
-int signFile(const QString& secretPath, const QString& path) {
+int signFile(const QString& secretPath, const QString& path, const QString& versionText) {
+    const QVersionNumber version = QVersionNumber::fromString(versionText);
+    if (version.isNull() || version.segmentCount() > 3 ||
+        version.toString() != versionText.trimmed())
+        return fail("not a version (major.minor.revision): " + versionText);
     QFile secretFile(secretPath);
     if (!secretFile.open(QIODevice::ReadOnly))
         return fail("cannot read " + secretPath);
@@ -58,13 +66,15 @@ int signFile(const QString& secretPath, const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail("cannot read " + path);
-    const QByteArray signature = update::sign(file.readAll(), *secret);
+    const QString named = version.toString();
+    const QByteArray signature =
+        update::sign(update::signedMessage(named, file.readAll()), *secret);
     const QString signaturePath = path + update::signatureSuffix;
     QFile out(signaturePath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(update::encodeKeyText(signature)) < 0 || !out.flush())
+        out.write(update::encodeSignatureFile(named, signature)) < 0 || !out.flush())
         return fail("cannot write " + signaturePath);
-    QTextStream(stdout) << "signature: " << signaturePath << Qt::endl;
+    QTextStream(stdout) << "signature of version " << named << ": " << signaturePath << Qt::endl;
     return 0;
 }
 
@@ -75,7 +85,7 @@ int main(int argc, char* argv[]) {
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == "keygen")
         return keygen(args[1]);
-    if (args.size() == 3 && args[0] == "sign")
-        return signFile(args[1], args[2]);
-    return fail("usage: tarvo-sign keygen DIR | tarvo-sign sign SECRETKEY FILE");
+    if (args.size() == 4 && args[0] == "sign")
+        return signFile(args[1], args[2], args[3]);
+    return fail("usage: tarvo-sign keygen DIR | tarvo-sign sign SECRETKEY FILE VERSION");
 }
