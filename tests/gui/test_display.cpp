@@ -202,6 +202,49 @@ private slots:
         QCOMPARE(message.size(), expected);
     }
 
+    // The grid's columns follow the height ratio as its fonts do, from their
+    // design widths whatever scaled them before; on a landscape display the
+    // description takes the width left, so the grid is filled.
+    void gridColumnsFollowTheHeight_data() {
+        QTest::addColumn<QSize>("display");
+        QTest::addColumn<bool>("desktopAfterStart");
+        QTest::newRow("portrait hand-held") << QSize(480, 800) << false;
+        QTest::newRow("desktop monitor") << QSize(1920, 1080) << false;
+        QTest::newRow("DESKTOP mode turned on while running") << QSize(1920, 1080) << true;
+    }
+    void gridColumnsFollowTheHeight() {
+        QFETCH(QSize, display);
+        QFETCH(bool, desktopAfterStart);
+        device::moduleResize().displayOverride = display;
+        QTemporaryDir program;
+        device::moduleResize().appPath = program.path() + "/";
+        StationFolder folder;
+        folder.addSampleOrder();
+        testing::ScriptedPrompt prompt;
+        device::SilentCue sound;
+        ui::TarvoMain main(prompt, sound);
+        main.startUp(folder.path());
+        if (desktopAfterStart) {
+            testing::ScriptedStation run;
+            run.state.appPath = program.path() + "/";
+            run.prompt.okCancelAnswers << 1;
+            QVERIFY(ui::toggleDesktopMode(run.station));
+        }
+        main.station().refreshOrderData(); // a new list: the widths must stay
+        auto* grid = main.findChild<QTableView*>("DBGrid1");
+        const double ratio = desktopAfterStart ? 1.0 : main.height() / 672.0;
+        const int design[] = {44, 20, 180, 44, 52, 64, 72, 44, 36, 56, 60, 72};
+        int total = 0;
+        for (int column = 0; column < 12; ++column) {
+            total += grid->columnWidth(column);
+            if (column != 2)
+                QCOMPARE(grid->columnWidth(column), qRound(design[column] * ratio));
+        }
+        QVERIFY(grid->columnWidth(2) >= qRound(180 * ratio));
+        QCOMPARE(total, std::max(total - grid->columnWidth(2) + qRound(180 * ratio),
+                                 grid->viewport()->width()));
+    }
+
     void switchingDesktopMode_data() {
         QTest::addColumn<bool>("startsOn");
         QTest::addColumn<int>("answer");

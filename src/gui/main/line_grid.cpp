@@ -1,6 +1,7 @@
 #include "gui/main/line_grid.h"
 
 #include <QHeaderView>
+#include <QResizeEvent>
 
 #include <functional>
 
@@ -80,6 +81,9 @@ private:
 
 LineGrid::LineGrid(QWidget* parent) : QTableView(parent) {
     setHorizontalHeader(new ColumnHeader(this));
+    // The widths are the design's, scaled: no minimum that the heading
+    // font would set widens a narrow column.
+    horizontalHeader()->setMinimumSectionSize(1);
 }
 
 void LineGrid::setModel(QAbstractItemModel* model) {
@@ -96,6 +100,35 @@ void LineGrid::setModel(QAbstractItemModel* model) {
                 rowsBelowOnly_ = true;
         },
         [this] { redraw_ = true; });
+}
+
+void LineGrid::setDesignColumns(const QList<int>& widths, int fillColumn) {
+    designWidths_ = widths;
+    fillColumn_ = fillColumn;
+    fitColumns();
+}
+
+void LineGrid::scaleColumns(double heightRatio) {
+    heightScale_ *= heightRatio;
+    fitColumns();
+}
+
+void LineGrid::fitColumns() {
+    QHeaderView* heading = horizontalHeader();
+    int total = 0;
+    QList<int> widths;
+    for (const int design : designWidths_)
+        total += widths.emplace_back(qRound(design * heightScale_));
+    const int spare = viewport()->width() - total;
+    if (spare > 0 && fillColumn_ >= 0 && fillColumn_ < widths.size())
+        widths[fillColumn_] += spare;
+    for (int column = 0; column < widths.size() && column < heading->count(); ++column)
+        heading->resizeSection(column, widths[column]);
+}
+
+void LineGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitColumns();
 }
 
 // The last row the view shows; every row when it is not filled.

@@ -11,16 +11,36 @@ namespace tarvo::ui {
 // line far down the list, and what the screen shows stays as it was. The
 // headings, lit while a line is selected, are redrawn only when that changed
 // by the end of an operation.
+//
+// Its columns have design widths that grow and shrink with the screen's
+// height ratio, as its fonts do; where the grid is wider than its scaled
+// columns (a landscape display), the description takes the width left.
 class LineGrid : public QTableView {
+    Q_OBJECT
 public:
     explicit LineGrid(QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
     void doItemsLayout() override;
 
+    // The columns' widths at the design size, and the column that takes
+    // the width left over.
+    void setDesignColumns(const QList<int>& widths, int fillColumn);
+    // The screen scaling's call: the height ratio of this scaling, which
+    // multiplies the ratios of earlier ones.
+    Q_INVOKABLE void scaleColumns(double heightRatio);
+    // The widths for the present scale and width, again.
+    void fitColumns();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     int lastShownRow() const;
 
+    QList<int> designWidths_;
+    int fillColumn_ = -1;
+    double heightScale_ = 1.0;
     bool rowsBelowOnly_ = false; // since the last layout, only rows below the view moved
     bool redraw_ = false;        // something else needs the whole view redrawn
 };

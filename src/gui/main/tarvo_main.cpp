@@ -103,8 +103,10 @@ void TarvoMain::buildGrid(QFrame* parent) {
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->horizontalHeader()->setFont(stationFont(8.25));
     grid_->setModel(&station_.lines);
-    sizeGridColumns();
-    connect(&station_.lines, &QAbstractItemModel::modelReset, this, &TarvoMain::sizeGridColumns);
+    grid_->setDesignColumns(QList<int>(std::begin(columnWidths), std::end(columnWidths)),
+                            picking::LineModel::Description);
+    // A new list gives the columns default widths again.
+    connect(&station_.lines, &QAbstractItemModel::modelReset, grid_, &LineGrid::fitColumns);
     connect(&station_.lines, &picking::LineModel::currentRowChanged, this, &TarvoMain::mirrorGrid);
     connect(&station_.lines, &picking::LineModel::selectionChanged, this, &TarvoMain::mirrorGrid);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -116,11 +118,6 @@ void TarvoMain::buildGrid(QFrame* parent) {
         if (!station_.lines.selection().contains(index.row()))
             onGridRowChanged(index);
     });
-}
-
-void TarvoMain::sizeGridColumns() {
-    for (int column = 0; column < picking::LineModel::ColumnCount; ++column)
-        grid_->setColumnWidth(column, columnWidths[column]);
 }
 
 // The grid shows the list's current line and selected lines.

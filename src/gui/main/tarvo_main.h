@@ -17,6 +17,8 @@ class QTableView;
 
 namespace tarvo::ui {
 
+class LineGrid;
+
 // "TarvoMain", the main order screen: the first and only top-level window.
 // Its controls carry the names the rest of the station and the tests use.
 class TarvoMain : public QWidget, public MainView, public QueueView {
@@ -82,7 +84,6 @@ private:
     void setSortButtonsEnabled(bool enabled);
     void setGridVisible(bool visible);
     void buildGrid(QFrame* parent);
-    void sizeGridColumns();
     void mirrorGrid();
     void scrollGridLater();
     void onGridRowChanged(const QModelIndex& current);
@@ -107,7 +108,7 @@ private:
     std::array<QPushButton*, 4> sortButtons_; // Command16 to Command19
     QPushButton* manualConfirm_;              // Command7
     QPushButton* infoButton_;                 // Command2
-    QTableView* grid_;                        // DBGrid1
+    LineGrid* grid_;                          // DBGrid1
     QFrame* itemPanel_;                       // Frame3
     std::array<QLabel*, 8> itemDetail_;
     QFrame* quantityBox_;

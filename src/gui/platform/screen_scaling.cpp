@@ -66,8 +66,11 @@ void scaleGrid(QTableView* grid, const QFont& headingFont, double ratio) {
         widths << heading->sectionSize(column);
     // A new default size resizes every column, so the widths come after it.
     heading->setDefaultSectionSize(scaled(heading->defaultSectionSize(), ratio));
-    for (int column = 0; column < widths.size(); ++column)
-        heading->resizeSection(column, scaled(widths[column], ratio));
+    // A grid that keeps its columns' design widths scales them itself, from
+    // those widths rather than from what an earlier scaling left.
+    if (!QMetaObject::invokeMethod(grid, "scaleColumns", Q_ARG(double, ratio)))
+        for (int column = 0; column < widths.size(); ++column)
+            heading->resizeSection(column, scaled(widths[column], ratio));
     heading->setFont(scaledFont(headingFont, ratio));
     // Rows grow with their font, so the text keeps fitting.
     QHeaderView* rows = grid->verticalHeader();
