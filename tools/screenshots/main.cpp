@@ -217,16 +217,25 @@ int fail(const QString& text) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 3)
-        return fail("usage: tarvo-screenshots STATIONDIR OUTDIR");
+    QStringList args = app.arguments();
+    // The display the screens are laid out for, as "WIDTHxHEIGHT"; by
+    // default a portrait display on which the main screen keeps its design
+    // size.
+    QSizeF display(449, 960);
+    if (const qsizetype at = args.indexOf(QStringLiteral("--size"));
+        at > 0 && at + 1 < args.size()) {
+        const QStringList parts = args[at + 1].split(u'x');
+        display = QSizeF(parts.value(0).toInt(), parts.value(1).toInt());
+        args.remove(at, 2);
+    }
+    if (args.size() != 3 || display.isEmpty())
+        return fail("usage: tarvo-screenshots [--size WIDTHxHEIGHT] STATIONDIR OUTDIR");
     const QString stationFolder = QDir(args[1]).absolutePath();
     outFolder = args[2];
     if (!QDir().mkpath(outFolder))
         return fail("cannot create " + outFolder);
 
-    // A portrait display on which the main screen keeps its design size.
-    device::moduleResize().displayOverride = {449, 960};
+    device::moduleResize().displayOverride = display;
 
     const tools::DemoUser user = tools::demoUsers().first();
     std::optional<store::SignedOnUser> signedOn;
