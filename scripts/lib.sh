@@ -1,7 +1,7 @@
 # Shared by the project's scripts: Debian packages and the build.
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev
-                qt6-multimedia-dev libsodium-dev libgl-dev fonts-dejavu-core)
+                qt6-multimedia-dev libsodium-dev libgl-dev fonts-liberation2)
 # What scripts/test checks the sources with beyond the build.
 CHECK_PACKAGES=(clang-format)
 # The SMB share of the tests and the benchmark (scripts/smb-share): a Samba

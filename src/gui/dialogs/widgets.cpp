@@ -4,8 +4,10 @@
 
 namespace tarvo::ui {
 
+// Liberation Sans has the widths of the face the screens' design sizes were
+// drawn for; a wider face cuts captions at those sizes.
 QFont stationFont(double points, bool bold) {
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);
     font.setBold(bold);
