@@ -5,6 +5,7 @@
 #include "gui/main/line_grid.h"
 #include "gui/main/traffic_light.h"
 #include "gui/options/options_menu.h"
+#include "gui/platform/fitted_font.h"
 #include "gui/platform/screen_scaling.h"
 #include "station/finalize_flow.h"
 #include "store/settings.h"
@@ -64,9 +65,12 @@ void TarvoMain::buildWorkArea() {
         connect(sortButtons_[i], &QPushButton::clicked, this,
                 [this, i] { station_.sortLines(Station::LineSort(i)); });
     }
+    // The size of the sort buttons beside it, smaller only where the
+    // caption would not fit ("Manual Confirm").
     manualConfirm_ = makeButton(work, QStringLiteral("Command7"), QStringLiteral("Manual Confirm"),
-                                {286, 10, 69, 31}, 6.75);
+                                {286, 10, 69, 31}, 8.25);
     manualConfirm_->setStyleSheet(QStringLiteral("padding: 0px"));
+    keepTextsWhole(manualConfirm_);
     infoButton_ = makeButton(work, QStringLiteral("Command2"), QStringLiteral("INFO"),
                              {380, 10, 47, 31}, 8.25);
     connect(infoButton_, &QPushButton::clicked, this, &TarvoMain::onInfo);
@@ -80,6 +84,7 @@ void TarvoMain::buildWorkArea() {
     setBackground(taxStrip, lightCyan);
     taxLine_ = makeLabel(work, QStringLiteral("Label2"), QStringLiteral("TAX JURISDICTION:"),
                          {14, 546, 409, 21}, 9.75);
+    keepTextsWhole(taxLine_);
 
     buildOrderInfoPanel(work);
     buildQueuePanel(work);
@@ -167,7 +172,8 @@ void TarvoMain::onGridRowChanged(const QModelIndex& current) {
 void TarvoMain::buildItemPanel(QFrame* parent) {
     itemPanel_ = makeFrame(parent, QStringLiteral("Frame3"), {2, 266, 433, 167});
     setBackground(itemPanel_, lightCyan);
-    quantityBox_ = makeFrame(itemPanel_, QStringLiteral("quantityBox"), {126, 78, 162, 44});
+    // A gap before the section box, which scaling's rounding keeps.
+    quantityBox_ = makeFrame(itemPanel_, QStringLiteral("quantityBox"), {126, 78, 158, 44});
     makeFrame(itemPanel_, QStringLiteral("sectionBox"), {286, 76, 143, 84});
     const QRect places[8] = {{8, 6, 417, 48},    {8, 56, 417, 22},   {8, 86, 120, 30},
                              {130, 80, 110, 40}, {244, 86, 40, 30},  {8, 126, 260, 30},
@@ -209,6 +215,7 @@ void TarvoMain::buildOrderInfoPanel(QFrame* parent) {
         orderLabel_[index] = makeLabel(orderFrame_, QStringLiteral("orderLabel(%1)").arg(index), {},
                                        {10, 12 + row * 37, 411, 33}, 13.5);
         orderLabel_[index]->setTextFormat(Qt::PlainText);
+        keepTextsWhole(orderLabel_[index]);
     }
     auto* hide = makeButton(orderFrame_, QStringLiteral("Command4"),
                             QStringLiteral("HIDE ORDER INFO"), {86, 354, 241, 47}, 13.5);
@@ -233,6 +240,7 @@ void TarvoMain::buildQueuePanel(QFrame* parent) {
                                     {6, 6 + i * 30, 330, 28}, 12);
         previewLine_[i]->setTextFormat(Qt::PlainText);
         setBackground(previewLine_[i], paleYellow);
+        keepTextsWhole(previewLine_[i]); // the host's texts, of any length
     }
     auto* search = makeButton(previewPanel_, QStringLiteral("Command5"), QStringLiteral("Search"),
                               {20, 258, 150, 50}, 13.5);
@@ -270,8 +278,10 @@ void TarvoMain::hideQueue() {
 }
 
 void TarvoMain::showPreview(const std::array<QString, 8>& lines, int light, bool acceptEnabled) {
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
         previewLine_[i]->setText(lines[i]);
+        fitTexts(previewLine_[i]);
+    }
     if (light == 2 || light == 1) {
         greenLight_->setVisible(light == 2);
         redLight_->setVisible(light == 1);
@@ -334,9 +344,12 @@ void TarvoMain::markSortActive(int active) {
 }
 
 void TarvoMain::showOrderInfo(const std::array<QString, 9>& labels, const QString& taxLine) {
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 9; ++i) {
         orderLabel_[i]->setText(labels[i]);
+        fitTexts(orderLabel_[i]);
+    }
     taxLine_->setText(taxLine);
+    fitTexts(taxLine_);
 }
 
 void TarvoMain::clearScanEntry() {
@@ -353,6 +366,7 @@ void TarvoMain::showItemDetail(const picking::ItemDetail& detail) {
           static_cast<QWidget*>(itemDetail_[4])})
         setBackground(part, colour);
     manualConfirm_->setText(detail.manualConfirmCaption);
+    fitTexts(manualConfirm_);
     itemPanel_->show();
 }
 

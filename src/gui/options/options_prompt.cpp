@@ -1,6 +1,7 @@
 #include "gui/options/options_prompt.h"
 
 #include "device/scaling.h"
+#include "gui/platform/fitted_font.h"
 #include "gui/platform/screen_scaling.h"
 #include "gui/platform/system_clipboard.h"
 #include "station/utilities.h"
@@ -156,6 +157,7 @@ void OptionsPrompt::buildUtilitiesPanel() {
         makeGroup(this, QStringLiteral("frmUtil"), QStringLiteral("Utilities"), {2, 288, 409, 191});
     utilityList_ = makeList(utilityPanel_, QStringLiteral("List2"), {14, 24, 283, 120},
                             loadList(device::moduleResize().desktopMode));
+    ui::keepTextsWhole(utilityList_);
     auto* ok = makeButton(utilityPanel_, QStringLiteral("Command6"), QStringLiteral("OK"),
                           {312, 26, 79, 51}, 13.5);
     connect(ok, &QPushButton::clicked, this, &OptionsPrompt::runUtility);

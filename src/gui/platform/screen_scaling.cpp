@@ -1,6 +1,7 @@
 #include "gui/platform/screen_scaling.h"
 
 #include "device/scaling.h"
+#include "gui/platform/fitted_font.h"
 #include "station/utilities.h"
 
 #include <QAbstractButton>
@@ -102,6 +103,10 @@ void scaleControls(QWidget* form, QSize oldInner, QSize newInner) {
         control->setFont(scaledFont(fonts[i], ratioY));
         if (auto* grid = qobject_cast<QTableView*>(control))
             scaleGrid(grid, headingFonts[i], ratioY);
+        if (keepsTextsWhole(control)) {
+            scaleFullSize(control, ratioY);
+            fitTexts(control);
+        }
     }
 }
 

@@ -1,0 +1,237 @@
+// Every caption, label and list entry of the real screens fits its control,
+// at the design size (DESKTOP mode), on a 480x800 hand-held and on a
+// 1920x1080 monitor: a picker never sees a cut word. Font metrics are
+// measured against each control's room, offscreen. The grid's headings fit
+// their columns, and the quantity box does not overlap its neighbour.
+
+#include "device/scaling.h"
+#include "gui/dialogs/final_prompt.h"
+#include "gui/dialogs/line_dialogs.h"
+#include "gui/dialogs/station_dialogs.h"
+#include "gui/main/tarvo_main.h"
+#include "gui/options/options_prompt.h"
+#include "support/controls.h"
+#include "support/scripted_prompt.h"
+#include "support/station_fixture.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace tarvo;
+using testing::StationFolder;
+
+namespace {
+
+QStringList linesOf(const QString& text) {
+    return QString(text).remove(u'\r').split(u'\n');
+}
+
+int textWidth(const QFont& font, const QString& text) {
+    int widest = 0;
+    const QFontMetrics metrics(font);
+    for (const QString& line : linesOf(text))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+QString cutText(const QString& screen, const QWidget* control, const QString& text, int needs,
+                int has) {
+    return QStringLiteral("%1 %2 \"%3\": needs %4 px, has %5")
+        .arg(screen, control->objectName(), linesOf(text).join(u'|'))
+        .arg(needs)
+        .arg(has);
+}
+
+// A control counts unless it was hidden itself: the panels of a screen
+// that are not open are checked as well.
+template <typename T> QList<T*> controls(QWidget& screen) {
+    QList<T*> found;
+    for (T* control : screen.findChildren<T*>())
+        if (!control->isHidden())
+            found << control;
+    return found;
+}
+
+void checkButtons(QWidget& screen, const QString& name, QStringList& cut) {
+    for (QAbstractButton* button : controls<QAbstractButton>(screen)) {
+        if (button->text().isEmpty())
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect room =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const int needs = textWidth(button->font(), button->text());
+        if (needs > room.width())
+            cut << cutText(name, button, button->text(), needs, room.width());
+    }
+}
+
+void checkLabels(QWidget& screen, const QString& name, QStringList& cut) {
+    for (QLabel* label : controls<QLabel>(screen)) {
+        if (label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        const int margin = label->margin();
+        const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+        if (label->wordWrap()) {
+            const int needs = label->heightForWidth(label->width());
+            if (needs > label->height())
+                cut << cutText(name, label, label->text(), needs, label->height()) + " (height)";
+            continue;
+        }
+        const int needs = textWidth(label->font(), label->text());
+        if (needs > room.width())
+            cut << cutText(name, label, label->text(), needs, room.width());
+        const int lines = int(linesOf(label->text()).size());
+        const int tall = QFontMetrics(label->font()).height() * lines;
+        if (tall > room.height())
+            cut << cutText(name, label, label->text(), tall, room.height()) + " (height)";
+    }
+}
+
+void checkLists(QWidget& screen, const QString& name, QStringList& cut) {
+    for (QListWidget* list : controls<QListWidget>(screen)) {
+        const int room = list->width() - 2 * list->frameWidth() -
+                         list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 4;
+        for (int row = 0; row < list->count(); ++row) {
+            const QString text = list->item(row)->text();
+            const int needs = textWidth(list->font(), text);
+            if (needs > room)
+                cut << cutText(name, list, text, needs, room);
+        }
+    }
+}
+
+void checkGrids(QWidget& screen, const QString& name, QStringList& cut) {
+    for (QTableView* grid : controls<QTableView>(screen)) {
+        QHeaderView* heading = grid->horizontalHeader();
+        const int margin = 2 * heading->style()->pixelMetric(QStyle::PM_HeaderMargin);
+        for (int column = 0; column < heading->count(); ++column) {
+            const QString text = grid->model()->headerData(column, Qt::Horizontal).toString();
+            const int needs = textWidth(heading->font(), text) + margin;
+            if (needs > heading->sectionSize(column))
+                cut << cutText(name, grid, text, needs, heading->sectionSize(column));
+        }
+    }
+}
+
+// The texts of a shown screen that do not fit their controls.
+QStringList cutTexts(QWidget& screen, const QString& name) {
+    QStringList cut;
+    checkButtons(screen, name, cut);
+    checkLabels(screen, name, cut);
+    checkLists(screen, name, cut);
+    checkGrids(screen, name, cut);
+    return cut;
+}
+
+QStringList cutTextsShown(QWidget& screen, const QString& name) {
+    screen.show();
+    QStringList cut = cutTexts(screen, name);
+    screen.hide();
+    return cut;
+}
+
+// The finalize screen's texts as an order of many lines shows them.
+struct FinalizeTexts : FinalizeScreen {
+    QString statusText() const override {
+        return "Status: Order Complete\r\n\r\nTotal Lines = 128\r\nConfirmed Lines = 127\r\n"
+               "Exceptions = 12\r\n\r\nCARTONS (Shipped) = 1250\r\nOTHER (Shipped) = 9999.5";
+    }
+    QString bundleText() const override { return "Bundles= 12\r\nOrder Location= 40"; }
+    QString bundleValue() const override { return "12"; }
+    QString locationValue() const override { return "40"; }
+    void enterTotalBundles() override {}
+    void enterOrderLocation() override {}
+    void storeBundlesAndLocation() override {}
+};
+
+} // namespace
+
+class TestCaptions : public QObject {
+    Q_OBJECT
+private slots:
+    void everyScreen_data() {
+        QTest::addColumn<QSizeF>("display");
+        QTest::addColumn<bool>("desktop");
+        QTest::newRow("DESKTOP mode") << QSizeF(1920, 1080) << true;
+        QTest::newRow("480x800") << QSizeF(480, 800) << false;
+        QTest::newRow("1920x1080") << QSizeF(1920, 1080) << false;
+    }
+    void everyScreen() {
+        QFETCH(QSizeF, display);
+        QFETCH(bool, desktop);
+        device::moduleResize() = {};
+        device::moduleResize().displayOverride = display;
+        StationFolder folder;
+        if (desktop) {
+            QFile marker(folder.path() + "desktopMode.dat");
+            QVERIFY(marker.open(QIODevice::WriteOnly));
+        }
+        testing::ScriptedPrompt prompt;
+        device::SilentCue sound;
+        ui::TarvoMain main(prompt, sound);
+        main.startUp(folder.path());
+        main.show();
+        QStringList cut = cutTexts(main, "main screen without an order");
+
+        main.showQueue({"WHS01:BATCH00000:100101:12", "WHS01:BATCH00001:100102:1"});
+        main.showPreview({"Order 100101 12/15/2026 12 (1 of 3)", "SMITH & SONS WHOLESALE GROCERY",
+                          "1400 RIVER ROAD NORTH", "MECHANICSBURG PA 17055", "Route: 12 NORTHEAST",
+                          "Stop Number: 14", "TAX JURISDICTION: PA| County:CUMBERLAND", ""},
+                         2, true);
+        cut += cutTexts(main, "queue");
+        main.hideQueue();
+        main.hidePreview();
+
+        folder.addSampleOrder();
+        main.station().refreshOrderData();
+        main.enableDetails();
+        cut += cutTexts(main, "main screen with an order");
+        // The quantity box stands clear of the section box beside it.
+        QVERIFY(testing::child(main, "quantityBox")->geometry().right() <
+                testing::child(main, "sectionBox")->geometry().left());
+        testing::child<QPushButton>(main, "Command2")->click(); // INFO
+        cut += cutTexts(main, "order information");
+
+        ui::TarvoMsg message(&main, "Order has been completed and returned to host", "Message",
+                             "Data Path: /srv/host/");
+        cut += cutTextsShown(message, "message");
+        ui::FrmMess question(&main, "OK to retrieve data from host ?", "Host");
+        cut += cutTextsShown(question, "question");
+        ui::QKeyboard keypad(&main);
+        cut += cutTextsShown(keypad, "keypad");
+        ui::ListPrompt exception(
+            &main, ui::ListPrompt::Kind::Exception, "Tarvo Exception",
+            "* Units Ordered (U)*\r\nQty Ordered: 24 U\r\n\r\nPACK/UNIT UPC\r\n"
+            "WAS NOT SCANNED",
+            {"Confirm Exception", "Continue Processing"}, 1);
+        cut += cutTextsShown(exception, "exception prompt");
+        ui::ListPrompt order(&main, ui::ListPrompt::Kind::Order, "Tarvo Application",
+                             "An existing order was found that has not been finalized.  Please "
+                             "select an action.",
+                             {"Resume Order", "Return Order", "Clear Order"}, 0);
+        cut += cutTextsShown(order, "order prompt");
+        ui::SortPrompt sort(&main, "Section Sort / Filter", {"All Sections", "No Section", "A"}, 0);
+        cut += cutTextsShown(sort, "filter");
+        ui::ResetPrompt reset(&main, "Section: A\r\nCategory: 03 CANDY",
+                              {"All Items", "Confirmed Items", "Unconfirmed Items", "Exceptions"},
+                              2);
+        cut += cutTextsShown(reset, "display");
+        FinalizeTexts texts;
+        ui::FinalPrompt finalize(&main, texts);
+        cut += cutTextsShown(finalize, "finalize");
+        admin::OptionsPrompt options(main.station(), &main);
+        cut += cutTextsShown(options, "options");
+        QVERIFY2(cut.isEmpty(), qPrintable("\n" + cut.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TestCaptions)
+#include "test_captions.moc"
