@@ -1,8 +1,9 @@
 // Every caption, label and list entry of the real screens fits its control,
 // at the design size (DESKTOP mode), on a 480x800 hand-held and on a
 // 1920x1080 monitor: a picker never sees a cut word. Font metrics are
-// measured against each control's room, offscreen. The grid's headings fit
-// their columns, and the quantity box does not overlap its neighbour.
+// measured against each control's room, offscreen. The grid's headings and
+// cells fit their columns, and the quantity box does not overlap its
+// neighbour.
 
 #include "device/scaling.h"
 #include "gui/dialogs/final_prompt.h"
@@ -117,6 +118,15 @@ void checkGrids(QWidget& screen, const QString& name, QStringList& cut) {
             const int needs = textWidth(heading->font(), text) + margin;
             if (needs > heading->sectionSize(column))
                 cut << cutText(name, grid, text, needs, heading->sectionSize(column));
+            // The cells, in one line each.
+            const int cellMargin =
+                2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+            for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                const QString cell = grid->model()->index(row, column).data().toString();
+                const int cellNeeds = textWidth(grid->font(), cell) + cellMargin;
+                if (cellNeeds > heading->sectionSize(column))
+                    cut << cutText(name, grid, cell, cellNeeds, heading->sectionSize(column));
+            }
         }
     }
 }
