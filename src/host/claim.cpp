@@ -174,14 +174,21 @@ bool recoverNote(const QString& hostPath, const QString& appPath, const ClaimNot
                  bool undoing, Failure* failure) {
     const bool returning =
         note.phase == ClaimNote::Phase::Releasing || note.phase == ClaimNote::Phase::Returning;
+    const QString claimed = note.claimedOrder;
+    const QStringList copies = {claimed, baseOf(claimed) + QStringLiteral(".IDX")};
+    // The temporaries of copies into PND are this station's only while the
+    // order is: before it goes back to the queue. Once there, a station
+    // signed on with the same user number may be copying it under the same
+    // names.
+    if (note.phase == ClaimNote::Phase::Held || note.phase == ClaimNote::Phase::Releasing)
+        for (const QString& copy : copies)
+            removeStaleTemporaries(hostPath + QStringLiteral("PND/") + copy);
     if (!(returning ? finishReturn(hostPath, appPath, note, failure)
                     : returnClaimed(hostPath, note, undoing, failure)))
         return false;
-    const QString claimed = note.claimedOrder;
-    for (const QString& copy : {claimed, baseOf(claimed) + QStringLiteral(".IDX")}) {
+    for (const QString& copy : copies) {
         if (exists(appPath + copy) && !deleteFile(appPath + copy, failure))
             return false;
-        removeStaleTemporaries(hostPath + QStringLiteral("PND/") + copy);
         removeStaleTemporaries(appPath + copy);
     }
     forgetClaim(appPath);

@@ -310,7 +310,8 @@ private slots:
 
     // Two stations signed on with the same user number make the same claimed
     // names. A station stopped before its claim's lock, or after its return
-    // of the order, finds the other's claim under those names and leaves it.
+    // of the order, finds the other's claim under those names and leaves it,
+    // and the temporaries of the other's copies too.
     void sameUserNumberClaimsStayApart_data() {
         QTest::addColumn<int>("phase");
         QTest::newRow("stopped before the lock") << int(ClaimNote::Phase::Claiming);
@@ -328,10 +329,14 @@ private slots:
         forgetClaim(other); // the other station's order is in its store
         const QStringList othersClaim = {base + "_USER00007.IDX", base + "_USER00007.PND"};
 
+        // The other station is copying the next part under the same names.
+        const QString copying = "." + base + "_USER00007.PND.0123abcd.tmp";
+        h.put("host/PND/" + copying);
+
         const ClaimNote note{ClaimNote::Phase(phase), base + "_USER00007.PND", newClaimToken()};
         QVERIFY(writeClaimNote(h.app(), note, nullptr));
         QVERIFY(recoverInterruptedClaim(h.host(), h.app()));
-        QCOMPARE(h.files("host/PND"), othersClaim);
+        QCOMPARE(h.files("host/PND"), QStringList{copying} + othersClaim);
         QCOMPARE(h.files("host/OUT"), QStringList());
         QCOMPARE(h.files("app"), QStringList());
     }
