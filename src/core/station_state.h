@@ -13,7 +13,6 @@ namespace tarvo {
 struct StationState {
     QString appPath;     // program folder, ending in "/"
     QString dbPath;      // appPath + "tarvo.mdb"
-    QString version;     // the running program's, "major.minor.revision"
     QString versionText; // "Version major.minor.revision"
 
     QString hostPath;             // host data folder (setting 13)

@@ -89,6 +89,17 @@ std::optional<bool> claimOnHost(const QString& hostPath, const QString& claimedO
     return found;
 }
 
+// The claimed index back to its queue name, when OUT or PND hold it under
+// the claimed name.
+bool returnClaimedIndex(const QString& hostPath, const QString& claimedOrder, Failure* failure) {
+    const QString claimedIndex = baseOf(claimedOrder) + QStringLiteral(".IDX");
+    if (!exists(hostPath + QStringLiteral("OUT/") + claimedIndex) &&
+        !exists(hostPath + QStringLiteral("PND/") + claimedIndex))
+        return true;
+    return returnFile(hostPath, claimedIndex, queueNameOf(claimedOrder, QStringLiteral(".IDX")),
+                      failure);
+}
+
 // A claim of phase Claiming or Held back into the queue. The hidden name is
 // this station's; the claimed names are only once the note says Held. A
 // claim being undone is known to be on the host; a recovered one is looked
@@ -97,12 +108,8 @@ bool returnClaimed(const QString& hostPath, const ClaimNote& note, bool undoing,
     const QString out = hostPath + QStringLiteral("OUT/");
     const QString hidden = out + note.claimingName();
     if (!note.token.isEmpty() && exists(hidden)) {
-        const QString claimedIndex = baseOf(note.claimedOrder) + QStringLiteral(".IDX");
-        const bool indexMoved =
-            exists(out + claimedIndex) || exists(hostPath + QStringLiteral("PND/") + claimedIndex);
-        if (note.phase == ClaimNote::Phase::Held && indexMoved &&
-            !returnFile(hostPath, claimedIndex,
-                        queueNameOf(note.claimedOrder, QStringLiteral(".IDX")), failure))
+        if (note.phase == ClaimNote::Phase::Held &&
+            !returnClaimedIndex(hostPath, note.claimedOrder, failure))
             return false;
         return renameNoReplace(hidden, out + queueNameOf(note.claimedOrder, QStringLiteral(".ORD")),
                                failure);
@@ -138,10 +145,7 @@ bool finishReturn(const QString& hostPath, const QString& appPath, ClaimNote not
     const QString hidden = out + note.returningName();
     if (note.phase == ClaimNote::Phase::Releasing) {
         const QString claimed = note.claimedOrder;
-        const QString claimedIndex = baseOf(claimed) + QStringLiteral(".IDX");
-        if ((exists(out + claimedIndex) || exists(pnd + claimedIndex)) &&
-            !returnFile(hostPath, claimedIndex, queueNameOf(claimed, QStringLiteral(".IDX")),
-                        failure))
+        if (!returnClaimedIndex(hostPath, claimed, failure))
             return false;
         if (exists(out + claimed) && exists(pnd + claimed) && !deleteFile(pnd + claimed, failure))
             return false;
@@ -196,11 +200,6 @@ bool recoverNote(const QString& hostPath, const QString& appPath, const ClaimNot
 }
 
 } // namespace
-
-QString queueNameOf(const QString& claimedName, const QString& extension) {
-    const qsizetype mark = claimedName.lastIndexOf(QStringLiteral("_USER"));
-    return (mark < 0 ? baseOf(claimedName) : claimedName.left(mark)) + extension;
-}
 
 bool recoverInterruptedClaim(const QString& hostPath, const QString& appPath, Failure* failure) {
     Failure unread;

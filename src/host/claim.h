@@ -16,9 +16,6 @@ constexpr qint32 largestUserNumber = 99999;
 inline bool fitsClaimedName(qint32 userNumber) {
     return userNumber >= 1 && userNumber <= largestUserNumber;
 }
-// The queue name of a claimed name: the text before its last "_USER" mark,
-// with the extension (".ORD" or ".IDX").
-QString queueNameOf(const QString& claimedName, const QString& extension);
 
 enum class ClaimStatus {
     Claimed,        // the pair is in PND and the program folder

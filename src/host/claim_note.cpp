@@ -35,9 +35,13 @@ bool isToken(const QString& token) {
 
 } // namespace
 
+QString queueNameOf(const QString& claimedName, const QString& extension) {
+    const qsizetype mark = claimedName.lastIndexOf(QStringLiteral("_USER"));
+    return (mark < 0 ? claimedName.chopped(4) : claimedName.left(mark)) + extension;
+}
+
 QString ClaimNote::claimingName() const {
-    const QString base = claimedOrder.left(claimedOrder.lastIndexOf(QStringLiteral("_USER")));
-    return u'.' + base + QStringLiteral(".ORD.") + token;
+    return u'.' + queueNameOf(claimedOrder, QStringLiteral(".ORD")) + u'.' + token;
 }
 
 QString ClaimNote::returningName() const {

@@ -32,6 +32,10 @@ struct ClaimNote {
     QString returningName() const;
 };
 
+// The queue name of a claimed name: the text before its last "_USER" mark,
+// with the extension (".ORD" or ".IDX").
+QString queueNameOf(const QString& claimedName, const QString& extension);
+
 QString claimNotePath(const QString& appPath);
 
 // The note; none when there is none or it names nothing this station could

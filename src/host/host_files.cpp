@@ -163,27 +163,25 @@ static QString temporaryPrefix(const QFileInfo& target) {
     return target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.';
 }
 
-void removeStaleTemporaries(const QString& target) {
-    const QFileInfo info(target);
-    const QString prefix = u'.' + info.fileName() + u'.';
-    const QStringList names = QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden);
-    for (const QString& name : names)
-        if (name.startsWith(prefix) && name.endsWith(QStringLiteral(".tmp")) &&
-            name.size() == prefix.size() + 12)
-            ::unlink(nativePath(info.absolutePath() + u'/' + name).constData());
+// Deletes the temporaries of a folder's writes ("." + the target's name + "."
+// + 8 hex digits + ".tmp"), of one target or, without a name, of any.
+static void removeTemporaries(const QString& folder, const QString& targetName) {
+    static const QRegularExpression temporary(QStringLiteral(R"(^\.(.+)\.[0-9a-f]{8}\.tmp$)"));
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        const auto match = temporary.match(name);
+        if (match.hasMatch() && (targetName.isEmpty() || match.captured(1) == targetName))
+            ::unlink(nativePath(folder + u'/' + name).constData());
+    }
 }
 
-// A temporary's name: "." + the target's name + "." + 8 hex digits + ".tmp".
-static bool isTemporaryName(const QString& name) {
-    static const QRegularExpression temporary(QStringLiteral(R"(^\..+\.[0-9a-f]{8}\.tmp$)"));
-    return temporary.match(name).hasMatch();
+void removeStaleTemporaries(const QString& target) {
+    const QFileInfo info(target);
+    removeTemporaries(info.absolutePath(), info.fileName());
 }
 
 void removeStaleTemporariesIn(const QString& folder) {
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    for (const QString& name : names)
-        if (isTemporaryName(name))
-            ::unlink(nativePath(folder + u'/' + name).constData());
+    removeTemporaries(folder, {});
 }
 
 bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure* failure) {

@@ -48,16 +48,14 @@ bool writeReturnFile(Station& station, const QString& pendingFileName, const QSt
 
 namespace {
 
-enum class Claim { Held, Returned, Gone };
-
-// Where the host stands with this station's claim: its pending files still
-// in PND (held); gone from PND with this station's return file in RTN (an
-// earlier finalize got as far as the host, and the station stopped before it
-// emptied the store); or gone without a return file. A return to the queue
-// empties the store before anything else at the next start, so gone means
-// the host took the pending files.
-std::optional<Claim> claimOnHost(Station& station, const QString& pendingFileName,
-                                 const QString& rtnFileName, Failure& failure) {
+// Whether an earlier finalize got as far as the host: the pending files are
+// gone from PND and this station's return file is in RTN (the station
+// stopped before it emptied the store). Pending files gone without a return
+// file do not count: a return to the queue empties the store before
+// anything else at the next start, so the host took them, and the picker's
+// work still goes to the host. None when a folder cannot be listed.
+std::optional<bool> returnedEarlier(Station& station, const QString& pendingFileName,
+                                    const QString& rtnFileName, Failure& failure) {
     const QString hostPath = station.state.hostPath;
     const auto pending =
         host::listFiles(hostPath + QStringLiteral("PND"),
@@ -67,12 +65,12 @@ std::optional<Claim> claimOnHost(Station& station, const QString& pendingFileNam
     if (!pending)
         return std::nullopt;
     if (!pending->isEmpty())
-        return Claim::Held;
+        return false;
     const auto returned =
         host::listFiles(hostPath + QStringLiteral("RTN"), host::patternText(rtnFileName), &failure);
     if (!returned)
         return std::nullopt;
-    return returned->isEmpty() ? Claim::Gone : Claim::Returned;
+    return !returned->isEmpty();
 }
 
 void notFound(Station& station, const QString& text) {
@@ -119,15 +117,12 @@ void finalizeOrder(Station& station) {
     const QString rtnFileName = pendingFileName.chopped(4) + QStringLiteral(".RTN");
 
     Failure failure;
-    const auto claim = claimOnHost(station, pendingFileName, rtnFileName, failure);
-    if (!claim) {
+    const auto returned = returnedEarlier(station, pendingFileName, rtnFileName, failure);
+    if (!returned) {
         station.dialogs.messageBox(failure.text(), finalizeTitle, MessageIcon::Critical);
         return;
     }
-    // Pending files gone from the host without a return file (the host
-    // took them away) do not keep the picker's work from the host: the
-    // return file goes to RTN as for a held claim.
-    if (*claim != Claim::Returned) {
+    if (!*returned) {
         if (!writeReturnFile(station, pendingFileName, rtnFileName, failure)) {
             station.dialogs.messageBox(failure.text(), finalizeTitle, MessageIcon::Critical);
             return;

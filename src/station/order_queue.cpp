@@ -52,7 +52,7 @@ QString claimRefusal(const QString& name, const QString& customerLine) {
                               "patterns cannot name: it cannot be claimed.");
     const QString digits = name.mid(22, 6);
     for (const QChar c : digits)
-        if (!c.isDigit() || c.unicode() > 127)
+        if (c < u'0' || c > u'9')
             return QStringLiteral("Characters 23 to 28 of this file name are not an order "
                                   "number: it cannot be claimed.");
     const QString content = host::parseCustomer(customerLine)[0];

@@ -60,7 +60,6 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     state.exitSignOffMode = 0;
     state.defaultLineSort = 0;
 
-    state.version = version;
     state.versionText = versionTextFor(version);
     view.setTitle(QStringLiteral("Tarvo Order Application   ") + state.versionText);
 

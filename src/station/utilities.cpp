@@ -109,7 +109,9 @@ QString verifiedCopy(const QString& program, const StationState& state, Check& c
                                        "key.");
         return {};
     }
-    if (!newerThanRunning(signature->version, state.version, &check.refusal))
+    // The running version, from the "Version major.minor.revision" text.
+    const QString running = state.versionText.section(u' ', 1);
+    if (!newerThanRunning(signature->version, running, &check.refusal))
         return {};
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     folder.setAutoRemove(false); // the program runs on after the station has ended

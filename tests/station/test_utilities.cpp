@@ -142,7 +142,7 @@ private slots:
         if (tampered)
             put(s.program(), "#!/bin/sh\nrm -rf started\n");
         s.state.optionsChoice = 6;
-        s.state.version = "1.2.3";
+        s.state.versionText = "Version 1.2.3";
 
         const UtilityOutcome outcome = util_latestVersionUpdate(s.station, s.clipboard);
 

@@ -365,8 +365,11 @@ void TarvoMain::showItemDetail(const picking::ItemDetail& detail) {
          {static_cast<QWidget*>(quantityBox_), static_cast<QWidget*>(itemDetail_[3]),
           static_cast<QWidget*>(itemDetail_[4])})
         setBackground(part, colour);
-    manualConfirm_->setText(detail.manualConfirmCaption);
-    fitTexts(manualConfirm_);
+    // Measured only when the caption changes: every scan shows the detail.
+    if (manualConfirm_->text() != detail.manualConfirmCaption) {
+        manualConfirm_->setText(detail.manualConfirmCaption);
+        fitTexts(manualConfirm_);
+    }
     itemPanel_->show();
 }
 

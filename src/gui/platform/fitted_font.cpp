@@ -52,11 +52,7 @@ bool fits(const QFont& font, const Room& room) {
 } // namespace
 
 void keepTextsWhole(QWidget* control) {
-    keepTextsWhole(control, control->font().pointSizeF());
-}
-
-void keepTextsWhole(QWidget* control, double fullPoints) {
-    control->setProperty(fullPointsProperty, fullPoints);
+    control->setProperty(fullPointsProperty, control->font().pointSizeF());
     fitTexts(control);
 }
 
@@ -80,7 +76,8 @@ void fitTexts(QWidget* control) {
     for (font.setPointSizeF(points); points > full / 2 && !fits(font, room);
          font.setPointSizeF(points))
         points -= 0.25;
-    control->setFont(font);
+    if (font != control->font())
+        control->setFont(font);
 }
 
 } // namespace tarvo::ui

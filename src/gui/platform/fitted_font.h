@@ -15,7 +15,6 @@ namespace tarvo::ui {
 // label's or button's text, a list's entries). The screen scaling scales
 // the full size with the font and fits again.
 void keepTextsWhole(QWidget* control);
-void keepTextsWhole(QWidget* control, double fullPoints);
 bool keepsTextsWhole(const QWidget* control);
 void scaleFullSize(QWidget* control, double ratio);
 void fitTexts(QWidget* control);
