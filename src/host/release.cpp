@@ -76,6 +76,28 @@ std::optional<QString> claimedNameOfHeldOrder(const StationState& state, Failure
     return pending->first().chopped(4) + QStringLiteral(".PND");
 }
 
+// Whether the held order's return file is in RTN already: a finalize that
+// stopped after its copy to the host. Such an order is completed; what is
+// left of it in PND goes as the finalize would have deleted it, and nothing
+// goes back to the queue, where another picker would pick it again.
+std::optional<bool> completedOnHost(const StationState& state, const QString& claimed,
+                                    Failure* failure) {
+    const QString base = claimed.chopped(4);
+    const auto returned = listFiles(state.hostPath + QStringLiteral("RTN"),
+                                    patternText(base + QStringLiteral(".RTN")), failure);
+    if (!returned || returned->isEmpty())
+        return returned ? std::optional<bool>(false) : std::nullopt;
+    for (const QString& name : {claimed, base + QStringLiteral(".IDX")}) {
+        Failure gone;
+        if (!deleteFile(state.hostPath + QStringLiteral("PND/") + name, &gone) &&
+            gone.number != ENOENT) {
+            *failure = gone;
+            return std::nullopt;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void ReturnOrderFile(const StationState& state, MainFields& fields, Dialogs& dialogs) {
@@ -85,9 +107,19 @@ void ReturnOrderFile(const StationState& state, MainFields& fields, Dialogs& dia
         return;
     Failure failure;
     const auto claimed = claimedNameOfHeldOrder(state, &failure);
+    const auto completed = claimed && !claimed->isEmpty()
+                               ? completedOnHost(state, *claimed, &failure)
+                               : std::optional<bool>(false);
+    if (completed && *completed) {
+        dialogs.showMessage(QStringLiteral("This order was finalized: its return file is on the "
+                                           "host. It does not go back to the queue.") +
+                                CRLF + CRLF + *claimed,
+                            returnTitle);
+        return;
+    }
     // Only what the host still holds of this station's claim goes back; a
     // claim with nothing left leaves the caller to clear the local order.
-    if (!claimed ||
+    if (!claimed || !completed ||
         (!claimed->isEmpty() && !releaseClaim(state.hostPath, state.appPath, *claimed, &failure))) {
         fields.hostAvailable = false;
         dialogs.messageBox(failure.text(), returnTitle, MessageIcon::Critical);

@@ -9,12 +9,14 @@
 // then renames the prefix folder away, as a share that drops off the network.
 //
 // Apart from the faults it can make a folder answer as a share without hard
-// links, no-replace rename or flush (tarvo_fault_share).
+// links, no-replace rename or flush (tarvo_fault_share), and it can stop the
+// process dead when a file reaches a folder (TARVO_FAULT_STOP_AT).
 
 #include "fault_shim.h"
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -252,9 +254,22 @@ int fdatasync(int fd) {
     return guarded(fault::Fsync, matches, [&] { return real<int (*)(int)>("fdatasync")(fd); });
 }
 
+// A station stopped dead the moment a file arrived: with TARVO_FAULT_STOP_AT
+// naming a folder, the process kills itself right after a rename has put a
+// file of a visible name there.
+int stopIfArrived(const char* to, int result) {
+    static const std::string folder = withSlash(std::getenv("TARVO_FAULT_STOP_AT"));
+    if (result == 0 && !folder.empty() && to &&
+        std::strncmp(to, folder.c_str(), folder.size()) == 0 && to[folder.size()] != '.' &&
+        !std::strchr(to + folder.size(), '/'))
+        raise(SIGKILL);
+    return result;
+}
+
 int rename(const char* from, const char* to) {
-    return guarded(fault::Rename, under(from) || under(to),
-                   [&] { return real<int (*)(const char*, const char*)>("rename")(from, to); });
+    return stopIfArrived(to, guarded(fault::Rename, under(from) || under(to), [&] {
+                             return real<int (*)(const char*, const char*)>("rename")(from, to);
+                         }));
 }
 
 int renameat(int fromfd, const char* from, int tofd, const char* to) {

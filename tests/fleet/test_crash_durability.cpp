@@ -3,6 +3,7 @@
 // and the next start offers the order again.
 
 #include "demo/host_generator.h"
+#include "fleet/fleet_checks.h"
 #include "fleet/journal.h"
 #include "fleet/order_files.h"
 #include "provision/provision.h"
@@ -75,10 +76,12 @@ class Worker {
 public:
     explicit Worker(const Folders& f) : f_(f) {}
 
-    void start() {
+    void start(const QString& releaseShare = "0",
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+        process_.setProcessEnvironment(env);
         process_.start(TARVO_FLEET, {"--run-station", "1", "--program", f_.station(), "--journal",
                                      f_.journal(), "--user", "ALEX", "--picker", "realistic",
-                                     "--seed", "3", "--release", "0"});
+                                     "--seed", "3", "--release", releaseShare});
         QVERIFY(process_.waitForStarted());
         process_.write("1111\n");
         process_.closeWriteChannel();
@@ -99,13 +102,36 @@ public:
     }
     int finish() {
         process_.waitForFinished(60000);
-        return process_.exitCode();
+        return process_.exitStatus() == QProcess::CrashExit ? -1 : process_.exitCode();
     }
 
 private:
     const Folders& f_;
     QProcess process_;
 };
+
+// The order parts waiting in the host folder's queue.
+QMap<QString, fleet::OrderPart> queuedParts(const QString& host) {
+    QMap<QString, fleet::OrderPart> parts;
+    const QString out = host + "OUT/";
+    for (const QString& name : QDir(out).entryList({"*.ORD"}, QDir::Files)) {
+        fleet::OrderPart part;
+        QString error;
+        if (fleet::readOrderPart(out + name, out + name.chopped(4) + ".IDX", name, part, &error))
+            parts.insert(name, part);
+    }
+    return parts;
+}
+
+// A generated host folder and a station folder set up on it.
+void setUp(const Folders& f, const tools::HostOptions& options) {
+    QString error;
+    tools::generateHost(f.host(), options, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QString log;
+    QTextStream logStream(&log);
+    QCOMPARE(provision::setUpStation({f.station(), f.host(), true, false}, logStream), 0);
+}
 
 } // namespace
 
@@ -119,12 +145,9 @@ private slots:
         options.minLines = 20;
         options.maxLines = 24;
         options.seed = 11;
-        QString error;
-        tools::generateHost(f.host(), options, &error);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QString log;
-        QTextStream logStream(&log);
-        QCOMPARE(provision::setUpStation({f.station(), f.host(), true, false}, logStream), 0);
+        setUp(f, options);
+        if (QTest::currentTestFailed())
+            return;
 
         QRandomGenerator random(20260601);
         bool pending = false;
@@ -182,6 +205,52 @@ private slots:
         QCOMPARE(QDir(f.host() + "OUT").entryList(QDir::Files), QStringList());
         QCOMPARE(QDir(f.host() + "PND").entryList(QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(!QDir(f.host() + "RTN").entryList(QDir::Files).isEmpty());
+    }
+
+    // Stopped dead the moment its return file reached RTN, before the store
+    // was emptied. The picker then chooses "Return Order": the order must not
+    // go back to the queue (it would be picked twice), and it counts as
+    // completed once, by the return file on the host.
+    void killedAfterTheReturnReachedTheHost() {
+        Folders f;
+        tools::HostOptions options;
+        options.orders = 1;
+        options.seed = 4;
+        setUp(f, options);
+        if (QTest::currentTestFailed())
+            return;
+        const QMap<QString, fleet::OrderPart> parts = queuedParts(f.host());
+        QVERIFY(!parts.isEmpty());
+
+        QProcessEnvironment stopping = QProcessEnvironment::systemEnvironment();
+        stopping.insert("LD_PRELOAD", TARVO_FAULT_SHIM);
+        stopping.insert("TARVO_FAULT_STOP_AT", f.host() + "RTN");
+        Worker killed(f);
+        killed.start("0", stopping);
+        QCOMPARE(killed.finish(), -1);
+        QCOMPARE(QDir(f.host() + "RTN").entryList(QDir::Files).size(), 1);
+        QCOMPARE(query(f.station() + "tarvo.mdb", "SELECT count(*) FROM Order_Header")
+                     .value(0)
+                     .toList()
+                     .value(0)
+                     .toInt(),
+                 1);
+
+        // A picker who would return the order to the queue if it were open.
+        Worker again(f);
+        again.start("1");
+        QCOMPARE(again.finish(), 0);
+        const fleet::StationRecord station{1, 11, f.station(), f.journal()};
+        for (const fleet::CheckResult& check :
+             fleet::checkFleet(f.host(), parts, {}, {station}, {}))
+            QVERIFY2(check.problems.isEmpty(),
+                     qPrintable(check.name + ": " + check.problems.join("; ")));
+        QCOMPARE(QDir(f.host() + "RTN").entryList(QDir::Files).size(), parts.size());
+        QMap<QString, int> claims;
+        for (const fleet::JournalEntry& e : fleet::Journal::read(f.journal()))
+            claims[e.args.value(0)] += e.event == "claim" ? 1 : 0;
+        const QString first = fleet::Journal::read(f.journal()).first().args.value(0);
+        QCOMPARE(claims.value(first), 1);
     }
 };
 

@@ -189,6 +189,27 @@ private slots:
         QVERIFY(!QFile::exists(claimNotePath(s.state.appPath)));
     }
 
+    // A finalize stopped after its copy to RTN: the order is completed, and
+    // "Return Order" must not put it back in the queue for a second pick.
+    void releaseOfAnOrderWhoseReturnReachedTheHost() {
+        Setup s;
+        s.header(1, 1, "2", 11);
+        const QString claimed = pairName(123, 1, 1, "2", 11, "PND");
+        const QString index = pairName(123, 1, 1, "2", 11, "IDX");
+        for (const QString& name : {claimed, index}) {
+            s.put(s.state.hostPath + "PND/" + name);
+            s.put(s.state.appPath + name);
+        }
+        s.put(s.state.hostPath + "RTN/" + claimed.chopped(4) + ".RTN");
+        ReturnOrderFile(s.state, s.fields, s.dialogs);
+        QVERIFY(s.fields.hostAvailable);
+        QCOMPARE(s.files(s.state.hostPath + "OUT"), QStringList());
+        QCOMPARE(s.files(s.state.hostPath + "PND"), QStringList());
+        QCOMPARE(s.files(s.state.hostPath + "RTN").size(), 1);
+        QCOMPARE(s.prompt.records.size(), 1);
+        QVERIFY(s.prompt.records[0].text.startsWith("This order was finalized"));
+    }
+
     void releaseWithNothingClaimedReturnsNothing() {
         Setup s;
         s.header(1, 1, "7", 7);

@@ -3,6 +3,7 @@
 #include "demo/host_generator.h"
 #include "fleet/fleet_checks.h"
 #include "fleet/stable_hash.h"
+#include "host/claim.h"
 #include "host/codepage.h"
 #include "host/file_pattern.h"
 #include "host/queue.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -46,10 +48,13 @@ QList<User> readUsers(const QString& hostPath) {
     QList<User> users;
     if (!file.open(QIODevice::ReadOnly))
         return users;
+    // Only users the station lets sign on; the refresh names the others.
     for (const QString& line : host::hostLines(file.readAll())) {
         const QStringList f = host::tildeFields(line);
-        if (!f[0].isEmpty())
-            users.append({f[0], f[2], f[3].toInt()});
+        bool number = false;
+        const User user{f[0], f[2], f[3].toInt(&number)};
+        if (!user.id.isEmpty() && number && host::fitsClaimedName(user.number))
+            users.append(user);
     }
     return users;
 }
@@ -65,6 +70,57 @@ bool addPickers(const QString& hostPath, int count) {
                 QStringLiteral("PICK%1~PICKER %1~%2~%3~").arg(k).arg(7000 + k).arg(200 + k)) +
             "\r\n");
     return true;
+}
+
+// The queue at the start: the parts the stations must complete, and the
+// order files they must leave where they are.
+struct QueuedParts {
+    QMap<QString, OrderPart> parts;
+    QMap<QString, UntakenPart> untaken;
+};
+
+std::optional<QByteArray> bytesOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+// An order the fleet cannot read, or that the station's rules refuse, is
+// one the stations must refuse; a later part of it can never be claimed.
+QueuedParts readQueue(const QString& hostPath) {
+    QueuedParts queue;
+    const QString out = hostPath + QStringLiteral("OUT/");
+    for (const QString& name : host::listFiles(out, u"*.ORD").value_or(QStringList())) {
+        const QString index = out + name.chopped(4) + QStringLiteral(".IDX");
+        OrderPart part;
+        QString error;
+        if (readOrderPart(out + name, index, name, part, &error))
+            error = claimRefusal(name, part.customerLine);
+        if (error.isEmpty())
+            queue.parts.insert(name, part);
+        else
+            queue.untaken.insert(name, {error, true, bytesOf(out + name), bytesOf(index)});
+    }
+    for (bool blocked = true; blocked;) {
+        blocked = false;
+        for (auto it = queue.parts.begin(); it != queue.parts.end();) {
+            const QString earlier = earlierPartPrefix(it.key());
+            const auto refused = std::find_if(
+                queue.untaken.keyBegin(), queue.untaken.keyEnd(),
+                [&](const QString& n) { return !earlier.isEmpty() && n.startsWith(earlier); });
+            if (refused == queue.untaken.keyEnd()) {
+                ++it;
+                continue;
+            }
+            queue.untaken.insert(it.key(), {QStringLiteral("waits for ") + *refused, false,
+                                            bytesOf(out + it.key()),
+                                            bytesOf(out + it->base + QStringLiteral(".IDX"))});
+            it = queue.parts.erase(it);
+            blocked = true;
+        }
+    }
+    return queue;
 }
 
 // One station process and what the fleet knows of it.
@@ -84,11 +140,11 @@ struct StationSlot {
 
 class Fleet : public QObject {
 public:
-    Fleet(const FleetOptions& options, QString hostPath, QMap<QString, OrderPart> parts,
+    Fleet(const FleetOptions& options, QString hostPath, QueuedParts queue,
           QSet<QString> earlierReturns, QList<StationSlot> stations)
-        : options_(options), hostPath_(std::move(hostPath)), parts_(std::move(parts)),
-          earlierReturns_(std::move(earlierReturns)), slots_(std::move(stations)),
-          random_(options.seed ^ 0x5eed) {}
+        : options_(options), hostPath_(std::move(hostPath)), parts_(std::move(queue.parts)),
+          untaken_(std::move(queue.untaken)), earlierReturns_(std::move(earlierReturns)),
+          slots_(std::move(stations)), random_(options.seed ^ 0x5eed) {}
 
     int run();
 
@@ -106,6 +162,7 @@ private:
     const FleetOptions& options_;
     QString hostPath_;
     QMap<QString, OrderPart> parts_;
+    QMap<QString, UntakenPart> untaken_;
     QSet<QString> earlierReturns_;
     QList<StationSlot> slots_;
     QRandomGenerator random_;
@@ -178,6 +235,8 @@ void Fleet::handle(int i, const QStringList& words) {
     } else if (event == u"done") {
         done_.insert(part);
         printOrderLine(i, part);
+    } else if (event == u"refused") {
+        out() << "station " << slots_[i].record.index << " refused " << part << Qt::endl;
     } else if (event == u"problem") {
         out() << "station " << slots_[i].record.index << ": problem: " << words.mid(1).join(u' ')
               << Qt::endl;
@@ -208,7 +267,7 @@ void Fleet::countEvent(int i, const QString& event, const QString& part) {
     StationSlot& slot = slots_[i];
     if (slot.armedPart.isEmpty() || part != slot.armedPart)
         return;
-    if (event == u"done") {
+    if (event == u"done" || event == u"refused") {
         slot.armedPart.clear(); // the moment passed without a kill
         ++missedKills_;
         return;
@@ -308,7 +367,7 @@ int Fleet::finish() {
             r << s.record;
         return r;
     }();
-    QList<CheckResult> results = checkFleet(hostPath_, parts_, records, earlierReturns_);
+    QList<CheckResult> results = checkFleet(hostPath_, parts_, untaken_, records, earlierReturns_);
     results.prepend({QStringLiteral("every station ended well"), processProblems_});
     int problems = 0;
     out() << "checks:" << Qt::endl;
@@ -336,11 +395,13 @@ int Fleet::finish() {
             where << QStringLiteral("%1 after \"%2\"").arg(it.value()).arg(it.key());
         out() << "kills: " << where.join(u", ") << Qt::endl;
     }
-    out() << QStringLiteral("tarvo-fleet: %1: %2 orders in %3 order files, %4 stations, %5 kills "
-                            "survived, %6 releases, %7 problems, %8 orders/min")
+    out() << QStringLiteral("tarvo-fleet: %1: %2 orders in %3 order files (%4 left in the queue), "
+                            "%5 stations, %6 kills survived, %7 releases, %8 problems, "
+                            "%9 orders/min")
                  .arg(problems == 0 ? QStringLiteral("PASS") : QStringLiteral("FAIL"))
                  .arg(orders.size())
                  .arg(parts_.size())
+                 .arg(untaken_.size())
                  .arg(slots_.size())
                  .arg(kills_)
                  .arg(releases_)
@@ -391,16 +452,7 @@ int runFleet(const FleetOptions& options) {
                              .arg(users.size())
                              .arg(options.stations));
 
-    QMap<QString, OrderPart> parts;
-    for (const QString& name :
-         host::listFiles(hostPath + "OUT", u"*.ORD").value_or(QStringList())) {
-        OrderPart part;
-        QString error;
-        const QString out = hostPath + QStringLiteral("OUT/");
-        if (!readOrderPart(out + name, out + name.chopped(4) + ".IDX", name, part, &error))
-            return failSetup(error);
-        parts.insert(name, part);
-    }
+    QueuedParts queue = readQueue(hostPath);
     const QStringList returned = QDir(hostPath + "RTN").entryList(QDir::Files | QDir::Hidden);
     const QSet<QString> earlierReturns(returned.begin(), returned.end());
 
@@ -408,22 +460,36 @@ int runFleet(const FleetOptions& options) {
     for (int k = 1; k <= options.stations; ++k) {
         StationSlot slot;
         slot.user = users[k - 1];
-        slot.record = {k, slot.user.number, work + QStringLiteral("stations/s%1/").arg(k),
+        const bool given = !options.stationFolder.isEmpty();
+        slot.record = {k, slot.user.number,
+                       given ? QDir(options.stationFolder).absolutePath() + u'/'
+                             : work + QStringLiteral("stations/s%1/").arg(k),
                        work + QStringLiteral("journal-s%1.log").arg(k)};
+        if (given && !QFileInfo::exists(slot.record.programFolder + QStringLiteral("tarvo.mdb")))
+            return failSetup("no station database tarvo.mdb in " + slot.record.programFolder);
         QString log;
         QTextStream logStream(&log);
-        provision::StationSetup setup{slot.record.programFolder, hostPath, true, false};
-        if (provision::setUpStation(setup, logStream) != 0)
+        // A station folder of the user's keeps its own program and database.
+        provision::StationSetup setup{slot.record.programFolder, hostPath, true, !given};
+        const int status = provision::setUpStation(setup, logStream);
+        if (status == provision::setUpWithMessages)
+            out() << QStringLiteral("station %1: the reference refresh showed messages (above)")
+                         .arg(k)
+                  << Qt::endl;
+        else if (status != 0)
             return failSetup(QStringLiteral("station %1 could not be set up: %2").arg(k).arg(log));
         stationSlots << slot;
     }
     out() << QStringLiteral("%1 order files in the queue, %2 stations (%3 picker)")
-                 .arg(parts.size())
+                 .arg(queue.parts.size() + queue.untaken.size())
                  .arg(options.stations)
                  .arg(options.picker == PickerKind::Exact ? "exact" : "realistic")
           << Qt::endl;
+    for (auto it = queue.untaken.begin(); it != queue.untaken.end(); ++it)
+        out() << QStringLiteral("  %1 is to stay in the queue: %2").arg(it.key(), it->reason)
+              << Qt::endl;
 
-    Fleet fleet(options, hostPath, parts, earlierReturns, stationSlots);
+    Fleet fleet(options, hostPath, std::move(queue), earlierReturns, stationSlots);
     const int status = fleet.run();
     if (temporary && status == 0)
         temporary->remove();

@@ -14,7 +14,8 @@ struct FleetOptions {
     quint32 seed = 1;
     double killShare = 0;
     double releaseShare = 0;
-    QString workFolder; // empty: a temporary folder, removed after a passing run
+    QString stationFolder; // an existing station folder for the one station; empty: a new one
+    QString workFolder;    // empty: a temporary folder, removed after a passing run
     int timeoutSeconds = 900;
     bool verbose = false;
 };

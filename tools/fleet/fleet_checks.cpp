@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace tarvo::fleet {
 
@@ -15,69 +16,83 @@ namespace {
 struct PartHistory {
     struct Hold {
         int station = 0;
+        qint32 userNumber = 0;
         qint64 from = 0;
-        qint64 to = -1; // -1: never let go
-        bool done = false;
+        qint64 to = -1;         // -1: never let go
+        bool finalized = false; // Finalize was pressed while it was held
+        bool done = false;      // the station saw its completion end
+        QMap<qint64, LineState> picked;
+        QString bundles;
+        QString location;
     };
     QList<Hold> holds;
-    // From the completing station's last claim of the part.
-    QMap<qint64, LineState> picked;
-    QString bundles;
-    QString location;
-    qint32 finalizedBy = 0;
+    QStringList refusals;
+
+    // The hold that wrote the return file: the last one that finalized. A
+    // station stopped between the copy to RTN and its journal's "done" still
+    // completed the order; the host's RTN folder says so, not the journal.
+    const Hold* finalizing() const {
+        for (auto it = holds.crbegin(); it != holds.crend(); ++it)
+            if (it->finalized)
+                return &*it;
+        return nullptr;
+    }
 };
 
-void readHistories(const QList<StationRecord>& stations, QMap<QString, PartHistory>& histories,
-                   QStringList& stationProblems) {
-    for (const StationRecord& s : stations) {
-        QMap<QString, QMap<qint64, LineState>> picking; // this station's current hold
-        QMap<QString, QPair<QString, QString>> finals;
-        for (const JournalEntry& e : Journal::read(s.journalPath)) {
-            if (e.event == u"problem") {
-                stationProblems
-                    << QStringLiteral("station %1: %2").arg(s.index).arg(e.args.join(u' '));
-                continue;
-            }
-            const QString part = e.args.value(0);
-            PartHistory& h = histories[part];
-            if (e.event == u"claim") {
-                h.holds << PartHistory::Hold{s.index, e.time, -1, false};
-                picking[part].clear();
-            } else if (e.event == u"ack") {
-                const QStringList st = e.args.value(2).split(u'/');
-                if (auto state = LineState::fromText(st.value(0), st.value(1), st.value(2)))
-                    picking[part][e.args.value(1).toLongLong()] = *state;
-            } else if (e.event == u"finalize") {
-                finals[part] = {e.args.value(1), e.args.value(2)};
-            } else if (e.event == u"releasing" || e.event == u"done") {
-                if (!h.holds.isEmpty() && h.holds.last().station == s.index &&
-                    h.holds.last().to < 0) {
-                    h.holds.last().to = e.time;
-                    h.holds.last().done = e.event == u"done";
-                } else {
-                    stationProblems << QStringLiteral("station %1: %2 %3 without a claim")
-                                           .arg(s.index)
-                                           .arg(e.event, part);
-                }
-                if (e.event == u"done") {
-                    h.picked = picking.value(part);
-                    h.bundles = finals.value(part).first;
-                    h.location = finals.value(part).second;
-                    h.finalizedBy = s.userNumber;
-                }
+void readJournal(const StationRecord& s, QMap<QString, PartHistory>& histories,
+                 QStringList& stationProblems) {
+    QMap<QString, qsizetype> holding; // part -> its open hold of this station
+    for (const JournalEntry& e : Journal::read(s.journalPath)) {
+        if (e.event == u"problem") {
+            stationProblems << QStringLiteral("station %1: %2").arg(s.index).arg(e.args.join(u' '));
+            continue;
+        }
+        const QString part = e.args.value(0);
+        PartHistory& h = histories[part];
+        PartHistory::Hold* held = holding.contains(part) ? &h.holds[holding[part]] : nullptr;
+        if (e.event == u"claim") {
+            // The user the station was signed on as; older journals name none.
+            bool named = false;
+            const qint32 user = e.args.value(1).toInt(&named);
+            PartHistory::Hold hold{};
+            hold.station = s.index;
+            hold.userNumber = named ? user : s.userNumber;
+            hold.from = e.time;
+            h.holds << hold;
+            holding[part] = h.holds.size() - 1;
+        } else if (e.event == u"refused") {
+            h.refusals << QStringLiteral("station %1: %2").arg(s.index).arg(e.args.value(1));
+        } else if (e.event == u"ack" && held) {
+            const QStringList st = e.args.value(2).split(u'/');
+            if (auto state = LineState::fromText(st.value(0), st.value(1), st.value(2)))
+                held->picked[e.args.value(1).toLongLong()] = *state;
+        } else if (e.event == u"finalize" && held) {
+            held->finalized = true;
+            held->bundles = e.args.value(1);
+            held->location = e.args.value(2);
+        } else if (e.event == u"releasing" || e.event == u"done") {
+            if (held) {
+                held->to = e.time;
+                held->done = e.event == u"done";
+                holding.remove(part);
+            } else {
+                stationProblems << QStringLiteral("station %1: %2 %3 without a claim")
+                                       .arg(s.index)
+                                       .arg(e.event, part);
             }
         }
     }
 }
 
-// Holds of one part by different stations never overlap, and it is
-// completed exactly once.
+// Holds of one part by different stations never overlap, and no two of them
+// complete it.
 QStringList checkHolds(const QString& part, QList<PartHistory::Hold> holds) {
     QStringList problems;
     std::sort(holds.begin(), holds.end(), [](auto& a, auto& b) { return a.from < b.from; });
-    int done = 0;
+    const auto done = std::count_if(holds.begin(), holds.end(), [](auto& h) { return h.done; });
+    if (done > 1)
+        problems << QStringLiteral("%1: completed %2 times").arg(part).arg(done);
     for (qsizetype i = 0; i < holds.size(); ++i) {
-        done += holds[i].done ? 1 : 0;
         if (holds[i].to < 0)
             problems << QStringLiteral("%1: station %2 never let go of it")
                             .arg(part)
@@ -88,8 +103,6 @@ QStringList checkHolds(const QString& part, QList<PartHistory::Hold> holds) {
                             .arg(holds[i].station)
                             .arg(holds[i - 1].station);
     }
-    if (done != 1)
-        problems << QStringLiteral("%1: completed %2 times").arg(part).arg(done);
     return problems;
 }
 
@@ -116,14 +129,64 @@ QStringList checkProgramFolder(const StationRecord& s) {
     return problems;
 }
 
+QStringList checkReturnFile(const QString& path, const OrderPart& part,
+                            const PartHistory& history) {
+    const QString name = QFileInfo(path).fileName();
+    const PartHistory::Hold* hold = history.finalizing();
+    if (!hold)
+        return {name + ": no station finalized this order"};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {"cannot read " + name};
+    QStringList problems;
+    const QString user = QStringLiteral("_USER%1.RTN").arg(hold->userNumber, 5, 10, QChar('0'));
+    if (!name.endsWith(user))
+        problems << QStringLiteral("%1: not the name of the finalizing user %2")
+                        .arg(name)
+                        .arg(hold->userNumber);
+    const auto bundles = Decimal::parse(hold->bundles);
+    for (const QString& p :
+         compareReturnFile(file.readAll(), part, hold->picked, hold->userNumber,
+                           bundles ? bundles->toString() : hold->bundles, hold->location))
+        problems << name + ": " + p;
+    return problems;
+}
+
+// An order file the stations must not take is in OUT as the host wrote it,
+// with no return file; a refused one was tried and refused.
+QStringList checkUntaken(const QString& hostPath, const QString& name, const UntakenPart& untaken,
+                         const PartHistory& history, const QStringList& returned) {
+    QStringList problems;
+    const QString out = hostPath + QStringLiteral("OUT/");
+    auto unchanged = [&](const QString& file, const std::optional<QByteArray>& bytes) {
+        QFile f(out + file);
+        const bool there = f.open(QIODevice::ReadOnly);
+        if (there != bytes.has_value() || (there && f.readAll() != *bytes))
+            problems << QStringLiteral("%1: OUT/%2 is not as the host wrote it").arg(name, file);
+    };
+    unchanged(name, untaken.order);
+    unchanged(name.chopped(4) + QStringLiteral(".IDX"), untaken.index);
+    if (!returned.isEmpty())
+        problems << QStringLiteral("%1 (%2) was returned: %3")
+                        .arg(name, untaken.reason, returned.join(u", "));
+    if (!history.holds.isEmpty() && history.finalizing())
+        problems << QStringLiteral("%1 (%2) was finalized").arg(name, untaken.reason);
+    if (untaken.refused && history.refusals.isEmpty())
+        problems
+            << QStringLiteral("%1 (%2): no station said it refused it").arg(name, untaken.reason);
+    return problems;
+}
+
 } // namespace
 
 QList<CheckResult> checkFleet(const QString& hostPath, const QMap<QString, OrderPart>& parts,
+                              const QMap<QString, UntakenPart>& untaken,
                               const QList<StationRecord>& stations,
                               const QSet<QString>& earlierReturns) {
     QMap<QString, PartHistory> histories;
     CheckResult stationChecks{QStringLiteral("the stations' own checks (scans, restarts)"), {}};
-    readHistories(stations, histories, stationChecks.problems);
+    for (const StationRecord& s : stations)
+        readJournal(s, histories, stationChecks.problems);
 
     CheckResult oneReturn{QStringLiteral("exactly one return file per order file in RTN"), {}};
     CheckResult complete{QStringLiteral("each return file complete and matching the order and "
@@ -131,6 +194,7 @@ QList<CheckResult> checkFleet(const QString& hostPath, const QMap<QString, Order
                          {}};
     CheckResult leftovers{QStringLiteral("OUT and PND hold nothing of a completed order"), {}};
     CheckResult claims{QStringLiteral("no order claimed twice"), {}};
+    CheckResult refusals{QStringLiteral("refused orders left in the queue, good ones taken"), {}};
     CheckResult clean{QStringLiteral("the program folders are clean"), {}};
 
     QMap<QString, QStringList> returns;
@@ -144,42 +208,30 @@ QList<CheckResult> checkFleet(const QString& hostPath, const QMap<QString, Order
             returns[queueNameOf(name)] << name;
     }
     for (auto it = returns.begin(); it != returns.end(); ++it)
-        if (!parts.contains(it.key()))
+        if (!parts.contains(it.key()) && !untaken.contains(it.key()))
             oneReturn.problems << "a return file for no queued order: " + it->join(u", ");
 
     for (const OrderPart& part : parts) {
         const QStringList found = returns.value(part.name);
-        if (found.size() != 1) {
+        if (found.size() != 1)
             oneReturn.problems
                 << QStringLiteral("%1: %2 return files").arg(part.name).arg(found.size());
-        }
         const PartHistory history = histories.value(part.name);
         claims.problems << checkHolds(part.name, history.holds);
+        for (const QString& why : history.refusals)
+            refusals.problems << QStringLiteral("%1 was refused by %2").arg(part.name, why);
         for (const char* folder : {"OUT", "PND"})
             for (const QString& name : filesOfPart(hostPath + QLatin1String(folder), part.base))
                 leftovers.problems << QStringLiteral("%1/%2").arg(QLatin1String(folder), name);
-        if (found.size() != 1)
-            continue;
-        QFile file(rtn + found.first());
-        if (!file.open(QIODevice::ReadOnly)) {
-            complete.problems << "cannot read " + found.first();
-            continue;
-        }
-        const QString user =
-            QStringLiteral("_USER%1.RTN").arg(history.finalizedBy, 5, 10, QChar('0'));
-        if (!found.first().endsWith(user))
-            complete.problems << QStringLiteral("%1: not the name of the finalizing user %2")
-                                     .arg(found.first())
-                                     .arg(history.finalizedBy);
-        const auto bundles = Decimal::parse(history.bundles);
-        for (const QString& p :
-             compareReturnFile(file.readAll(), part, history.picked, history.finalizedBy,
-                               bundles ? bundles->toString() : history.bundles, history.location))
-            complete.problems << found.first() + ": " + p;
+        if (found.size() == 1)
+            complete.problems << checkReturnFile(rtn + found.first(), part, history);
     }
+    for (auto it = untaken.begin(); it != untaken.end(); ++it)
+        refusals.problems << checkUntaken(hostPath, it.key(), *it, histories.value(it.key()),
+                                          returns.value(it.key()));
     for (const StationRecord& s : stations)
         clean.problems << checkProgramFolder(s);
-    return {oneReturn, complete, leftovers, claims, clean, stationChecks};
+    return {oneReturn, complete, leftovers, claims, refusals, clean, stationChecks};
 }
 
 } // namespace tarvo::fleet

@@ -15,6 +15,15 @@ struct StationRecord {
     QString journalPath;
 };
 
+// An order file the stations must leave in the queue as the host wrote it:
+// one they refuse, or a later part of such an order, which can never open.
+struct UntakenPart {
+    QString reason;
+    bool refused = true;
+    std::optional<QByteArray> order; // its bytes at the start; none when missing
+    std::optional<QByteArray> index;
+};
+
 // One check of the end of a run and what it found wrong.
 struct CheckResult {
     QString name;
@@ -22,9 +31,11 @@ struct CheckResult {
 };
 
 // What the host folder, the stations' folders and their journals say after
-// the run, against the order parts queued at its start. `earlierReturns` are
-// the return files that were in RTN before the run.
+// the run, against the order parts queued at its start: `parts` each
+// completed once, `untaken` each left where it was. `earlierReturns` are the
+// return files that were in RTN before the run.
 QList<CheckResult> checkFleet(const QString& hostPath, const QMap<QString, OrderPart>& parts,
+                              const QMap<QString, UntakenPart>& untaken,
                               const QList<StationRecord>& stations,
                               const QSet<QString>& earlierReturns);
 

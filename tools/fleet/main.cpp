@@ -4,14 +4,19 @@
 //
 //   tarvo-fleet [--host DIR | --orders M] [--stations N] [--picker exact|realistic]
 //               [--seed S] [--kill P] [--release P] [--work DIR]
+//   tarvo-fleet --host DIR --stations 1 --station STATION [...]
 //
 // Without --host a host folder with M generated orders is written into the
-// work folder. --kill P: the share of order files during which the station
-// is killed with SIGKILL at a random moment and started again (it resumes
-// the pending order); --release P: the share returned to the queue before
-// they are finished. Each completed order file prints one line; the end
-// prints the checks and a summary line. Exit status 0 only when every check
-// holds, 1 when one fails, 2 when the run could not be set up.
+// work folder. --station runs the one station in an existing station folder
+// (its own program and database; the host folder setting and the reference
+// data are loaded from --host) instead of a new one. An order the station
+// refuses (its import or its preview says why) stays in the queue as the
+// host wrote it, and so do the later parts of its order; the run passes when
+// every other order completes and those stay. --kill P: the share of order files during which the
+// station is killed with SIGKILL at a random moment and started again (it resumes the pending
+// order); --release P: the share returned to the queue before they are finished. Each completed
+// order file prints one line; the end prints the checks and a summary line. Exit status 0 only when
+// every check holds, 1 when one fails, 2 when the run could not be set up.
 
 #include "fleet/coordinator.h"
 
@@ -64,6 +69,7 @@ int main(int argc, char* argv[]) {
         {"seed", "random seed", "S", "1"},
         {"kill", "share of order files during which the station is killed", "P", "0"},
         {"release", "share of order files returned to the queue unfinished", "P", "0"},
+        {"station", "an existing station folder for the one station (with --stations 1)", "DIR"},
         {"work", "folder for the host and station folders", "DIR"},
         {"timeout", "seconds before the run is given up", "T", "900"},
         {"verbose", "every event and screen on stderr"},
@@ -85,6 +91,7 @@ int main(int argc, char* argv[]) {
     options.orders = parser.value("orders").toInt();
     options.stations = parser.value("stations").toInt();
     options.seed = parser.value("seed").toUInt();
+    options.stationFolder = parser.value("station");
     options.workFolder = parser.value("work");
     options.timeoutSeconds = parser.value("timeout").toInt();
     options.verbose = parser.isSet("verbose");
@@ -102,6 +109,13 @@ int main(int argc, char* argv[]) {
     }
     if (options.stations < 1 || options.orders < 1 || options.timeoutSeconds < 1) {
         err << "tarvo-fleet: --stations, --orders and --timeout must be positive" << Qt::endl;
+        return 2;
+    }
+    if (!options.stationFolder.isEmpty() &&
+        (options.stations != 1 || options.hostFolder.isEmpty())) {
+        err << "tarvo-fleet: --station runs one station on a given queue: add --stations 1 and "
+               "--host"
+            << Qt::endl;
         return 2;
     }
     return runFleet(options);

@@ -1,6 +1,7 @@
 #include "fleet/order_files.h"
 
 #include "host/codepage.h"
+#include "host/queue.h"
 #include "host/reference_files.h"
 
 #include <QFile>
@@ -129,6 +130,31 @@ bool readOrderPart(const QString& orderPath, const QString& indexPath, const QSt
             part.codes << ScanCode{f[0], f[1].toLongLong(), f[2].toInt()};
     }
     return true;
+}
+
+QString claimRefusal(const QString& name, const QByteArray& customerLine) {
+    if (!host::parseOrderFileName(name))
+        return QStringLiteral("not an order file name");
+    if (name.contains(u';'))
+        return QStringLiteral("a \";\" in the name");
+    const QString digits = name.mid(22, 6);
+    if (std::any_of(digits.begin(), digits.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
+        return QStringLiteral("no order number in the name");
+    const qint64 number = digits.toLongLong();
+    bool numeric = false;
+    const qint64 inFile =
+        splitFields(host::decode1252(customerLine)).value(0).trimmed().toLongLong(&numeric);
+    if (numeric && inFile != number)
+        return QStringLiteral("order number %1 in a file named for %2").arg(inFile).arg(number);
+    return {};
+}
+
+QString earlierPartPrefix(const QString& name) {
+    const auto parsed = host::parseOrderFileName(name);
+    if (!parsed || parsed->partNumber <= 1)
+        return {};
+    return name.left(28) + QString::number(parsed->partNumber - 1).rightJustified(2, u'0') +
+           name.mid(30, 2);
 }
 
 QString queueNameOf(const QString& claimedName) {

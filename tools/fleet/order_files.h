@@ -62,6 +62,17 @@ QStringList splitFields(const QString& line);
 bool readOrderPart(const QString& orderPath, const QString& indexPath, const QString& queueName,
                    OrderPart& part, QString* error);
 
+// Why a station refuses to claim a queued order, by its name and its
+// customer line; empty when it may claim it. The station's rules, written
+// down again from the picker's side: a name that is not an order file name,
+// one holding ";", no order number in characters 23 to 28, or a customer
+// line with another order number.
+QString claimRefusal(const QString& name, const QByteArray& customerLine);
+
+// The start of the queue name of the part that must be returned before
+// `name` may be claimed; empty for a first or only part.
+QString earlierPartPrefix(const QString& name);
+
 // The queue name of a claimed or returned name: the base before "_USER"
 // with ".ORD".
 QString queueNameOf(const QString& claimedName);

@@ -58,6 +58,7 @@ public:
     QStringList queueLines;
     bool previewVisible = false;
     bool acceptEnabled = false;
+    QString previewReason; // the preview's second line: why an order cannot be claimed
 
     void scaleToDisplay() override {}
     void setTitle(const QString&) override {}
@@ -80,7 +81,8 @@ public:
 
     void showQueue(const QStringList& lines) override { queueLines = lines; }
     void hideQueue() override { queueLines.clear(); }
-    void showPreview(const std::array<QString, 8>&, int, bool enabled) override {
+    void showPreview(const std::array<QString, 8>& lines, int, bool enabled) override {
+        previewReason = lines[1];
         previewVisible = true;
         acceptEnabled = enabled;
     }

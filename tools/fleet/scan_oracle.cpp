@@ -23,6 +23,10 @@ ScanOutcome expectScan(const OrderLine& line, const LineState& before, const Sca
         outcome.notFound = plan.codeType == unknownCode;
         return outcome;
     }
+    if (before.confirmed) {
+        outcome.alreadyConfirmed = true;
+        return outcome;
+    }
     const Decimal ordered = line.ordered;
     const Decimal shipped = before.shipped;
     std::optional<Decimal> q = shipped;

@@ -34,11 +34,16 @@ struct ScanOutcome {
     bool keypad = false;
     bool exceptionPrompt = false;
     bool notFound = false; // "Entered UPC/Item Number was not found"
+    // "Item was found in this order but has already been completed/confirmed"
+    bool alreadyConfirmed = false;
     LineState after;
 };
 
 // The scan rules of the station, written down again from the picker's side
-// so that the fleet can tell a wrong count from a right one.
+// so that the fleet can tell a wrong count from a right one. `line` is the
+// line the scan goes to: the first line of the order that holds the item,
+// whichever line the picker meant; once that line is confirmed, every
+// further scan of the item is refused.
 ScanOutcome expectScan(const OrderLine& line, const LineState& before, const ScanPlan& plan,
                        const CountSettings& settings);
 

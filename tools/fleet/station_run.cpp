@@ -70,19 +70,23 @@ private:
     Ending pickAndFinish(Station& station, PickerPrompt& prompt);
     bool pickLine(Station& station, PickerPrompt& prompt, const OrderPart& part,
                   const OrderLine& line);
-    bool confirmByHand(Station& station, PickerPrompt& prompt, const OrderPart& part,
-                       const OrderLine& line);
+    void scanRepeatedItem(Station& station, PickerPrompt& prompt, const OrderPart& part,
+                          const OrderLine& line);
+    LineState scanOnce(Station& station, PickerPrompt& prompt, const OrderPart& part,
+                       const OrderLine& target, const ScanPlan& plan);
     ScanPlan planScan(const OrderPart& part, const OrderLine& line, const LineState& state,
                       int attempt) const;
     bool finalize(Station& station, PickerPrompt& prompt, const OrderPart& part);
     QMap<qint64, LineState> storeStates(const StationState& state);
     bool storeHoldsOrder(const StationState& state);
+    void refuse(const QString& name, const QString& why);
     void problem(const QString& text);
 
     const StationRun& run_;
     Journal journal_;
     Held held_;
     QSet<QString> released_;
+    QSet<QString> refused_; // orders this station would not take
     CountSettings settings_;
     int problems_ = 0;
     int scans_ = 0;
@@ -118,6 +122,8 @@ void StationProcess::readJournal() {
             released_.insert(part);
         } else if (e.event == u"done" || e.event == u"released") {
             held_ = Held();
+        } else if (e.event == u"refused") {
+            refused_.insert(part);
         }
     }
 }
@@ -231,7 +237,8 @@ bool StationProcess::settle(Station& station, PickerPrompt& prompt, bool offered
     if (held_.part != part.name) {
         // Killed after the import and before the journal heard of the claim.
         held_ = Held{part.name, false, false, {}, {}};
-        journal_.write(QStringLiteral("claim"), {part.name});
+        journal_.write(QStringLiteral("claim"),
+                       {part.name, QString::number(station.state.userNumber)});
     }
     journal_.write(QStringLiteral("resume"), {part.name});
     tell({QStringLiteral("resume"), part.name});
@@ -306,34 +313,61 @@ std::optional<QString> StationProcess::claimNext(Station& station, HeadlessView&
         }
         for (const QString& failure : prompt.reportedFailures())
             problem(QStringLiteral("listing the queue: ") + failure);
+        bool mayOpen = false; // a part waits for an earlier part someone holds
         for (qsizetype i = 0; i < queue.files().size(); ++i) {
+            const QString listed = queue.files()[i];
+            if (refused_.contains(listed))
+                continue;
             if (i > 0)
                 queue.showOrderDetail(int(i));
-            if (!view.acceptEnabled)
+            if (!view.acceptEnabled) {
+                if (queue.selectedOrderFile().isEmpty()) {
+                    refuse(listed, view.previewReason);
+                } else {
+                    const QString earlier = earlierPartPrefix(listed);
+                    mayOpen |=
+                        std::none_of(refused_.begin(), refused_.end(),
+                                     [&](const QString& r) { return r.startsWith(earlier); });
+                }
                 continue;
+            }
             const QString name = queue.selectedOrderFile();
             tell({QStringLiteral("accepting"), name});
             prompt.clear();
             queue.accept();
             if (storeHoldsOrder(station.state)) {
                 held_ = Held{name, false, false, {}, {}};
-                journal_.write(QStringLiteral("claim"), {name});
+                journal_.write(QStringLiteral("claim"),
+                               {name, QString::number(station.state.userNumber)});
                 tell({QStringLiteral("claim"), name});
                 orderTimer_.start();
                 scans_ = 0;
                 return name;
             }
-            for (const QString& failure : prompt.reportedFailures())
-                problem(QStringLiteral("claiming %1: %2").arg(name, failure));
-            break; // taken elsewhere: list again
+            if (!prompt.showed(QStringLiteral("message"), QStringLiteral("taken by another")))
+                refuse(name, prompt.reportedFailures().join(u"; "));
+            mayOpen = true;
+            break; // list again
         }
-        // Only parts whose earlier part is still being picked are left.
+        if (!mayOpen) { // only orders the station refuses, and parts waiting for them
+            ending = Ending::Idle;
+            return std::nullopt;
+        }
         if (waiting.elapsed() > 30000) {
             ending = Ending::Stuck;
             return std::nullopt;
         }
         QThread::msleep(20);
     }
+}
+
+// An order the station would not take: the import ended with its message, or
+// the preview said why it cannot be claimed. The picker leaves it in the
+// queue for the office and goes on with the next.
+void StationProcess::refuse(const QString& name, const QString& why) {
+    refused_.insert(name);
+    journal_.write(QStringLiteral("refused"), {name, why});
+    tell({QStringLiteral("refused"), name});
 }
 
 ScanPlan StationProcess::planScan(const OrderPart& part, const OrderLine& line,
@@ -407,82 +441,85 @@ ScanPlan StationProcess::planScan(const OrderPart& part, const OrderLine& line,
     return plan;
 }
 
-// Scans one line until the station confirms it, checking each scan against
-// the rules as the picker knows them.
+// Scans one line until the station confirms it.
 bool StationProcess::pickLine(Station& station, PickerPrompt& prompt, const OrderPart& part,
                               const OrderLine& line) {
     LineState state = storeStates(station.state).value(line.lineNumber);
-    for (int attempt = 0; attempt < 40 && !state.confirmed; ++attempt) {
-        const ScanPlan plan = planScan(part, line, state, attempt);
-        const ScanOutcome want = expectScan(line, state, plan, settings_);
-        if (want.after != state)
-            journal_.write(QStringLiteral("intent"),
-                           {part.name, QString::number(line.lineNumber), want.after.text()});
-        prompt.clear();
-        prompt.keypadAnswers.clear();
-        prompt.keypadAnswers.enqueue(plan.keypadAnswer);
-        prompt.confirmException = plan.confirmException;
-        station.scanEntry(plan.entry);
-        ++scans_;
-        const LineState got = storeStates(station.state).value(line.lineNumber);
-        QStringList wrong;
-        if (got != want.after)
-            wrong << QStringLiteral("stored %1, expected %2").arg(got.text(), want.after.text());
-        if ((prompt.count(QStringLiteral("keypad")) > 0) != want.keypad)
-            wrong << QStringLiteral("keypad %1").arg(want.keypad ? "missing" : "unexpected");
-        if (prompt.showed(QStringLiteral("choose"), QStringLiteral("Tarvo Exception")) !=
-            want.exceptionPrompt)
-            wrong << QStringLiteral("exception prompt %1")
-                         .arg(want.exceptionPrompt ? "missing" : "unexpected");
-        if (prompt.showed(QStringLiteral("message"), QStringLiteral("was not found")) !=
-            want.notFound)
-            wrong << QStringLiteral("not-found message %1")
-                         .arg(want.notFound ? "missing" : "unexpected");
-        const bool invalid = plan.codeType == unreadableEntry;
-        const QStringList failures = prompt.reportedFailures();
-        if (failures.size() != (invalid ? 1 : 0))
-            wrong << failures;
-        if (!wrong.isEmpty())
-            problem(QStringLiteral("%1 line %2 scan \"%3\" (%4, keypad \"%5\"): %6")
-                        .arg(part.name)
-                        .arg(line.lineNumber)
-                        .arg(plan.entry)
-                        .arg(plan.codeType)
-                        .arg(plan.keypadAnswer, wrong.join(u"; ")));
-        if (got != state)
-            journal_.write(QStringLiteral("ack"),
-                           {part.name, QString::number(line.lineNumber), got.text()});
-        tell({QStringLiteral("scan"), part.name});
-        state = got;
-    }
+    for (int attempt = 0; attempt < 40 && !state.confirmed; ++attempt)
+        state = scanOnce(station, prompt, part, line, planScan(part, line, state, attempt));
     return state.confirmed;
 }
 
 // A line whose item stands on an earlier line of the order: every scan of
-// the item goes to that line, so the picker confirms this one with "Manual
-// Confirm", which keeps the count it has and marks the line forced.
-bool StationProcess::confirmByHand(Station& station, PickerPrompt& prompt, const OrderPart& part,
-                                   const OrderLine& line) {
+// the item goes to that earlier line, and once it is confirmed the station
+// refuses the item. The picker scans it once, sees what the station does,
+// and leaves the line open.
+void StationProcess::scanRepeatedItem(Station& station, PickerPrompt& prompt, const OrderPart& part,
+                                      const OrderLine& line) {
+    const OrderLine& first = *part.firstLineOf(line.itemNumber);
     const LineState before = storeStates(station.state).value(line.lineNumber);
-    const LineState want{before.shipped, true, 3};
-    journal_.write(QStringLiteral("intent"),
-                   {part.name, QString::number(line.lineNumber), want.text()});
-    prompt.clear();
-    if (!station.moveToLine(line.lineNumber))
-        return false;
-    station.setCurrentSelection();
-    station.manualConfirm();
-    const LineState got = storeStates(station.state).value(line.lineNumber);
-    if (got != before)
-        journal_.write(QStringLiteral("ack"),
-                       {part.name, QString::number(line.lineNumber), got.text()});
-    tell({QStringLiteral("scan"), part.name});
-    if (got != want || !prompt.reportedFailures().isEmpty())
-        problem(QStringLiteral("%1 line %2 confirmed by hand: stored %3, expected %4 %5")
+    const LineState firstState = storeStates(station.state).value(first.lineNumber);
+    scanOnce(station, prompt, part, first, planScan(part, line, before, 0));
+    const LineState after = storeStates(station.state).value(line.lineNumber);
+    if (after != before)
+        problem(QStringLiteral("%1 line %2: a scan of item %3 changed this line to %4; line %5 "
+                               "(%6) holds the item first")
                     .arg(part.name)
                     .arg(line.lineNumber)
-                    .arg(got.text(), want.text(), prompt.reportedFailures().join(u"; ")));
-    return got.confirmed;
+                    .arg(line.itemNumber)
+                    .arg(after.text())
+                    .arg(first.lineNumber)
+                    .arg(firstState.text()));
+}
+
+// One scan meant for `target`, the line its item goes to, checked against
+// the rules as the picker knows them. Returns the line's stored state after.
+LineState StationProcess::scanOnce(Station& station, PickerPrompt& prompt, const OrderPart& part,
+                                   const OrderLine& target, const ScanPlan& plan) {
+    const LineState state = storeStates(station.state).value(target.lineNumber);
+    const ScanOutcome want = expectScan(target, state, plan, settings_);
+    if (want.after != state)
+        journal_.write(QStringLiteral("intent"),
+                       {part.name, QString::number(target.lineNumber), want.after.text()});
+    prompt.clear();
+    prompt.keypadAnswers.clear();
+    prompt.keypadAnswers.enqueue(plan.keypadAnswer);
+    prompt.confirmException = plan.confirmException;
+    station.scanEntry(plan.entry);
+    ++scans_;
+    const LineState got = storeStates(station.state).value(target.lineNumber);
+    QStringList wrong;
+    if (got != want.after)
+        wrong << QStringLiteral("stored %1, expected %2").arg(got.text(), want.after.text());
+    if ((prompt.count(QStringLiteral("keypad")) > 0) != want.keypad)
+        wrong << QStringLiteral("keypad %1").arg(want.keypad ? "missing" : "unexpected");
+    if (prompt.showed(QStringLiteral("choose"), QStringLiteral("Tarvo Exception")) !=
+        want.exceptionPrompt)
+        wrong << QStringLiteral("exception prompt %1")
+                     .arg(want.exceptionPrompt ? "missing" : "unexpected");
+    if (prompt.showed(QStringLiteral("message"), QStringLiteral("was not found")) != want.notFound)
+        wrong
+            << QStringLiteral("not-found message %1").arg(want.notFound ? "missing" : "unexpected");
+    if (prompt.showed(QStringLiteral("message"), QStringLiteral("already been completed")) !=
+        want.alreadyConfirmed)
+        wrong << QStringLiteral("already-confirmed message %1")
+                     .arg(want.alreadyConfirmed ? "missing" : "unexpected");
+    const bool invalid = plan.codeType == unreadableEntry;
+    const QStringList failures = prompt.reportedFailures();
+    if (failures.size() != (invalid ? 1 : 0))
+        wrong << failures;
+    if (!wrong.isEmpty())
+        problem(QStringLiteral("%1 line %2 scan \"%3\" (%4, keypad \"%5\"): %6")
+                    .arg(part.name)
+                    .arg(target.lineNumber)
+                    .arg(plan.entry)
+                    .arg(plan.codeType)
+                    .arg(plan.keypadAnswer, wrong.join(u"; ")));
+    if (got != state)
+        journal_.write(QStringLiteral("ack"),
+                       {part.name, QString::number(target.lineNumber), got.text()});
+    tell({QStringLiteral("scan"), part.name});
+    return got;
 }
 
 Ending StationProcess::pickAndFinish(Station& station, PickerPrompt& prompt) {
@@ -519,10 +556,7 @@ Ending StationProcess::pickAndFinish(Station& station, PickerPrompt& prompt) {
             stableHash(part.name + QString::number(line->lineNumber), run_.seed) % 40 == 0)
             continue;
         if (part.firstLineOf(line->itemNumber) != line) {
-            if (!confirmByHand(station, prompt, part, *line))
-                problem(QStringLiteral("%1 line %2 could not be confirmed by hand")
-                            .arg(part.name)
-                            .arg(line->lineNumber));
+            scanRepeatedItem(station, prompt, part, *line);
             continue;
         }
         if (!pickLine(station, prompt, part, *line))

@@ -71,7 +71,7 @@ int configure(const QString& folder, const QString& hostFolder, bool refresh, QT
         host::refreshFromHost(state, dialogs);
         out << "reference data loaded from " << state.hostPath << Qt::endl;
     }
-    return prompt.shown == 0 ? 0 : 1;
+    return prompt.shown == 0 ? 0 : setUpWithMessages;
 }
 
 bool writeSound(const QString& path) {

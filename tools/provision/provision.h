@@ -16,7 +16,9 @@ struct StationSetup {
 // Makes the folder a station folder: the program, the delivered database
 // unless one is there, the alert sound unless there is one, then the host
 // folder setting and the reference data. Progress goes to `out`, problems to
-// stderr. Returns 0, or 1 when a step failed or the station showed a message.
+// stderr. Returns 0; 1 when a step failed; `setUpWithMessages` when every
+// step ran but the station showed a message (a reference line it refused).
+constexpr int setUpWithMessages = 2;
 int setUpStation(const StationSetup& setup, QTextStream& out);
 
 } // namespace tarvo::provision
