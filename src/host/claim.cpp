@@ -3,6 +3,7 @@
 #include "host/claim_note.h"
 #include "host/file_pattern.h"
 #include "host/host_files.h"
+#include "host/host_wait.h"
 #include "host/queue.h"
 
 #include <QFileInfo>
@@ -202,16 +203,18 @@ bool recoverNote(const QString& hostPath, const QString& appPath, const ClaimNot
 } // namespace
 
 bool recoverInterruptedClaim(const QString& hostPath, const QString& appPath, Failure* failure) {
-    Failure unread;
-    const auto note = readClaimNote(appPath, &unread);
-    if (!note) {
-        if (unread.number == 0)
-            return true;
-        if (failure)
-            *failure = unread;
-        return false;
-    }
-    return recoverNote(hostPath, appPath, *note, false, failure);
+    return onHost([&]() -> bool {
+        Failure unread;
+        const auto note = readClaimNote(appPath, &unread);
+        if (!note) {
+            if (unread.number == 0)
+                return true;
+            if (failure)
+                *failure = unread;
+            return false;
+        }
+        return recoverNote(hostPath, appPath, *note, false, failure);
+    });
 }
 
 QString claimedOrderName(const QString& orderFile, qint32 userNumber) {
@@ -224,94 +227,104 @@ QString claimedIndexName(const QString& orderFile, qint32 userNumber) {
 
 Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QString& orderFile,
                       qint32 userNumber) {
-    const QString out = hostPath + QStringLiteral("OUT/");
-    const QString pnd = hostPath + QStringLiteral("PND/");
-    const QString indexFile = queuedIndexName(out, orderFile);
-    const QString pndName = claimedOrderName(orderFile, userNumber);
-    const QString idxName = claimedIndexName(orderFile, userNumber);
-    ClaimNote note{ClaimNote::Phase::Claiming, pndName, newClaimToken()};
-    const QString hidden = out + note.claimingName();
-    const auto undo = [&] { return recoverNote(hostPath, appPath, note, true, nullptr); };
+    return onHost([&]() -> Claim {
+        const QString out = hostPath + QStringLiteral("OUT/");
+        const QString pnd = hostPath + QStringLiteral("PND/");
+        const QString indexFile = queuedIndexName(out, orderFile);
+        const QString pndName = claimedOrderName(orderFile, userNumber);
+        const QString idxName = claimedIndexName(orderFile, userNumber);
+        ClaimNote note{ClaimNote::Phase::Claiming, pndName, newClaimToken()};
+        const QString hidden = out + note.claimingName();
+        const auto undo = [&] { return recoverNote(hostPath, appPath, note, true, nullptr); };
 
-    Failure failure;
-    if (!writeClaimNote(appPath, note, &failure))
-        return failed(QStringLiteral("Note"), failure, true);
-    // The lock: one rename of the queue's order file succeeds, to a name
-    // that only this claim makes.
-    if (!renameNoReplace(out + orderFile, hidden, &failure)) {
-        forgetClaim(appPath);
-        if (!exists(out + orderFile)) {
-            Claim claim;
-            claim.status = ClaimStatus::TakenElsewhere;
-            claim.failure = failure;
-            return claim;
+        Failure failure;
+        if (!writeClaimNote(appPath, note, &failure))
+            return failed(QStringLiteral("Note"), failure, true);
+        // The lock: one rename of the queue's order file succeeds, to a name
+        // that only this claim makes.
+        if (!renameNoReplace(out + orderFile, hidden, &failure)) {
+            forgetClaim(appPath);
+            if (!exists(out + orderFile)) {
+                Claim claim;
+                claim.status = ClaimStatus::TakenElsewhere;
+                claim.failure = failure;
+                return claim;
+            }
+            return failed(QStringLiteral("Rename"), failure, true);
         }
-        return failed(QStringLiteral("Rename"), failure, true);
-    }
-    note.phase = ClaimNote::Phase::Held;
-    if (!writeClaimNote(appPath, note, &failure))
-        return failed(QStringLiteral("Note"), failure, undo());
-    if (!renameNoReplace(out + indexFile, out + idxName, &failure) ||
-        !renameNoReplace(hidden, out + pndName, &failure))
-        return failed(QStringLiteral("Rename"), failure, undo());
+        note.phase = ClaimNote::Phase::Held;
+        if (!writeClaimNote(appPath, note, &failure))
+            return failed(QStringLiteral("Note"), failure, undo());
+        if (!renameNoReplace(out + indexFile, out + idxName, &failure) ||
+            !renameNoReplace(hidden, out + pndName, &failure))
+            return failed(QStringLiteral("Rename"), failure, undo());
 
-    Claim claim;
-    claim.localOrderFile = appPath + pndName;
-    claim.localIndexFile = appPath + idxName;
-    const QPair<QString, QString> copies[] = {{out + pndName, claim.localOrderFile},
-                                              {out + idxName, claim.localIndexFile},
-                                              {out + pndName, pnd + pndName},
-                                              {out + idxName, pnd + idxName}};
-    for (const auto& [source, target] : copies) {
-        if (!copyFileAtomically(source, target, &failure))
-            return failed(QStringLiteral("Copy"), failure, undo());
-    }
-    for (const QString& claimed : {out + pndName, out + idxName}) {
-        if (!deleteFile(claimed, &failure))
-            return failed(QStringLiteral("Delete"), failure, undo());
-    }
-    claim.status = ClaimStatus::Claimed;
-    return claim;
+        Claim claim;
+        claim.localOrderFile = appPath + pndName;
+        claim.localIndexFile = appPath + idxName;
+        const QPair<QString, QString> copies[] = {{out + pndName, claim.localOrderFile},
+                                                  {out + idxName, claim.localIndexFile},
+                                                  {out + pndName, pnd + pndName},
+                                                  {out + idxName, pnd + idxName}};
+        for (const auto& [source, target] : copies) {
+            if (!copyFileAtomically(source, target, &failure))
+                return failed(QStringLiteral("Copy"), failure, undo());
+        }
+        for (const QString& claimed : {out + pndName, out + idxName}) {
+            if (!deleteFile(claimed, &failure))
+                return failed(QStringLiteral("Delete"), failure, undo());
+        }
+        claim.status = ClaimStatus::Claimed;
+        return claim;
+    });
 }
 
 bool returnClaimToQueue(const QString& hostPath, const QString& claimedOrder, Failure* failure) {
-    const QString claimedBase = baseOf(claimedOrder);
-    // The index goes back first: the queue lists order files, so the order
-    // file appears only once its index is there.
-    return returnFile(hostPath, claimedBase + QStringLiteral(".IDX"),
-                      queueNameOf(claimedOrder, QStringLiteral(".IDX")), failure) &&
-           returnFile(hostPath, claimedBase + QStringLiteral(".PND"),
-                      queueNameOf(claimedOrder, QStringLiteral(".ORD")), failure);
+    return onHost([&]() -> bool {
+        const QString claimedBase = baseOf(claimedOrder);
+        // The index goes back first: the queue lists order files, so the order
+        // file appears only once its index is there.
+        return returnFile(hostPath, claimedBase + QStringLiteral(".IDX"),
+                          queueNameOf(claimedOrder, QStringLiteral(".IDX")), failure) &&
+               returnFile(hostPath, claimedBase + QStringLiteral(".PND"),
+                          queueNameOf(claimedOrder, QStringLiteral(".ORD")), failure);
+    });
 }
 
 bool releaseClaim(const QString& hostPath, const QString& appPath, const QString& claimedOrder,
                   Failure* failure) {
-    const auto onHost = claimOnHost(hostPath, claimedOrder, failure);
-    if (!onHost)
-        return false;
-    if (!*onHost)
-        return true; // nothing left to return
-    const ClaimNote note{ClaimNote::Phase::Releasing, claimedOrder, newClaimToken()};
-    return writeClaimNote(appPath, note, failure) && finishReturn(hostPath, appPath, note, failure);
+    return onHost([&]() -> bool {
+        const auto onHost = claimOnHost(hostPath, claimedOrder, failure);
+        if (!onHost)
+            return false;
+        if (!*onHost)
+            return true; // nothing left to return
+        const ClaimNote note{ClaimNote::Phase::Releasing, claimedOrder, newClaimToken()};
+        return writeClaimNote(appPath, note, failure) &&
+               finishReturn(hostPath, appPath, note, failure);
+    });
 }
 
 PendingReturn finishInterruptedReturn(const QString& hostPath, const QString& appPath,
                                       Failure* failure) {
-    Failure unread;
-    const auto note = readClaimNote(appPath, &unread);
-    if (!note && unread.number == 0)
-        return PendingReturn::None;
-    if (!note) {
-        if (failure)
-            *failure = unread;
-        return PendingReturn::Failed;
-    }
-    if (note->phase != ClaimNote::Phase::Releasing && note->phase != ClaimNote::Phase::Returning) {
-        forgetClaim(appPath); // the store holds the order: the note of its claim is spent
-        return PendingReturn::None;
-    }
-    return finishReturn(hostPath, appPath, *note, failure) ? PendingReturn::Finished
-                                                           : PendingReturn::Failed;
+    return onHost([&]() -> PendingReturn {
+        Failure unread;
+        const auto note = readClaimNote(appPath, &unread);
+        if (!note && unread.number == 0)
+            return PendingReturn::None;
+        if (!note) {
+            if (failure)
+                *failure = unread;
+            return PendingReturn::Failed;
+        }
+        if (note->phase != ClaimNote::Phase::Releasing &&
+            note->phase != ClaimNote::Phase::Returning) {
+            forgetClaim(appPath); // the store holds the order: the note of its claim is spent
+            return PendingReturn::None;
+        }
+        return finishReturn(hostPath, appPath, *note, failure) ? PendingReturn::Finished
+                                                               : PendingReturn::Failed;
+    });
 }
 
 } // namespace tarvo::host

@@ -1,6 +1,7 @@
 #include "host/file_pattern.h"
 
 #include "host/host_files.h"
+#include "host/host_wait.h"
 
 #include <QFile>
 
@@ -147,34 +148,36 @@ QString patternText(QStringView text) {
 }
 
 std::optional<QStringList> listFiles(const QString& folder, QStringView pattern, Failure* failure) {
-    const QByteArray path = QFile::encodeName(folder);
-    DIR* dir = opendir(path.constData());
-    if (!dir) {
-        if (failure)
-            *failure = systemFailure(errno, folder);
-        return std::nullopt;
-    }
-    const QList<QStringView> parts = patternParts(pattern);
-    QStringList names;
-    while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        const QString name = QFile::decodeName(entry->d_name);
-        if (!matchesAny(name, parts))
-            continue;
-        // A link is not listed, whatever it points to.
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat info;
-            regular = ::fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      S_ISREG(info.st_mode);
+    return onHost([&]() -> std::optional<QStringList> {
+        const QByteArray path = QFile::encodeName(folder);
+        DIR* dir = opendir(path.constData());
+        if (!dir) {
+            if (failure)
+                *failure = systemFailure(errno, folder);
+            return std::nullopt;
         }
-        if (regular)
-            names << name;
-    }
-    closedir(dir);
-    sortNames(names);
-    return names;
+        const QList<QStringView> parts = patternParts(pattern);
+        QStringList names;
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            const QString name = QFile::decodeName(entry->d_name);
+            if (!matchesAny(name, parts))
+                continue;
+            // A link is not listed, whatever it points to.
+            bool regular = entry->d_type == DT_REG;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat info;
+                regular = ::fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISREG(info.st_mode);
+            }
+            if (regular)
+                names << name;
+        }
+        closedir(dir);
+        sortNames(names);
+        return names;
+    });
 }
 
 } // namespace tarvo::host

@@ -1,4 +1,5 @@
 #include "host/host_files.h"
+#include "host/host_wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,25 +139,29 @@ Failure systemFailure(int error, const QString& path) {
 }
 
 bool renameNoReplace(const QString& from, const QString& to, Failure* failure) {
-    const QByteArray source = nativePath(from);
-    const QByteArray target = nativePath(to);
-    if (whileBusy([&] { return renameWithoutReplacing(source, target); }) == 0)
-        return true;
-    const int error = errno;
-    // Only an uncertain answer is checked: a missing source means another
-    // station was faster, even when a station of the same user made the target.
-    if (error != EEXIST && error != ENOENT && exists(target) && !exists(source))
-        return true;
-    return fail(failure, error, from);
+    return onHost([&]() -> bool {
+        const QByteArray source = nativePath(from);
+        const QByteArray target = nativePath(to);
+        if (whileBusy([&] { return renameWithoutReplacing(source, target); }) == 0)
+            return true;
+        const int error = errno;
+        // Only an uncertain answer is checked: a missing source means another
+        // station was faster, even when a station of the same user made the target.
+        if (error != EEXIST && error != ENOENT && exists(target) && !exists(source))
+            return true;
+        return fail(failure, error, from);
+    });
 }
 
 bool replaceFile(const QString& from, const QString& to, Failure* failure) {
-    const QByteArray source = nativePath(from);
-    const QByteArray target = nativePath(to);
-    if (whileBusy([&] { return ::rename(source.constData(), target.constData()); }) != 0)
-        return fail(failure, errno, from);
-    syncFolder(to);
-    return true;
+    return onHost([&]() -> bool {
+        const QByteArray source = nativePath(from);
+        const QByteArray target = nativePath(to);
+        if (whileBusy([&] { return ::rename(source.constData(), target.constData()); }) != 0)
+            return fail(failure, errno, from);
+        syncFolder(to);
+        return true;
+    });
 }
 
 static QString temporaryPrefix(const QFileInfo& target) {
@@ -176,84 +181,98 @@ static void removeTemporaries(const QString& folder, const QString& targetName) 
 }
 
 void removeStaleTemporaries(const QString& target) {
-    const QFileInfo info(target);
-    removeTemporaries(info.absolutePath(), info.fileName());
+    onHost([&] {
+        const QFileInfo info(target);
+        removeTemporaries(info.absolutePath(), info.fileName());
+    });
 }
 
 void removeStaleTemporariesIn(const QString& folder) {
-    removeTemporaries(folder, {});
+    onHost([&] { removeTemporaries(folder, {}); });
 }
 
 bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure* failure) {
-    const QString temporary = temporaryPrefix(QFileInfo(target)) +
-                              QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate(),
-                                                           8, 16, QLatin1Char('0'));
-    const QByteArray tempPath = nativePath(temporary);
-    const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return fail(failure, errno, target);
-    if (!writeAll(fd, bytes) || !flushFile(fd)) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(tempPath.constData());
-        return fail(failure, error, target);
-    }
-    const QByteArray targetPath = nativePath(target);
-    if (::close(fd) != 0 ||
-        whileBusy([&] { return ::rename(tempPath.constData(), targetPath.constData()); }) != 0) {
-        const int error = errno;
-        ::unlink(tempPath.constData());
-        return fail(failure, error, target);
-    }
-    syncFolder(target);
-    return true;
+    return onHost([&]() -> bool {
+        const QString temporary =
+            temporaryPrefix(QFileInfo(target)) +
+            QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                         QLatin1Char('0'));
+        const QByteArray tempPath = nativePath(temporary);
+        const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return fail(failure, errno, target);
+        if (!writeAll(fd, bytes) || !flushFile(fd)) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(tempPath.constData());
+            return fail(failure, error, target);
+        }
+        const QByteArray targetPath = nativePath(target);
+        if (::close(fd) != 0 || whileBusy([&] {
+                                    return ::rename(tempPath.constData(), targetPath.constData());
+                                }) != 0) {
+            const int error = errno;
+            ::unlink(tempPath.constData());
+            return fail(failure, error, target);
+        }
+        syncFolder(target);
+        return true;
+    });
 }
 
 bool readFile(const QString& path, QByteArray& bytes, Failure* failure) {
-    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return fail(failure, errno, path);
-    bytes.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return fail(failure, error, path);
+    return onHost([&]() -> bool {
+        const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return fail(failure, errno, path);
+        bytes.clear();
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                const int error = errno;
+                ::close(fd);
+                return fail(failure, error, path);
+            }
+            if (n == 0)
+                break;
+            bytes.append(buffer, n);
         }
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-    }
-    ::close(fd);
-    return true;
+        ::close(fd);
+        return true;
+    });
 }
 
 bool openForReading(QFile& file, const QString& path, int* error) {
-    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return true;
-    const int failed = fd < 0 ? errno : EIO;
-    if (fd >= 0)
-        ::close(fd);
-    if (error)
-        *error = failed;
-    return false;
+    return onHost([&]() -> bool {
+        const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            return true;
+        const int failed = fd < 0 ? errno : EIO;
+        if (fd >= 0)
+            ::close(fd);
+        if (error)
+            *error = failed;
+        return false;
+    });
 }
 
 bool copyFileAtomically(const QString& source, const QString& target, Failure* failure) {
-    QByteArray bytes;
-    return readFile(source, bytes, failure) && writeFileAtomically(target, bytes, failure);
+    return onHost([&]() -> bool {
+        QByteArray bytes;
+        return readFile(source, bytes, failure) && writeFileAtomically(target, bytes, failure);
+    });
 }
 
 bool deleteFile(const QString& path, Failure* failure) {
-    const QByteArray file = nativePath(path);
-    if (whileBusy([&] { return ::unlink(file.constData()); }) != 0)
-        return fail(failure, errno, path);
-    return true;
+    return onHost([&]() -> bool {
+        const QByteArray file = nativePath(path);
+        if (whileBusy([&] { return ::unlink(file.constData()); }) != 0)
+            return fail(failure, errno, path);
+        return true;
+    });
 }
 
 } // namespace tarvo::host

@@ -1,6 +1,7 @@
 #include "host/queue.h"
 
 #include "host/file_pattern.h"
+#include "host/host_wait.h"
 
 #include <QFile>
 
@@ -53,43 +54,47 @@ QString pickAreaOf(const QString& name) {
 
 std::optional<QStringList> listQueue(const QString& hostPath, const QString& workSection,
                                      const QString& searchOrderNumber, Failure* failure) {
-    auto names = listFiles(hostPath + QStringLiteral("OUT"), u"*.ORD", failure);
-    if (!names)
-        return std::nullopt;
-    const bool everySection = workSection == u"ALL";
-    QStringList chosen;
-    for (const QString& name : *names) {
-        if (!everySection && pickAreaOf(name).compare(workSection, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!searchOrderNumber.isEmpty() &&
-            name.mid(22, 6).compare(searchOrderNumber, Qt::CaseInsensitive) != 0)
-            continue;
-        chosen << name;
-    }
-    return chosen;
+    return onHost([&]() -> std::optional<QStringList> {
+        auto names = listFiles(hostPath + QStringLiteral("OUT"), u"*.ORD", failure);
+        if (!names)
+            return std::nullopt;
+        const bool everySection = workSection == u"ALL";
+        QStringList chosen;
+        for (const QString& name : *names) {
+            if (!everySection && pickAreaOf(name).compare(workSection, Qt::CaseInsensitive) != 0)
+                continue;
+            if (!searchOrderNumber.isEmpty() &&
+                name.mid(22, 6).compare(searchOrderNumber, Qt::CaseInsensitive) != 0)
+                continue;
+            chosen << name;
+        }
+        return chosen;
+    });
 }
 
 bool hostReachable(const QString& hostPath, Failure* failure) {
-    const QByteArray folder = QFile::encodeName(hostPath);
-    struct stat info;
-    int error = 0;
-    if (hostPath.isEmpty())
-        error = ENOENT;
-    else if (::stat(folder.constData(), &info) != 0)
-        error = errno;
-    else if (!S_ISDIR(info.st_mode))
-        error = ENOTDIR;
-    else if (::access(folder.constData(), R_OK | X_OK) != 0)
-        error = errno;
-    else if (::stat(QFile::encodeName(hostPath + QStringLiteral("scats.dat")).constData(), &info) !=
-                 0 &&
-             errno != ENOENT)
-        error = errno;
-    if (error == 0)
-        return true;
-    if (failure)
-        *failure = {error, QString::fromLocal8Bit(std::strerror(error))};
-    return false;
+    return onHost([&]() -> bool {
+        const QByteArray folder = QFile::encodeName(hostPath);
+        struct stat info;
+        int error = 0;
+        if (hostPath.isEmpty())
+            error = ENOENT;
+        else if (::stat(folder.constData(), &info) != 0)
+            error = errno;
+        else if (!S_ISDIR(info.st_mode))
+            error = ENOTDIR;
+        else if (::access(folder.constData(), R_OK | X_OK) != 0)
+            error = errno;
+        else if (::stat(QFile::encodeName(hostPath + QStringLiteral("scats.dat")).constData(),
+                        &info) != 0 &&
+                 errno != ENOENT)
+            error = errno;
+        if (error == 0)
+            return true;
+        if (failure)
+            *failure = {error, QString::fromLocal8Bit(std::strerror(error))};
+        return false;
+    });
 }
 
 void final_CheckHostStatus(const QString& hostPath, MainFields& fields, Dialogs& dialogs) {
@@ -103,8 +108,10 @@ void final_CheckHostStatus(const QString& hostPath, MainFields& fields, Dialogs&
 }
 
 bool verifyRTN(const QString& hostPath, const QString& rtnPattern) {
-    auto names = listFiles(hostPath + QStringLiteral("RTN"), rtnPattern);
-    return names && !names->isEmpty();
+    return onHost([&]() -> bool {
+        auto names = listFiles(hostPath + QStringLiteral("RTN"), rtnPattern);
+        return names && !names->isEmpty();
+    });
 }
 
 } // namespace tarvo::host

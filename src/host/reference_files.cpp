@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "host/codepage.h"
 #include "host/host_files.h"
+#include "host/host_wait.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "store/users.h"
@@ -19,17 +20,19 @@ constexpr int fieldCount = 5;
 
 // The host folder may come from a system that ignores letter case.
 QString findHostFile(const QString& hostPath, const QString& name) {
-    if (hostPath.isEmpty())
+    return onHost([&]() -> QString {
+        if (hostPath.isEmpty())
+            return {};
+        const QFileInfo exact(hostPath + name);
+        if (exact.isFile())
+            return exact.filePath();
+        const QDir folder = exact.dir();
+        for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden)) {
+            if (entry.compare(exact.fileName(), Qt::CaseInsensitive) == 0)
+                return folder.filePath(entry);
+        }
         return {};
-    const QFileInfo exact(hostPath + name);
-    if (exact.isFile())
-        return exact.filePath();
-    const QDir folder = exact.dir();
-    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden)) {
-        if (entry.compare(exact.fileName(), Qt::CaseInsensitive) == 0)
-            return folder.filePath(entry);
-    }
-    return {};
+    });
 }
 
 std::optional<QStringList> readLines(const QString& path, Failure& failure) {

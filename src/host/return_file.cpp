@@ -3,6 +3,7 @@
 #include "core/decimal.h"
 #include "host/codepage.h"
 #include "host/host_files.h"
+#include "host/host_wait.h"
 #include "store/statement.h"
 
 #include <QFile>
@@ -148,18 +149,20 @@ bool buildReturnFile(store::Database& db, qint32 orderNumber, const QByteArray& 
 }
 
 bool readFirstLine(const QString& path, QByteArray& line, Failure* failure) {
-    QFile file;
-    int error = 0;
-    if (!openForReading(file, path, &error)) {
-        if (failure)
-            *failure = systemFailure(error, path);
-        return false;
-    }
-    line.clear();
-    char c;
-    while (file.getChar(&c) && c != '\r')
-        line += c;
-    return true;
+    return onHost([&]() -> bool {
+        QFile file;
+        int error = 0;
+        if (!openForReading(file, path, &error)) {
+            if (failure)
+                *failure = systemFailure(error, path);
+            return false;
+        }
+        line.clear();
+        char c;
+        while (file.getChar(&c) && c != '\r')
+            line += c;
+        return true;
+    });
 }
 
 } // namespace tarvo::host

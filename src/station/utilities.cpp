@@ -2,6 +2,7 @@
 
 #include "host/file_pattern.h"
 #include "host/host_files.h"
+#include "host/host_wait.h"
 #include "station/update_signature.h"
 
 #include <QDir>
@@ -158,13 +159,13 @@ UtilityOutcome confirmDeleteTempFiles(Station& station) {
 UtilityOutcome util_latestVersionUpdate(Station& station, Clipboard& clipboard) {
     StationState& state = station.state;
     const QString program = state.hostPath + update::programName;
-    if (state.hostPath.isEmpty() || !QFileInfo(program).isFile()) {
+    if (state.hostPath.isEmpty() || !host::onHost([&] { return QFileInfo(program).isFile(); })) {
         station.dialogs.showMessage(updateText(QStringLiteral("Update file not found.")),
                                     updateTitle);
         return UtilityOutcome::PanelDone;
     }
     Check check;
-    const QString copy = verifiedCopy(program, state, check);
+    const QString copy = host::onHost([&] { return verifiedCopy(program, state, check); });
     if (copy.isEmpty() && !check.refusal.isEmpty()) {
         station.dialogs.showMessage(
             updateText(check.refusal + CRLF + CRLF + QStringLiteral("The update was not started.")),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/platform/host_wait_screen.h"
 #include "station/main_view.h"
 #include "station/order_queue.h"
 #include "station/station.h"
@@ -95,6 +96,8 @@ private:
     void onGo();
     void closeStation();
 
+    // Host calls run off this screen's thread while it lives.
+    HostWaitScreen hostWait_;
     StationState state_;
     Station station_;
     bool closingAllowed_ = false;
