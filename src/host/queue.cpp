@@ -1,5 +1,6 @@
 #include "host/queue.h"
 
+#include "core/station_log.h"
 #include "host/file_pattern.h"
 #include "host/host_wait.h"
 
@@ -99,7 +100,11 @@ bool hostReachable(const QString& hostPath, Failure* failure) {
 
 void final_CheckHostStatus(const QString& hostPath, MainFields& fields, Dialogs& dialogs) {
     Failure failure;
-    if (hostReachable(hostPath, &failure))
+    const bool reachable = hostReachable(hostPath, &failure);
+    log::event(log::host(), QStringLiteral("host check"),
+               reachable ? hostPath + QStringLiteral(" reachable")
+                         : hostPath + QStringLiteral(" unavailable: ") + failure.text());
+    if (reachable)
         return;
     fields.hostAvailable = false;
     dialogs.showMessage(failure.text() + CRLF + CRLF + QStringLiteral("HOST is unavailable at: ") +

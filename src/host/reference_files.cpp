@@ -1,6 +1,7 @@
 #include "host/reference_files.h"
 
 #include "core/numbers.h"
+#include "core/station_log.h"
 #include "host/codepage.h"
 #include "host/host_files.h"
 #include "host/host_wait.h"
@@ -53,9 +54,12 @@ struct Import {
 
 void runImport(const StationState& state, Dialogs& dialogs, const Import& import,
                const Progress& progress) {
+    log::StepLog logged(log::host(), QStringLiteral("refresh"), {});
+    logged.outcome(import.fileName + QStringLiteral(" not on the host"));
     const QString path = findHostFile(state.hostPath, import.fileName);
     if (path.isEmpty())
         return;
+    logged.outcome(import.fileName + QStringLiteral(" not loaded"));
     Failure failure;
     const auto lines = readLines(path, failure);
     auto db = lines ? store::Database::open(state.dbPath, &failure) : std::nullopt;
@@ -79,6 +83,10 @@ void runImport(const StationState& state, Dialogs& dialogs, const Import& import
     const bool committed = db->commit(&commitFailure);
     if (!committed)
         db->rollback();
+    logged.outcome(stored && committed
+                       ? import.fileName + QStringLiteral(": %1 lines loaded").arg(total)
+                       : import.fileName + QStringLiteral(" stopped: ") +
+                             (stored ? commitFailure : failure).text());
     if (!stored)
         dialogs.failureBox(failure, import.title);
     if (!committed)

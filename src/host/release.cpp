@@ -1,5 +1,6 @@
 #include "host/release.h"
 
+#include "core/station_log.h"
 #include "host/claim.h"
 #include "host/codepage.h"
 #include "host/file_pattern.h"
@@ -101,16 +102,18 @@ std::optional<bool> completedOnHost(const StationState& state, const QString& cl
 } // namespace
 
 void ReturnOrderFile(const StationState& state, MainFields& fields, Dialogs& dialogs) {
+    log::StepLog logged(log::host(), QStringLiteral("release"), log::OrderRef::of(state));
     fields.hostAvailable = true;
     final_CheckHostStatus(state.hostPath, fields, dialogs);
     if (!fields.hostAvailable)
-        return;
+        return logged.outcome(QStringLiteral("host unavailable"));
     Failure failure;
     const auto claimed = claimedNameOfHeldOrder(state, &failure);
     const auto completed = claimed && !claimed->isEmpty()
                                ? completedOnHost(state, *claimed, &failure)
                                : std::optional<bool>(false);
     if (completed && *completed) {
+        logged.outcome(*claimed + QStringLiteral(" was finalized: not back in the queue"));
         dialogs.showMessage(QStringLiteral("This order was finalized: its return file is on the "
                                            "host. It does not go back to the queue.") +
                                 CRLF + CRLF + *claimed,
@@ -121,9 +124,13 @@ void ReturnOrderFile(const StationState& state, MainFields& fields, Dialogs& dia
     // claim with nothing left leaves the caller to clear the local order.
     if (!claimed || !completed ||
         (!claimed->isEmpty() && !releaseClaim(state.hostPath, state.appPath, *claimed, &failure))) {
+        logged.outcome(QStringLiteral("failed: ") + failure.text());
         fields.hostAvailable = false;
         dialogs.messageBox(failure.text(), returnTitle, MessageIcon::Critical);
+        return;
     }
+    logged.outcome(claimed->isEmpty() ? QStringLiteral("nothing of the claim left on the host")
+                                      : *claimed + QStringLiteral(" back in the queue"));
 }
 
 void getReturnedStatus(StationState& state, MainFields& fields, Dialogs& dialogs) {

@@ -1,5 +1,7 @@
 #include "station/options.h"
 
+#include "core/station_log.h"
+
 #include "host/claim.h"
 
 #include "store/settings.h"
@@ -87,6 +89,10 @@ MenuOutcome OptionsMenu::exitApplication() {
 }
 
 void OptionsMenu::signOff() {
+    log::event(log::station(), QStringLiteral("sign-off"),
+               QStringLiteral("user %1 %2 signed off")
+                   .arg(station_.state.userNumber)
+                   .arg(station_.state.userName));
     station_.state.userNumber = 0;
     store::saveUser(station_.state, station_.dialogs);
 }
@@ -130,6 +136,18 @@ SignOnForm OptionsMenu::openSignOn() {
 }
 
 PanelOutcome OptionsMenu::signOn(int userIndex, const QString& password) {
+    log::Step step(QStringLiteral("sign-on"));
+    const PanelOutcome outcome = checkSignOn(userIndex, password);
+    const StationState& state = station_.state;
+    log::event(
+        log::station(), QStringLiteral("sign-on"),
+        outcome.closePanel
+            ? QStringLiteral("user %1 %2 signed on").arg(state.userNumber).arg(state.userName)
+            : QStringLiteral("user id \"%1\" refused").arg(users_.value(userIndex)));
+    return outcome;
+}
+
+PanelOutcome OptionsMenu::checkSignOn(int userIndex, const QString& password) {
     if (userIndex <= 0 || userIndex >= users_.size()) {
         station_.dialogs.messageBox(QStringLiteral("Please Select A User ID"), signOnTitle);
         return {false};
@@ -185,6 +203,7 @@ PanelOutcome OptionsMenu::refresh(const host::Progress& progress) {
     if (station_.dialogs.messageBox(QStringLiteral("OK to retrieve data from host ?"), title,
                                     MessageIcon::None, MessageButtons::OkCancel) == 2)
         return {false};
+    log::Step step(QStringLiteral("refresh"));
     host::refreshFromHost(state, station_.dialogs, progress);
     station_.dialogs.messageBox(
         QStringLiteral("Process complete. Please exit and restart the application."), title);

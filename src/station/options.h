@@ -82,6 +82,7 @@ public:
     PanelOutcome exitUtilities() { return {true, keepSelection}; }
 
 private:
+    PanelOutcome checkSignOn(int userIndex, const QString& password);
     MenuOutcome exitApplication();
     void signOff();
     QString currentUserLine() const;

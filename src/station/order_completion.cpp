@@ -1,5 +1,6 @@
 #include "station/order_completion.h"
 
+#include "core/station_log.h"
 #include "host/file_pattern.h"
 #include "host/host_files.h"
 #include "host/queue.h"
@@ -85,13 +86,14 @@ void notFound(Station& station, const QString& text) {
 
 void finalizeOrder(Station& station) {
     StationState& state = station.state;
+    log::StepLog logged(log::host(), QStringLiteral("finalize"), log::OrderRef::of(state));
     ChoiceRequest confirm;
     confirm.title = QStringLiteral("FINALIZE ORDER");
     confirm.text = QStringLiteral("OK to finalize order and return to host ?");
     confirm.entries = {QStringLiteral("Finalize Order"), QStringLiteral("Continue")};
     confirm.preselect = 0;
     if (station.dialogs.choose(confirm) != 0)
-        return;
+        return logged.outcome(QStringLiteral("not confirmed"));
 
     station.fields.hostAvailable = true;
     host::final_CheckHostStatus(state.hostPath, station.fields, station.dialogs);
@@ -115,6 +117,8 @@ void finalizeOrder(Station& station) {
     if (pendingFileName.isEmpty())
         return notFound(station, QStringLiteral("Finalize: File not found."));
     const QString rtnFileName = pendingFileName.chopped(4) + QStringLiteral(".RTN");
+    logged.outcome(QStringLiteral("stopped before ") + rtnFileName +
+                   QStringLiteral(" reached RTN"));
 
     Failure failure;
     const auto returned = returnedEarlier(station, pendingFileName, rtnFileName, failure);
@@ -141,6 +145,8 @@ void finalizeOrder(Station& station) {
     }
     // The store is emptied before the working files go: a station stopped
     // in between holds no order, rather than an order it cannot finalize.
+    logged.outcome(rtnFileName + (*returned ? QStringLiteral(" was in RTN already, completed")
+                                            : QStringLiteral(" in RTN, completed")));
     host::clearOrder(state, station.dialogs);
     final_DeleteLocalFiles(station);
     station.dialogs.myMess(QStringLiteral("Order has been completed and returned to host"));

@@ -1,6 +1,7 @@
 #include "station/order_queue.h"
 
 #include "core/numbers.h"
+#include "core/station_log.h"
 #include "host/claim.h"
 #include "host/codepage.h"
 #include "host/file_pattern.h"
@@ -64,7 +65,30 @@ QString claimRefusal(const QString& name, const QString& customerLine) {
     return {};
 }
 
+namespace {
+
+void logClaim(const host::Claim& claim, const QString& name, const log::OrderRef& order) {
+    QString outcome;
+    switch (claim.status) {
+    case host::ClaimStatus::TakenElsewhere:
+        outcome = name + QStringLiteral(" taken by another station");
+        break;
+    case host::ClaimStatus::Failed:
+        outcome = QStringLiteral("%1 failed at %2: %3%4")
+                      .arg(name, claim.step, claim.failure.text(),
+                           claim.restored ? QStringLiteral(", back in the queue")
+                                          : QStringLiteral(", not back in the queue"));
+        break;
+    default:
+        outcome = name + QStringLiteral(" claimed");
+    }
+    log::event(log::host(), QStringLiteral("claim"), outcome, order);
+}
+
+} // namespace
+
 void OrderQueue::listOrders() {
+    log::Step step(QStringLiteral("listing"));
     StationState& state = station_.state;
     station_.fields.hostAvailable = true;
     host::final_CheckHostStatus(state.hostPath, station_.fields, station_.dialogs);
@@ -82,6 +106,10 @@ void OrderQueue::listOrders() {
                                         MessageIcon::Critical);
     }
     auto names = host::listQueue(state.hostPath, state.workSection, searchOrderNumber_, &failure);
+    log::event(
+        log::host(), QStringLiteral("listing"),
+        names ? QStringLiteral("%1 orders for section %2").arg(names->size()).arg(state.workSection)
+              : QStringLiteral("failed: ") + failure.text());
     if (!names) {
         station_.dialogs.messageBox(failure.text(), getOrderTitle, MessageIcon::Critical);
         return;
@@ -187,10 +215,14 @@ void OrderQueue::accept() {
 }
 
 void OrderQueue::loadOrder() {
+    log::Step step(QStringLiteral("claim"));
     StationState& state = station_.state;
     searchOrderNumber_.clear();
     const host::Claim claim =
         host::claimOrderFiles(state.hostPath, state.appPath, selectedOrderFile_, state.userNumber);
+    logClaim(claim, selectedOrderFile_,
+             {selectedOrderFile_.mid(22, 6).toInt(), state.orderPartNumber, state.orderPartCount,
+              state.pickArea});
     if (claim.status == host::ClaimStatus::TakenElsewhere) {
         station_.dialogs.showMessage(QStringLiteral("This order was taken by another station."),
                                      getOrderTitle);

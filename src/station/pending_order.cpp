@@ -1,5 +1,6 @@
 #include "station/pending_order.h"
 
+#include "core/station_log.h"
 #include "host/claim.h"
 #include "host/release.h"
 #include "store/database.h"
@@ -53,6 +54,8 @@ void checkForPending(Station& station) {
     switch (
         host::finishInterruptedReturn(station.state.hostPath, station.state.appPath, &failure)) {
     case host::PendingReturn::Finished:
+        log::event(log::host(), QStringLiteral("release"),
+                   QStringLiteral("a return cut off by a stop finished"), {orderNumber, 0, 0, {}});
         station.state.orderNumber = orderNumber;
         host::clearOrder(station.state, station.dialogs);
         return showWithoutOrder(station);
@@ -77,6 +80,9 @@ void checkForPending(Station& station) {
     const int chosen = station.dialogs.choose(choice);
     if (chosen < 0)
         station.state.promptChoice = Clear;
+    log::event(log::station(), QStringLiteral("pending order"),
+               choice.entries.value(station.state.promptChoice) + QStringLiteral(" chosen"),
+               {orderNumber, 0, 0, {}});
 
     switch (station.state.promptChoice) {
     case Resume:

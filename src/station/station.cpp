@@ -1,5 +1,7 @@
 #include "station/station.h"
 
+#include "core/station_log.h"
+
 #include "host/file_pattern.h"
 #include "host/host_files.h"
 #include "host/order_file.h"
@@ -44,6 +46,10 @@ Station::Station(StationState& stationState, Prompt& prompt, MainView& mainView,
 
 void Station::startUp(const QString& programFolder, const QString& version) {
     state.appPath = programFolderPath(programFolder);
+    log::openStationLog(state.appPath);
+    log::Step step(QStringLiteral("start"));
+    log::event(log::station(), QStringLiteral("start"),
+               QStringLiteral("version %1 in %2").arg(version, state.appPath));
     state.soundEnabled = false;
     fields.formReady = false;
     view.scaleToDisplay();
@@ -76,6 +82,7 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     removeLeftovers();
     state.dbPath = state.appPath + QStringLiteral("tarvo.mdb");
     if (!checkDatabase()) {
+        log::event(log::station(), QStringLiteral("start"), QStringLiteral("no database"));
         view.disableAll();
         return;
     }
@@ -92,6 +99,12 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     checkForPending();
     loadSound();
     fields.formReady = true;
+    log::event(log::station(), QStringLiteral("start"),
+               state.userNumber != 0 ? QStringLiteral("ready, user %1 %2 signed on")
+                                           .arg(state.userNumber)
+                                           .arg(state.userName)
+                                     : QStringLiteral("ready, nobody signed on"),
+               log::OrderRef::of(state));
 }
 
 // What a station stopped in the middle of a step left in its program folder:
@@ -239,10 +252,27 @@ void Station::loadSound() {
 }
 
 bool Station::loadOrderDetail(const QString& localOrderFile, const QString& localIndexFile) {
-    if (!host::loadOrderDetail(state, fields, dialogs, localOrderFile, localIndexFile))
+    log::Step step(QStringLiteral("import"));
+    const QString name = QFileInfo(localOrderFile).fileName();
+    if (!host::loadOrderDetail(state, fields, dialogs, localOrderFile, localIndexFile)) {
+        log::event(
+            log::picking(), QStringLiteral("import"), name + QStringLiteral(" refused"),
+            {name.mid(22, 6).toInt(), state.orderPartNumber, state.orderPartCount, state.pickArea});
         return false;
+    }
     refreshOrderData();
+    log::event(log::picking(), QStringLiteral("import"), name + QStringLiteral(" stored"),
+               log::OrderRef::of(state));
     return true;
+}
+
+void Station::end() {
+    log::event(
+        log::station(), QStringLiteral("end"),
+        state.userNumber != 0
+            ? QStringLiteral("user %1 %2 signed on").arg(state.userNumber).arg(state.userName)
+            : QStringLiteral("nobody signed on"),
+        log::OrderRef::of(state));
 }
 
 void Station::refreshOrderData() {

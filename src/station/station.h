@@ -24,6 +24,9 @@ public:
     // The start-up sequence, run when the main screen is created.
     void startUp(const QString& programFolder, const QString& version);
 
+    // The station program ends: its log says so.
+    void end();
+
     // Whether the database was found and opened at start-up.
     bool hasDatabase() const { return databaseReady_; }
 

@@ -1,5 +1,6 @@
 #include "station/utilities.h"
 
+#include "core/station_log.h"
 #include "host/file_pattern.h"
 #include "host/host_files.h"
 #include "host/host_wait.h"
@@ -158,7 +159,9 @@ UtilityOutcome confirmDeleteTempFiles(Station& station) {
 
 UtilityOutcome util_latestVersionUpdate(Station& station, Clipboard& clipboard) {
     StationState& state = station.state;
+    log::StepLog logged(log::station(), QStringLiteral("update"), {});
     const QString program = state.hostPath + update::programName;
+    logged.outcome(program + QStringLiteral(" not found"));
     if (state.hostPath.isEmpty() || !host::onHost([&] { return QFileInfo(program).isFile(); })) {
         station.dialogs.showMessage(updateText(QStringLiteral("Update file not found.")),
                                     updateTitle);
@@ -166,6 +169,7 @@ UtilityOutcome util_latestVersionUpdate(Station& station, Clipboard& clipboard) 
     }
     Check check;
     const QString copy = host::onHost([&] { return verifiedCopy(program, state, check); });
+    logged.outcome(QStringLiteral("refused: ") + check.refusal);
     if (copy.isEmpty() && !check.refusal.isEmpty()) {
         station.dialogs.showMessage(
             updateText(check.refusal + CRLF + CRLF + QStringLiteral("The update was not started.")),
@@ -174,18 +178,22 @@ UtilityOutcome util_latestVersionUpdate(Station& station, Clipboard& clipboard) 
     }
     // Started in the program folder, so the update finds it even where the
     // clipboard empties when the station ends.
+    logged.outcome(QStringLiteral("failed: ") + check.failure.text());
     if (copy.isEmpty() || !startDetached(copy, state.appPath, &check.failure)) {
+        logged.outcome(QStringLiteral("failed: ") + check.failure.text());
         if (!copy.isEmpty())
             QDir(QFileInfo(copy).path()).removeRecursively();
         station.dialogs.failureBox(check.failure, updateTitle);
         return UtilityOutcome::Stay;
     }
+    logged.outcome(QStringLiteral("started ") + copy);
     clipboard.setText(state.appPath);
     state.optionsChoice = 1;
     return UtilityOutcome::CloseOptions;
 }
 
 void util_DeleteLocalFiles(Station& station, const FileDeleter& deleteFile) {
+    log::StepLog logged(log::station(), QStringLiteral("purge"), {});
     const QString& folder = station.state.appPath;
     const QString failureTitle = QStringLiteral("Delete Temp File(s) ");
     Failure failure;
@@ -199,10 +207,12 @@ void util_DeleteLocalFiles(Station& station, const FileDeleter& deleteFile) {
         const bool deleted =
             deleteFile ? deleteFile(path, &failure) : host::deleteFile(path, &failure);
         if (!deleted) {
+            logged.outcome(QStringLiteral("stopped at %1: %2").arg(path, failure.text()));
             station.dialogs.failureBox(failure, failureTitle + path);
             return;
         }
     }
+    logged.outcome(QStringLiteral("%1 files deleted").arg(files->size()));
     station.dialogs.showMessage(QStringLiteral("Delete temporary files.") + CRLF + CRLF +
                                     QStringLiteral("Process complete."),
                                 deleteTitle);

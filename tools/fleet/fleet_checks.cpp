@@ -177,6 +177,41 @@ QStringList checkUntaken(const QString& hostPath, const QString& name, const Unt
     return problems;
 }
 
+// The station's own log (tarvo.log in its program folder) names every claim
+// its journal holds, and how the claim ended: a finalize for a completed
+// hold, a release of the order for one returned to the queue.
+QStringList checkStationLog(const StationRecord& s, const QMap<QString, OrderPart>& parts) {
+    QFile file(s.programFolder + QStringLiteral("tarvo.log"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("station %1 wrote no log").arg(s.index)};
+    const QString log = QString::fromUtf8(file.readAll());
+    auto logged = [&](const QString& step, const QString& words) {
+        const QStringList lines = log.split(u'\n');
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return line.contains(QStringLiteral(" host ") + step + u' ') && line.contains(words);
+        });
+    };
+    QStringList problems;
+    for (const JournalEntry& e : Journal::read(s.journalPath)) {
+        const QString part = e.args.value(0);
+        const QString order = QStringLiteral("order %1").arg(parts.value(part).orderNumber);
+        const QString base = part.chopped(4);
+        if (e.event == u"claim" &&
+            !logged(QStringLiteral("claim"), part + QStringLiteral(" claimed")))
+            problems
+                << QStringLiteral("station %1: no claim of %2 in its log").arg(s.index).arg(part);
+        else if (e.event == u"done" && !logged(QStringLiteral("finalize"), base))
+            problems << QStringLiteral("station %1: no finalize of %2 in its log")
+                            .arg(s.index)
+                            .arg(part);
+        else if (e.event == u"released" && !logged(QStringLiteral("release"), order + u':') &&
+                 !logged(QStringLiteral("release"), order + u' '))
+            problems
+                << QStringLiteral("station %1: no release of %2 in its log").arg(s.index).arg(part);
+    }
+    return problems;
+}
+
 } // namespace
 
 QList<CheckResult> checkFleet(const QString& hostPath, const QMap<QString, OrderPart>& parts,
@@ -196,6 +231,8 @@ QList<CheckResult> checkFleet(const QString& hostPath, const QMap<QString, Order
     CheckResult claims{QStringLiteral("no order claimed twice"), {}};
     CheckResult refusals{QStringLiteral("refused orders left in the queue, good ones taken"), {}};
     CheckResult clean{QStringLiteral("the program folders are clean"), {}};
+    CheckResult logs{
+        QStringLiteral("every claim in the station's log, with its finalize or release"), {}};
 
     QMap<QString, QStringList> returns;
     const QString rtn = hostPath + QStringLiteral("RTN/");
@@ -229,9 +266,11 @@ QList<CheckResult> checkFleet(const QString& hostPath, const QMap<QString, Order
     for (auto it = untaken.begin(); it != untaken.end(); ++it)
         refusals.problems << checkUntaken(hostPath, it.key(), *it, histories.value(it.key()),
                                           returns.value(it.key()));
-    for (const StationRecord& s : stations)
+    for (const StationRecord& s : stations) {
         clean.problems << checkProgramFolder(s);
-    return {oneReturn, complete, leftovers, claims, refusals, clean, stationChecks};
+        logs.problems << checkStationLog(s, parts);
+    }
+    return {oneReturn, complete, leftovers, claims, refusals, clean, logs, stationChecks};
 }
 
 } // namespace tarvo::fleet

@@ -176,8 +176,10 @@ Ending StationProcess::session() {
     for (;;) {
         if (!storeHoldsOrder(state)) {
             Ending ending = Ending::Idle;
-            if (!claimNext(station, view, prompt, ending))
+            if (!claimNext(station, view, prompt, ending)) {
+                station.end();
                 return ending;
+            }
         }
         const Ending ending = pickAndFinish(station, prompt);
         if (ending != Ending::Completed)

@@ -484,6 +484,7 @@ void TarvoMain::onResetEntry() {
 }
 
 void TarvoMain::closeStation() {
+    station_.end();
     closingAllowed_ = true;
     emit stationClosing();
     close();

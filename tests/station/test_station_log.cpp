@@ -1,0 +1,120 @@
+// The station's log: a road of an order and a failed claim leave their
+// lines in tarvo.log, and no password or hash ever reaches it.
+
+#include "core/station_log.h"
+#include "station/finalize_flow.h"
+#include "station/options.h"
+#include "station/order_queue.h"
+#include "store/schema.h"
+#include "store/users.h"
+#include "support/hosted_station.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace tarvo;
+
+namespace {
+
+struct QuietQueueView : QueueView {
+    bool previewVisible = false;
+    void showQueue(const QStringList&) override {}
+    void hideQueue() override {}
+    void showPreview(const std::array<QString, 8>&, int, bool) override { previewVisible = true; }
+    void hidePreview() override { previewVisible = false; }
+    bool previewShown() const override { return previewVisible; }
+};
+
+const QString orderName = "WHS01.1000.BATCH00000.0001230101.20261215.7.ORD";
+const QString otherName = "WHS01.1000.BATCH00000.0001240101.20261215.8.ORD";
+
+QStringList logLines(const QString& folder) {
+    QFile file(folder + "tarvo.log");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestStationLog : public QObject {
+    Q_OBJECT
+private slots:
+    void roadOfAnOrder() {
+        testing::HostedStation s;
+        const QString hash = *store::hashPassword("s3cret-pw");
+        s.folder.exec("INSERT INTO Users (UserID, UserName, UserPassword, UserNumber) "
+                      "VALUES (?, ?, ?, ?)",
+                      {"PAT", "PAT LEE", hash, 7});
+        s.put("OUT/" + orderName,
+              "000123~C77~SMITH & SONS~22 MAIN ST~ASHVILLE~OH~43103~07~03~06/01/2026~SOUTH~OH~~~"
+              "\r\n123~1~A~A-01~2~P~1001~SODA~1L~6~1~2~1~~0~0~0~12~\r\nTTL123~0~0~1~0~~~7~\r\n");
+        s.put("OUT/" + orderName.chopped(4) + ".IDX", "0012345678905~1001~0~123~~\r\n");
+        s.put("OUT/" + otherName, "000124~C78~GONE~\r\n");
+        s.put("OUT/" + otherName.chopped(4) + ".IDX");
+        store::optionTableCheck(s.state.dbPath, s.station.dialogs);
+        log::openStationLog(s.state.appPath);
+
+        admin::OptionsMenu menu(s.station);
+        menu.openSignOn();
+        menu.signOn(1, "wrong-pw");
+        menu.signOn(1, "s3cret-pw");
+        QuietQueueView queueView;
+        OrderQueue queue(s.station, queueView);
+        queue.listOrders();
+        queue.accept();
+        QCOMPARE(s.state.orderNumber, 123);
+        s.station.scanEntry("12345678905");
+        s.prompt.finalActions << "complete";
+        cmdfinalize_Click(s.station);
+        QCOMPARE(s.state.orderNumber, -1);
+
+        queue.listOrders(); // the other order, taken away before the claim
+        QFile::remove(s.state.hostPath + "OUT/" + otherName);
+        queue.accept();
+
+        const QStringList lines = logLines(s.state.appPath);
+        const QStringList expected = {
+            R"(station sign-on: user id "PAT" refused)",
+            R"(station sign-on: user 7 PAT LEE signed on)",
+            R"(host host check: .* reachable)",
+            R"(host listing: 2 orders for section ALL)",
+            R"(host claim order 123 part 1/1 area 7: WHS01\S+7\.ORD claimed)",
+            R"(picking import order 123 part 1/1 area 7: \S+_USER00007\.PND stored)",
+            R"(prompt finalize order 123 .*message "Message": Order has been completed)",
+            R"(host finalize order 123 part 1/1 area 7: \S+_USER00007\.RTN in RTN, completed)",
+            R"(host claim order 124 .*8\.ORD taken by another station)",
+            R"(prompt claim: message "GET ORDER": This order was taken by another station\.)",
+        };
+        // Each expected line, in this order, among the others.
+        qsizetype at = 0;
+        for (const QString& want : expected) {
+            const QRegularExpression pattern(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \S+ )" +
+                                             want);
+            while (at < lines.size() && !pattern.match(lines[at]).hasMatch())
+                ++at;
+            QVERIFY2(at < lines.size(), qPrintable(want + "\nin\n" + lines.join('\n')));
+        }
+        const QString all = lines.join('\n');
+        QVERIFY(!all.contains("s3cret-pw"));
+        QVERIFY(!all.contains("wrong-pw"));
+        QVERIFY(!all.contains(hash));
+    }
+
+    // The log turns over at 1 MB and keeps four older files.
+    void rotation() {
+        testing::StationFolder folder;
+        log::openStationLog(folder.path());
+        const QString outcome(2000, 'x');
+        for (int i = 0; i < 3000; ++i)
+            log::event(log::station(), "fill", outcome);
+        QStringList names = QDir(folder.path()).entryList({"tarvo.log*"}, QDir::Files, QDir::Name);
+        QCOMPARE(names, QStringList({"tarvo.log", "tarvo.log.1", "tarvo.log.2", "tarvo.log.3",
+                                     "tarvo.log.4"}));
+        for (const QString& name : names)
+            QVERIFY(QFileInfo(folder.path() + name).size() <= 1024 * 1024);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStationLog)
+#include "test_station_log.moc"
