@@ -27,6 +27,7 @@ set(expected
     "-rwxr-xr-x [^\n]* ${bin}/tarvo-provision\n"
     "-rwxr-xr-x [^\n]* ${bin}/tarvo-sign\n"
     "-rwxr-xr-x [^\n]* ${bin}/tarvo-demo-host\n"
+    "-rwxr-xr-x [^\n]* ${bin}/tarvo-host-status\n"
     "-rwxr-xr-x [^\n]* ${bin}/tarvo-station-launch\n"
     "-rw-r--r-- [^\n]* ./usr/share/applications/tarvo-station.desktop\n"
     "-rw-r--r-- [^\n]* ./usr/share/icons/hicolor/scalable/apps/tarvo-station.svg\n")

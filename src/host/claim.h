@@ -5,12 +5,21 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tarvo::host {
 
 // The names a user gives an order pair by claiming it:
 // <base>_USER<5 digits>.PND and .IDX.
 QString claimedOrderName(const QString& orderFile, qint32 userNumber);
 QString claimedIndexName(const QString& orderFile, qint32 userNumber);
+// What a claimed name (<base>_USER<n>.PND, .IDX or .RTN) says: the queue
+// order file it came from and the claiming user; none for another name.
+struct ClaimedName {
+    QString queueOrderFile; // <base>.ORD
+    qint32 userNumber = 0;
+};
+std::optional<ClaimedName> parseClaimedName(const QString& name);
 // The user numbers a claimed name can carry.
 constexpr qint32 largestUserNumber = 99999;
 inline bool fitsClaimedName(qint32 userNumber) {

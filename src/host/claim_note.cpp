@@ -40,6 +40,19 @@ QString queueNameOf(const QString& claimedName, const QString& extension) {
     return (mark < 0 ? claimedName.chopped(4) : claimedName.left(mark)) + extension;
 }
 
+std::optional<HiddenClaimName> parseHiddenClaimName(const QString& name) {
+    // "." + the hidden file's name + "." + the token
+    if (name.size() < 22 || !name.startsWith(u'.') || name[name.size() - 17] != u'.' ||
+        !isToken(name.right(16)))
+        return std::nullopt;
+    const QString hidden = name.mid(1, name.size() - 18);
+    if (hidden.endsWith(QStringLiteral(".ORD")))
+        return HiddenClaimName{hidden, true};
+    if (hidden.endsWith(QStringLiteral(".PND")))
+        return HiddenClaimName{hidden, false};
+    return std::nullopt;
+}
+
 QString ClaimNote::claimingName() const {
     return u'.' + queueNameOf(claimedOrder, QStringLiteral(".ORD")) + u'.' + token;
 }

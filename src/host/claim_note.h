@@ -32,6 +32,15 @@ struct ClaimNote {
     QString returningName() const;
 };
 
+// What a hidden name of a claim or a return under way stands for: the
+// queue order file a claim hides (claimingName()) or the claimed order file
+// a return hides (returningName()); none for another name.
+struct HiddenClaimName {
+    QString hiddenFile;
+    bool claiming = false;
+};
+std::optional<HiddenClaimName> parseHiddenClaimName(const QString& name);
+
 // The queue name of a claimed name: the text before its last "_USER" mark,
 // with the extension (".ORD" or ".IDX").
 QString queueNameOf(const QString& claimedName, const QString& extension);

@@ -1,6 +1,7 @@
 #include "host/codepage.h"
 
 #include <QHash>
+#include <QStringDecoder>
 
 namespace tarvo::host {
 
@@ -46,6 +47,12 @@ QByteArray encode1252(QStringView text) {
             *out++ = reverseHigh().value(u, '?');
     }
     return bytes;
+}
+
+QString decodeFileName(QByteArrayView bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? decode1252(bytes) : text;
 }
 
 } // namespace tarvo::host

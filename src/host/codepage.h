@@ -12,4 +12,9 @@ QString decode1252(QByteArrayView bytes);
 // Characters outside the code page become "?".
 QByteArray encode1252(QStringView text);
 
+// A file name as a folder holds it: UTF-8 where its bytes are UTF-8, else
+// the code page's, as a host that writes names in its own code page leaves
+// them on the share.
+QString decodeFileName(QByteArrayView bytes);
+
 } // namespace tarvo::host

@@ -168,14 +168,21 @@ static QString temporaryPrefix(const QFileInfo& target) {
     return target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.';
 }
 
-// Deletes the temporaries of a folder's writes ("." + the target's name + "."
-// + 8 hex digits + ".tmp"), of one target or, without a name, of any.
-static void removeTemporaries(const QString& folder, const QString& targetName) {
+std::optional<QString> temporaryTarget(const QString& name) {
     static const QRegularExpression temporary(QStringLiteral(R"(^\.(.+)\.[0-9a-f]{8}\.tmp$)"));
+    const auto match = temporary.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+// Deletes the temporaries of a folder's writes, of one target or, without a
+// name, of any.
+static void removeTemporaries(const QString& folder, const QString& targetName) {
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : names) {
-        const auto match = temporary.match(name);
-        if (match.hasMatch() && (targetName.isEmpty() || match.captured(1) == targetName))
+        const auto target = temporaryTarget(name);
+        if (target && (targetName.isEmpty() || *target == targetName))
             ::unlink(nativePath(folder + u'/' + name).constData());
     }
 }

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QString>
 
+#include <optional>
+
 namespace tarvo::host {
 
 // File operations on the shared host folder. Other stations and the host read
@@ -26,6 +28,10 @@ bool replaceFile(const QString& from, const QString& to, Failure* failure = null
 // holds either the whole new file or what it held before.
 bool writeFileAtomically(const QString& target, const QByteArray& bytes,
                          Failure* failure = nullptr);
+
+// The target of a temporary that a write leaves while it runs ("." + the
+// target's name + "." + 8 hex digits + ".tmp"); none for another name.
+std::optional<QString> temporaryTarget(const QString& name);
 
 // Deletes the temporaries that writes of this target left when the station
 // stopped in the middle of one.

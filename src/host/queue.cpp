@@ -40,6 +40,13 @@ std::optional<OrderFileName> parseOrderFileName(const QString& name) {
     return parsed;
 }
 
+QString previousPartReturnPattern(const OrderFileName& part) {
+    if (part.partCount == 1 || part.partNumber == 1)
+        return {};
+    return patternText(part.name.left(28)) + zeroPad(part.partNumber - 1, 2) +
+           part.name.mid(30, 2) + QStringLiteral("*.RTN");
+}
+
 QString queueListLine(const QString& name) {
     return name.left(5) + u':' + name.mid(11, 10) + u':' + name.mid(22, 6) + u':' +
            pickAreaOf(name);

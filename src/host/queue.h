@@ -32,6 +32,12 @@ struct OrderFileName {
 // whose part digits are not digits.
 std::optional<OrderFileName> parseOrderFileName(const QString& name);
 
+// The return files that let a part be claimed: any return of the part
+// before it of the same order (the first 28 characters, that part's number,
+// the part count, "*.RTN"). Empty for a first part or an order in one part,
+// which wait for nothing.
+QString previousPartReturnPattern(const OrderFileName& part);
+
 // The list line of a queue name: "AAAAA:CCCCCCCCCC:000123:7".
 QString queueListLine(const QString& name);
 

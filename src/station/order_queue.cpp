@@ -153,12 +153,10 @@ void OrderQueue::showOrderDetail(int index) {
     state.orderPartNumber = parsed->partNumber;
     state.orderPartCount = parsed->partCount;
 
-    bool mayClaim = parsed->partCount == 1 || parsed->partNumber == 1;
+    const QString previousPart = host::previousPartReturnPattern(*parsed);
+    bool mayClaim = previousPart.isEmpty();
     if (!mayClaim) {
-        previousPartReturned_ =
-            host::verifyRTN(state.hostPath, host::patternText(name.left(28)) +
-                                                host::zeroPad(parsed->partNumber - 1, 2) +
-                                                name.mid(30, 2) + QStringLiteral("*.RTN"));
+        previousPartReturned_ = host::verifyRTN(state.hostPath, previousPart);
         mayClaim = previousPartReturned_;
     }
     selectedOrderFile_ = name;

@@ -2,6 +2,7 @@
 // check and the claim, including stations racing for one queue.
 
 #include "host/claim.h"
+#include "host/codepage.h"
 #include "host/file_pattern.h"
 #include "host/host_files.h"
 #include "host/queue.h"
@@ -291,6 +292,53 @@ private slots:
         QFETCH(QString, claimed);
         QFETCH(QString, queued);
         QCOMPARE(queueNameOf(claimed, ".ORD"), queued);
+    }
+
+    // The names a station leaves in the host folders, read back: claimed
+    // names with their user, the hidden names of a claim or a return under
+    // way, and the temporaries of writes. Anything else is none of them.
+    void namesTheStationMakes() {
+        const QString name = orderName(9, 2, 3, "7");
+        const QString claimed = claimedOrderName(name, 12);
+        for (const QString& claimedName :
+             {claimed, claimedIndexName(name, 12), claimed.chopped(4) + ".RTN"}) {
+            const auto parsed = parseClaimedName(claimedName);
+            QVERIFY2(parsed, qPrintable(claimedName));
+            QCOMPARE(parsed->queueOrderFile, name);
+            QCOMPARE(parsed->userNumber, 12);
+        }
+        const ClaimNote note{ClaimNote::Phase::Claiming, claimed, newClaimToken()};
+        QCOMPARE(parseHiddenClaimName(note.claimingName())->hiddenFile, name);
+        QVERIFY(parseHiddenClaimName(note.claimingName())->claiming);
+        QCOMPARE(parseHiddenClaimName(note.returningName())->hiddenFile, claimed);
+        QVERIFY(!parseHiddenClaimName(note.returningName())->claiming);
+        QCOMPARE(temporaryTarget("." + claimed + ".0123abcd.tmp"), std::optional(claimed));
+
+        for (const QString& other :
+             {name, "." + name, "." + name + ".0123abcd.tmp", "." + name + ".0123456789ABCDEF",
+              name.chopped(4) + "_USER1.PND", name.chopped(4) + "_USERABCDE.PND",
+              "." + claimed + ".tmp"}) {
+            QVERIFY2(!parseClaimedName(other), qPrintable(other));
+            QVERIFY2(!parseHiddenClaimName(other), qPrintable(other));
+            QVERIFY2(!temporaryTarget(other) || other.endsWith(".0123abcd.tmp"), qPrintable(other));
+        }
+    }
+
+    // A part waits for any return of the part before it, by any user.
+    void previousPartPattern() {
+        QCOMPARE(previousPartReturnPattern(*parseOrderFileName(orderName(9, 1, 3, "7"))),
+                 QString());
+        QCOMPARE(previousPartReturnPattern(*parseOrderFileName(orderName(9, 3, 3, "7"))),
+                 QStringLiteral("AAAAA.BBBB.CCCCCCCCCC.0000090203*.RTN"));
+        QCOMPARE(previousPartReturnPattern(*parseOrderFileName(orderName(9, 1, 1, "7"))),
+                 QString());
+    }
+
+    // Names on a share in the host's code page come back as it wrote them.
+    void fileNamesInEitherEncoding() {
+        QCOMPARE(decodeFileName("AREA.K\xC3\x9CHL.ORD"), QStringLiteral("AREA.KÜHL.ORD"));
+        QCOMPARE(decodeFileName("AREA.K\xDCHL.ORD"), QStringLiteral("AREA.KÜHL.ORD"));
+        QCOMPARE(decodeFileName("AREA.\x80.ORD"), QStringLiteral("AREA.€.ORD"));
     }
 
     // A claim stopped after its lock: the order file lies under the claim's

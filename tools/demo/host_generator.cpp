@@ -255,7 +255,7 @@ QStringList generateHost(const QString& hostPath, const HostOptions& options, QS
 
     QRandomGenerator random(options.seed);
     QStringList written;
-    const QDate date = QDate::currentDate();
+    const QDate date = options.date.isValid() ? options.date : QDate::currentDate();
     for (int n = 0; n < options.orders; ++n) {
         const int orderNumber = options.firstOrderNumber + n;
         // Every third order spans the whole warehouse and comes in one part

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,7 @@ struct HostOptions {
     int maxLines = 24;
     quint32 seed = 1;
     int firstOrderNumber = 100101;
+    QDate date; // the orders' date; none is today
 };
 
 struct DemoUser {

@@ -1,0 +1,366 @@
+// tarvo-host-status on a generated host folder that holds what a working
+// floor leaves: claims by live and by stopped stations, returns of today and
+// yesterday, an order in three parts, a claim and a write under way, a lone
+// order file, a link, a stray file and a name in the host's code page.
+
+#include "demo/host_generator.h"
+#include "host/claim.h"
+#include "host/claim_note.h"
+#include "host/queue.h"
+#include "host_status/host_status.h"
+#include "host_status/status_report.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tarvo;
+
+namespace {
+
+const QDate today(2026, 12, 15);
+const QDateTime now(today, QTime(10, 30));
+
+QDateTime at(int hour, int minute, int daysBefore = 0) {
+    return QDateTime(today.addDays(-daysBefore), QTime(hour, minute));
+}
+
+void setTime(const QByteArray& path, const QDateTime& time) {
+    const timespec stamp{time_t(time.toSecsSinceEpoch()), 0};
+    const timespec times[2] = {stamp, stamp};
+    QVERIFY2(::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) == 0,
+             path.constData());
+}
+
+// Every name under a folder with its kind, size and time, links not followed.
+QStringList snapshot(const QByteArray& folder) {
+    QStringList entries;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return {"cannot list " + QString::fromLocal8Bit(folder)};
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = folder + '/' + name;
+        struct stat info;
+        ::lstat(path.constData(), &info);
+        entries << QStringLiteral("%1 %2 %3 %4.%5")
+                       .arg(QString::fromLatin1(path.toHex()))
+                       .arg(info.st_mode)
+                       .arg(info.st_size)
+                       .arg(info.st_mtim.tv_sec)
+                       .arg(info.st_mtim.tv_nsec);
+        if (S_ISDIR(info.st_mode))
+            entries << snapshot(path);
+    }
+    ::closedir(dir);
+    entries.sort();
+    return entries;
+}
+
+class GeneratedHost {
+public:
+    GeneratedHost() {
+        QDir(dir_.path()).mkpath("app");
+        tools::HostOptions options;
+        options.orders = 6;
+        options.date = today;
+        QString error;
+        queue_ = tools::generateHost(host(), options, &error);
+        if (!error.isEmpty())
+            qFatal("%s", qPrintable(error));
+    }
+
+    // Names in the host's code page are beyond QDir, which removes by decoded names.
+    ~GeneratedHost() {
+        ::nftw(
+            QFile::encodeName(dir_.path()).constData(),
+            [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
+    }
+
+    QString host() const { return dir_.path() + "/host/"; }
+    QString root() const { return dir_.path(); }
+    QByteArray path(const QString& file) const { return QFile::encodeName(host() + file); }
+
+    // The queue name of a part of one of the generated orders.
+    QString part(int order, int part) const {
+        for (const QString& name : queue_) {
+            const auto parsed = host::parseOrderFileName(name);
+            if (parsed->orderDigits.toInt() == order && parsed->partNumber == part)
+                return name;
+        }
+        qFatal("order %d has no part %d", order, part);
+    }
+
+    // A claim as a station makes it, at the given time.
+    QString claim(const QString& name, qint32 user, const QDateTime& time) const {
+        const QString app = dir_.path() + "/app/";
+        const auto claim = host::claimOrderFiles(host(), app, name, user);
+        if (claim.status != host::ClaimStatus::Claimed)
+            qFatal("the claim of %s failed", qPrintable(name));
+        host::forgetClaim(app);
+        QFile::remove(claim.localOrderFile);
+        QFile::remove(claim.localIndexFile);
+        const QString claimed = host::claimedOrderName(name, user);
+        setTime(path("PND/" + claimed), time);
+        setTime(path("PND/" + host::claimedIndexName(name, user)), time);
+        return claimed;
+    }
+
+    // A claimed part finalized: its return file in RTN, its claim gone.
+    void finish(const QString& name, qint32 user, const QDateTime& claimed,
+                const QDateTime& returned) const {
+        const QString pending = claim(name, user, claimed);
+        const QString rtn = "RTN/" + pending.chopped(4) + ".RTN";
+        QVERIFY(QFile::rename(host() + "PND/" + pending, host() + rtn));
+        QVERIFY(QFile::remove(host() + "PND/" + host::claimedIndexName(name, user)));
+        setTime(path(rtn), returned);
+    }
+
+    void put(const QByteArray& file, const QDateTime& time) const {
+        const QByteArray full = QFile::encodeName(host()) + file;
+        const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY2(fd >= 0, full.constData());
+        ::close(fd);
+        setTime(full, time);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QStringList queue_;
+};
+
+// The floor at 10:30. Orders 100101 and 100104 come in three parts, one
+// per pick area; the others in one.
+void layOutTheFloor(const GeneratedHost& h) {
+    for (const char* folder : {"OUT", "PND", "RTN"})
+        for (const QString& name : QDir(h.host() + QLatin1String(folder)).entryList(QDir::Files))
+            setTime(h.path(QLatin1String(folder) + u'/' + name),
+                    at(6, 0)); // the host's morning drop
+    // 100101: part 1 picked and back; part 2 claimed since; part 3 waits for it.
+    h.finish(h.part(100101, 1), 11, at(7, 40), at(8, 5));
+    h.claim(h.part(100101, 2), 12, at(8, 10));
+    // 100102: claimed yesterday by a station that has not come back.
+    h.claim(h.part(100102, 1), 13, at(17, 45, 1));
+    // 100103: picked and back yesterday.
+    h.finish(h.part(100103, 1), 11, at(15, 20, 1), at(16, 0, 1));
+    // 100105 lost its index file.
+    QVERIFY(QFile::remove(h.host() + "OUT/" + h.part(100105, 1).chopped(4) + ".IDX"));
+    // 100106: a station's claim holds the order file under its hidden name.
+    const QString claiming = h.part(100106, 1);
+    const host::ClaimNote note{host::ClaimNote::Phase::Claiming,
+                               host::claimedOrderName(claiming, 14), "00c0ffee00c0ffee"};
+    QVERIFY(QFile::rename(h.host() + "OUT/" + claiming, h.host() + "OUT/" + note.claimingName()));
+    // The return file of 100101 part 2 being written.
+    h.put("RTN/." + QFile::encodeName(host::claimedOrderName(h.part(100101, 2), 12)).chopped(4) +
+              ".RTN.0badf00d.tmp",
+          at(10, 29));
+    // A part for the cooler, named by a host that writes its own code page.
+    const QByteArray cooler = "OUT/WHS01.1099.BATCH00099.1001990101.20261215.K\xDCHL";
+    h.put(cooler + ".ORD", at(9, 15));
+    h.put(cooler + ".IDX", at(9, 15));
+    // What the station would not read: a stray file and a link.
+    h.put("OUT/readme.txt", at(6, 0));
+    QVERIFY(QFile::link("/nonexistent",
+                        h.host() + "OUT/WHS01.1098.BATCH00098.1000980101.20261215.2.ORD"));
+    setTime(h.path("OUT/WHS01.1098.BATCH00098.1000980101.20261215.2.ORD"), at(6, 0));
+}
+
+QStringList claimedOrders(const tools::HostStatus& status) {
+    QStringList orders;
+    for (const auto& claim : status.claimed)
+        orders << claim.part.orderDigits + "/" + QString::number(claim.part.partNumber);
+    return orders;
+}
+
+QString readExpected(const QString& name) {
+    QFile file(QStringLiteral(TARVO_TEST_DATA "/host-status/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return "cannot read " + file.fileName();
+    return QString::fromUtf8(file.readAll());
+}
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runTool(const QString& folder, const QStringList& arguments) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(TARVO_HOST_STATUS), arguments);
+    if (!process.waitForFinished(30000))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+} // namespace
+
+class TestHostStatus : public QObject {
+    Q_OBJECT
+private slots:
+    // The table of the floor, as the program prints it.
+    void tableOfTheFloor() {
+        GeneratedHost h;
+        layOutTheFloor(h);
+        const Run run = runTool(h.root(), {"host", "--now", "2026-12-15T10:30"});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        if (run.out != readExpected("table.txt")) {
+            QFile actual("host-status-table.actual.txt"); // to compare, or to take over
+            QVERIFY(actual.open(QIODevice::WriteOnly) && actual.write(run.out.toUtf8()) > 0);
+            QFAIL(
+                qPrintable("the table differs; it is in " + QFileInfo(actual).absoluteFilePath()));
+        }
+    }
+
+    // The same floor for scripts: what each section says, as values.
+    void jsonOfTheFloor() {
+        GeneratedHost h;
+        layOutTheFloor(h);
+        tools::StatusOptions options{now, std::nullopt};
+        const auto json = QJsonDocument::fromJson(
+                              tools::statusJson(tools::readHostStatus(h.host(), options), "host"))
+                              .object();
+        QCOMPARE(QDateTime::fromString(json["now"].toString(), Qt::ISODate), now);
+        const QJsonArray claimed = json["claimed"].toArray();
+        QCOMPARE(claimed.size(), 2);
+        const QJsonObject oldest = claimed[0].toObject();
+        QCOMPARE(oldest["order"].toString(), QStringLiteral("100102"));
+        QCOMPARE(oldest["user"].toInt(), 13);
+        QCOMPARE(QDateTime::fromString(oldest["since"].toString(), Qt::ISODate), at(17, 45, 1));
+        QCOMPARE(oldest["minutesHeld"].toInt(), 16 * 60 + 45);
+        QCOMPARE(claimed[1].toObject()["part"].toInt(), 2);
+        QCOMPARE(claimed[1].toObject()["parts"].toInt(), 3);
+
+        QStringList blocked;
+        for (const auto& part : json["waitingForEarlierPart"].toArray())
+            blocked << part.toObject()["order"].toString() + "/" +
+                           QString::number(part.toObject()["part"].toInt());
+        QCOMPARE(blocked, QStringList({"100101/3", "100104/2", "100104/3"}));
+        const QJsonArray returned = json["returnedToday"].toArray();
+        QCOMPARE(returned.size(), 1);
+        QCOMPARE(returned[0].toObject()["user"].toInt(), 11);
+        const QJsonArray underWay = json["underWay"].toArray();
+        QCOMPARE(underWay.size(), 2);
+        QCOMPARE(underWay[0].toObject()["kind"].toString(), QStringLiteral("claim"));
+        QCOMPARE(underWay[0].toObject()["order"].toString(), QStringLiteral("100106"));
+        QVERIFY(underWay[0].toObject()["user"].isNull()); // a hidden name says no user
+        QCOMPARE(underWay[1].toObject()["kind"].toString(), QStringLiteral("write"));
+        QCOMPARE(json["namingProblems"].toArray().size(), 3);
+        QCOMPARE(json["waitingByArea"].toArray().last().toObject()["area"].toString(),
+                 QStringLiteral("KÜHL"));
+    }
+
+    // --older-than keeps the claims held longer than that many minutes.
+    void claimsHeldLonger_data() {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QStringList>("orders");
+        QTest::newRow("0") << 0 << QStringList{"100102/1", "100101/2"};
+        QTest::newRow("under 2 h 20") << 139 << QStringList{"100102/1", "100101/2"};
+        QTest::newRow("2 h 20") << 140 << QStringList{"100102/1"};
+        QTest::newRow("just under yesterday's") << 1004 << QStringList{"100102/1"};
+        QTest::newRow("yesterday's") << 1005 << QStringList{};
+    }
+    void claimsHeldLonger() {
+        QFETCH(int, minutes);
+        QFETCH(QStringList, orders);
+        GeneratedHost h;
+        layOutTheFloor(h);
+        const auto status = tools::readHostStatus(h.host(), {now, minutes});
+        QCOMPARE(claimedOrders(status), orders);
+        QCOMPARE(status.waiting.size(), 4); // the other sections stay whole
+    }
+
+    // A claim moves its two files one after the other; between the moves the
+    // files of the part under way are not lone.
+    void claimUnderWayIsNoNamingProblem() {
+        GeneratedHost h;
+        const QString name = h.part(100102, 1);
+        const QString claimedIndex = host::claimedIndexName(name, 12);
+        QVERIFY(QFile::rename(h.host() + "OUT/" + name.chopped(4) + ".IDX",
+                              h.host() + "OUT/" + claimedIndex));
+        QVERIFY(QFile::copy(h.host() + "OUT/" + claimedIndex, h.host() + "PND/" + claimedIndex));
+        const auto status = tools::readHostStatus(h.host(), {now, std::nullopt});
+        QCOMPARE(status.problems.size(), 0);
+        QCOMPARE(status.claimed.size(), 0);
+        QCOMPARE(status.inFlight.size(), 1);
+        QCOMPARE(status.inFlight[0].userNumber, 12);
+    }
+
+    // A pair the station lists but cannot read waits for nobody; its
+    // partner is not lone.
+    void unreadableFile() {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        GeneratedHost h;
+        const QString name = h.part(100102, 1);
+        QVERIFY(QFile::setPermissions(h.host() + "OUT/" + name, QFileDevice::WriteOwner));
+        const auto status = tools::readHostStatus(h.host(), {now, std::nullopt});
+        QCOMPARE(status.problems.size(), 1);
+        QCOMPARE(status.problems[0].file, "OUT/" + name);
+        QVERIFY(status.problems[0].problem.startsWith("cannot be read: "));
+        int waiting = 0;
+        for (const auto& area : status.waiting)
+            waiting += area.count;
+        QCOMPARE(waiting, 9);
+    }
+
+    // The run reads the folder only: every name, size and time stays.
+    void leavesTheFolderAsItWas() {
+        GeneratedHost h;
+        layOutTheFloor(h);
+        const QByteArray root = QFile::encodeName(h.root());
+        const QStringList before = snapshot(root);
+        for (const QStringList& arguments : {QStringList{"host"}, QStringList{"host", "--json"},
+                                             QStringList{"host", "--older-than", "60"}})
+            QCOMPARE(runTool(h.root(), arguments).exitCode, 0);
+        QCOMPARE(snapshot(root), before);
+    }
+
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--older-than";
+        QTest::newRow("no folder") << QStringList{} << 2 << "name one host folder";
+        QTest::newRow("two folders") << QStringList{"host", "host"} << 2 << "name one host folder";
+        QTest::newRow("unknown option") << QStringList{"host", "--older"} << 2 << "Unknown option";
+        QTest::newRow("minutes not a number")
+            << QStringList{"host", "--older-than", "soon"} << 2 << "whole number of minutes";
+        QTest::newRow("negative minutes")
+            << QStringList{"host", "--older-than", "-5"} << 2 << "whole number of minutes";
+        QTest::newRow("time not a time")
+            << QStringList{"host", "--now", "10:30"} << 2 << "YYYY-MM-DDTHH:MM";
+        QTest::newRow("missing folder")
+            << QStringList{"nowhere"} << 1 << "the host folder cannot be read: No such file";
+        QTest::newRow("a file") << QStringList{"host/scats.dat"} << 1 << "Not a directory";
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        GeneratedHost h;
+        const Run run = runTool(h.root(), arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2((exitCode == 0 ? run.out : run.err).contains(says), qPrintable(run.out + run.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostStatus)
+#include "test_host_status.moc"

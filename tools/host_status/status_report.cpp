@@ -1,0 +1,240 @@
+#include "host_status/status_report.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tarvo::tools {
+
+namespace {
+
+using host::OrderFileName;
+
+QString timeText(const QDateTime& time) {
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+QString durationText(qint64 minutes) {
+    if (minutes < 60)
+        return QStringLiteral("%1 min").arg(minutes);
+    if (minutes < 24 * 60)
+        return QStringLiteral("%1 h %2 min")
+            .arg(minutes / 60)
+            .arg(minutes % 60, 2, 10, QChar(u'0'));
+    return QStringLiteral("%1 d %2 h")
+        .arg(minutes / (24 * 60))
+        .arg(minutes / 60 % 24, 2, 10, QChar(u'0'));
+}
+
+QString partText(const OrderFileName& part) {
+    return QStringLiteral("%1/%2").arg(part.partNumber).arg(part.partCount);
+}
+
+QString userText(qint32 userNumber) {
+    return userNumber == 0 ? QStringLiteral("-") : QString::number(userNumber);
+}
+
+QString kindText(InFlight::Kind kind) {
+    switch (kind) {
+    case InFlight::Kind::Claim:
+        return QStringLiteral("claim");
+    case InFlight::Kind::Return:
+        return QStringLiteral("return");
+    case InFlight::Kind::Write:
+        return QStringLiteral("write");
+    }
+    return {};
+}
+
+// Columns left-aligned to their widest cell, two blanks apart.
+struct TextTable {
+    QStringList headers;
+    QList<QStringList> rows;
+
+    QString text() const {
+        if (rows.isEmpty())
+            return QStringLiteral("  none\n");
+        QList<qsizetype> widths;
+        for (const QString& header : headers)
+            widths << header.size();
+        for (const QStringList& row : rows)
+            for (qsizetype i = 0; i < row.size(); ++i)
+                widths[i] = std::max(widths[i], row[i].size());
+        QString text = line(headers, widths);
+        for (const QStringList& row : rows)
+            text += line(row, widths);
+        return text;
+    }
+
+    static QString line(const QStringList& cells, const QList<qsizetype>& widths) {
+        QString text;
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            text += cells[i].leftJustified(widths[i]) + QStringLiteral("  ");
+        while (text.endsWith(u' '))
+            text.chop(1);
+        return text + u'\n';
+    }
+};
+
+QString section(const QString& title, qsizetype count, const TextTable& table) {
+    return QStringLiteral("\n%1: %2\n").arg(title).arg(count) + table.text();
+}
+
+QString claimedTitle(const HostStatus& status) {
+    if (!status.claimsOlderThanMin)
+        return QStringLiteral("Claimed orders");
+    return QStringLiteral("Claimed orders held longer than %1 min").arg(*status.claimsOlderThanMin);
+}
+
+QString waitingTable(const HostStatus& status) {
+    TextTable table{{"AREA", "WAITING", "OLDEST WAITING SINCE"}, {}};
+    qsizetype parts = 0;
+    for (const WaitingArea& area : status.waiting) {
+        table.rows << QStringList{area.area, QString::number(area.count), timeText(area.oldest)};
+        parts += area.count;
+    }
+    return section(QStringLiteral("Order parts waiting in the queue"), parts, table);
+}
+
+QString claimedTable(const HostStatus& status) {
+    TextTable table{{"ORDER", "PART", "AREA", "USER", "CLAIMED SINCE", "HELD"}, {}};
+    for (const ClaimedPart& claim : status.claimed)
+        table.rows << QStringList{
+            claim.part.orderDigits, partText(claim.part),
+            claim.part.pickArea,    userText(claim.userNumber),
+            timeText(claim.since),  durationText(minutesBetween(claim.since, status.now))};
+    return section(claimedTitle(status), status.claimed.size(), table);
+}
+
+QString blockedTable(const HostStatus& status) {
+    TextTable table{{"ORDER", "PART", "AREA", "WAITING SINCE"}, {}};
+    for (const BlockedPart& blocked : status.blocked)
+        table.rows << QStringList{blocked.part.orderDigits, partText(blocked.part),
+                                  blocked.part.pickArea, timeText(blocked.since)};
+    return section(QStringLiteral("Parts waiting for an earlier part's return"),
+                   status.blocked.size(), table);
+}
+
+QString returnedTable(const HostStatus& status) {
+    TextTable table{{"ORDER", "PART", "AREA", "USER", "RETURNED"}, {}};
+    for (const ReturnedPart& returned : status.returnedToday)
+        table.rows << QStringList{returned.part.orderDigits, partText(returned.part),
+                                  returned.part.pickArea, userText(returned.userNumber),
+                                  timeText(returned.returned)};
+    return section(QStringLiteral("Parts returned today"), status.returnedToday.size(), table);
+}
+
+QString inFlightTable(const HostStatus& status) {
+    TextTable table{{"KIND", "ORDER", "PART", "AREA", "USER", "FILE TIME", "FILE"}, {}};
+    for (const InFlight& entry : status.inFlight) {
+        const bool known = entry.part.has_value();
+        table.rows << QStringList{kindText(entry.kind),
+                                  known ? entry.part->orderDigits : QStringLiteral("-"),
+                                  known ? partText(*entry.part) : QStringLiteral("-"),
+                                  known ? entry.part->pickArea : QStringLiteral("-"),
+                                  userText(entry.userNumber),
+                                  timeText(entry.fileTime),
+                                  entry.file};
+    }
+    return section(QStringLiteral("Claims, returns and writes under way"), status.inFlight.size(),
+                   table);
+}
+
+QString problemTable(const HostStatus& status) {
+    TextTable table{{"FILE", "PROBLEM"}, {}};
+    for (const NamingProblem& problem : status.problems)
+        table.rows << QStringList{problem.file, problem.problem};
+    return section(QStringLiteral("Files that break the naming rules"), status.problems.size(),
+                   table);
+}
+
+// Times for scripts: ISO 8601 with the offset from UTC.
+QJsonValue jsonTime(const QDateTime& time) {
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+QJsonObject jsonPart(const OrderFileName& part) {
+    return {{"order", part.orderDigits},
+            {"part", part.partNumber},
+            {"parts", part.partCount},
+            {"area", part.pickArea}};
+}
+
+QJsonObject with(QJsonObject object, std::initializer_list<QPair<QString, QJsonValue>> fields) {
+    for (const auto& [key, value] : fields)
+        object.insert(key, value);
+    return object;
+}
+
+QJsonValue jsonUser(qint32 userNumber) {
+    return userNumber == 0 ? QJsonValue() : QJsonValue(userNumber);
+}
+
+template <typename List, typename ToJson> QJsonArray jsonList(const List& list, ToJson toJson) {
+    QJsonArray array;
+    for (const auto& item : list)
+        array << toJson(item);
+    return array;
+}
+
+QJsonObject jsonSections(const HostStatus& status) {
+    return {
+        {"waitingByArea", jsonList(status.waiting,
+                                   [](const WaitingArea& area) {
+                                       return QJsonObject{{"area", area.area},
+                                                          {"count", area.count},
+                                                          {"oldestSince", jsonTime(area.oldest)}};
+                                   })},
+        {"claimed", jsonList(status.claimed,
+                             [&](const ClaimedPart& claim) {
+                                 return with(
+                                     jsonPart(claim.part),
+                                     {{"user", claim.userNumber},
+                                      {"since", jsonTime(claim.since)},
+                                      {"minutesHeld", minutesBetween(claim.since, status.now)},
+                                      {"file", claim.file}});
+                             })},
+        {"waitingForEarlierPart", jsonList(status.blocked,
+                                           [](const BlockedPart& blocked) {
+                                               return with(jsonPart(blocked.part),
+                                                           {{"since", jsonTime(blocked.since)},
+                                                            {"file", blocked.file}});
+                                           })},
+        {"returnedToday", jsonList(status.returnedToday,
+                                   [](const ReturnedPart& returned) {
+                                       return with(jsonPart(returned.part),
+                                                   {{"user", returned.userNumber},
+                                                    {"returned", jsonTime(returned.returned)},
+                                                    {"file", returned.file}});
+                                   })},
+        {"underWay", jsonList(status.inFlight,
+                              [](const InFlight& entry) {
+                                  return with(entry.part ? jsonPart(*entry.part) : QJsonObject(),
+                                              {{"kind", kindText(entry.kind)},
+                                               {"user", jsonUser(entry.userNumber)},
+                                               {"fileTime", jsonTime(entry.fileTime)},
+                                               {"file", entry.file}});
+                              })},
+        {"namingProblems", jsonList(status.problems, [](const NamingProblem& problem) {
+             return QJsonObject{{"file", problem.file}, {"problem", problem.problem}};
+         })}};
+}
+
+} // namespace
+
+QString statusTable(const HostStatus& status, const QString& hostPath) {
+    return QStringLiteral("Host folder %1 at %2\n").arg(hostPath, timeText(status.now)) +
+           waitingTable(status) + claimedTable(status) + blockedTable(status) +
+           returnedTable(status) + inFlightTable(status) + problemTable(status);
+}
+
+QByteArray statusJson(const HostStatus& status, const QString& hostPath) {
+    const QJsonValue olderThan =
+        status.claimsOlderThanMin ? QJsonValue(*status.claimsOlderThanMin) : QJsonValue();
+    const QJsonObject root = with(
+        jsonSections(status),
+        {{"host", hostPath}, {"now", jsonTime(status.now)}, {"claimsOlderThanMinutes", olderThan}});
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+} // namespace tarvo::tools
