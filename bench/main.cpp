@@ -16,6 +16,9 @@
 //   start-up     the station program to its first paint, resuming an order,
 //                beside a bare Qt window
 //   memory       peak resident memory with an order loaded beside none
+//   host wait    the longest stall of the main screen's event loop while it
+//                claims an order from a host whose every file call answers
+//                200 ms late (goal under 100 ms: the screen keeps painting)
 // --quick uses small data and one run, only to show that every row still
 // works. The data lives in a temporary folder under TMPDIR (or /tmp): put
 // TMPDIR on the disk the stations use to measure that disk.
@@ -25,6 +28,7 @@
 #include "device/sound_cue.h"
 #include "gui/main/tarvo_main.h"
 #include "host/order_file.h"
+#include "host_stall.h"
 #include "station/order_completion.h"
 #include "station/order_queue.h"
 
@@ -173,6 +177,7 @@ public:
     std::optional<Result> returnFileRow(QString* error);
     std::optional<Result> startupRow(QString* error);
     std::optional<Result> memoryRow(QString* error);
+    std::optional<Result> hostWaitRow(QString* error);
 
 private:
     QString folder(const QString& name) const { return dir_.path() + u'/' + name + u'/'; }
@@ -501,6 +506,24 @@ std::optional<Result> Bench::memoryRow(QString* error) {
     return r;
 }
 
+std::optional<Result> Bench::hostWaitRow(QString* error) {
+    const int late = 200;
+    const auto stall =
+        measureHostStall(folder(QStringLiteral("host-wait")), sizes_.scanLines, late, error);
+    if (!stall)
+        return std::nullopt;
+    Result r;
+    r.station = QStringLiteral("longest stall ") + amount(stall->longestMs, "ms");
+    r.limit = QStringLiteral("claim of %1 with %2 host calls each %3 ms late")
+                  .arg(amount(stall->claimMs / 1000, "s"))
+                  .arg(stall->hostCalls)
+                  .arg(late);
+    r.ratio = stall->longestMs / 100;
+    r.goal = 1;
+    r.met = stall->longestMs < 100;
+    return r;
+}
+
 void print(const QString& text) {
     std::fputs(qPrintable(text + u'\n'), stdout);
     std::fflush(stdout);
@@ -543,6 +566,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("return file"), &Bench::returnFileRow},
         {QStringLiteral("start-up"), &Bench::startupRow},
         {QStringLiteral("memory"), &Bench::memoryRow},
+        {QStringLiteral("host wait"), &Bench::hostWaitRow},
     };
     print(QStringLiteral("cores: %1, load average at start: %2%3")
               .arg(QThread::idealThreadCount())
