@@ -7,15 +7,24 @@
 //                SQLite C API, prepared statements, one transaction
 //   scan         a scan typed into the main screen and GO, with the write and
 //                the redrawn screen, beside the bare SQL of the same scan
+//   scan as felt the main screen driven by posted key events, as a scanner
+//                types: the time from a code's first key to the screen
+//                having painted the scan, on three sizes of order, and codes
+//                typed ahead of the scans, none of which may be lost
 //   queue        OrderQueue::listOrders for one section beside one readdir
 //   queue on share
 //                the same on the SMB share named by TARVO_SHARE, beside `ls`
 //                of the same folder on the same mount; run only with a share
 //                (scripts/bench starts one when the machine can)
-//   return file  writeReturnFile beside one write and one flush of its bytes
+//   return file  writeReturnFile beside the SQLite C API reading the same
+//                columns in line order, formatting the same bytes and
+//                writing them with one write and one flush
 //   start-up     the station program to its first paint, resuming an order,
-//                beside a bare Qt window
+//                beside a bare Qt window holding the same kinds and number
+//                of controls
 //   memory       peak resident memory with an order loaded beside none
+//   growth ...   import, scan, return file and memory at three sizes of
+//                order, with the exponent of the growth between the sizes
 // --quick uses small data and one run, only to show that every row still
 // works. The data lives in a temporary folder under TMPDIR (or /tmp): put
 // TMPDIR on the disk the stations use to measure that disk.
@@ -25,6 +34,8 @@
 #include "device/sound_cue.h"
 #include "gui/main/tarvo_main.h"
 #include "host/order_file.h"
+#include "picking/line_model.h"
+#include "scanner_keys.h"
 #include "station/order_completion.h"
 #include "station/order_queue.h"
 
@@ -32,6 +43,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -40,6 +52,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -64,18 +77,49 @@ struct Sizes {
     int startupLines;
     int memoryLines;
     int runs;
+    QList<int> feltLines; // the orders of the felt scan; the goal holds for the last
+    int feltScans;
+    int typedAhead; // codes typed ahead of the scans, per order
+    QList<int> growthLines;
+    int growthScans;
+    int growthRuns;
 };
-constexpr Sizes fullSizes{10000, 5000, 2000, 20000, 2000, 10000, 5000, 10000, 7};
-constexpr Sizes quickSizes{120, 60, 20, 40, 40, 120, 60, 120, 1};
+const Sizes fullSizes{10000,
+                      5000,
+                      2000,
+                      20000,
+                      2000,
+                      10000,
+                      5000,
+                      10000,
+                      7,
+                      {500, 5000, 50000},
+                      1000,
+                      200,
+                      {1000, 10000, 100000},
+                      300,
+                      3};
+const Sizes quickSizes{120, 60,          20, 40, 40,          120, 60, 120,
+                       1,   {100, 1000}, 20, 10, {100, 1000}, 20,  1};
 
-// One row of the table.
+constexpr double feltGoalMs = 16; // one frame at 60 Hz
+constexpr double linearGrowth = 1.1;
+constexpr double flatGrowth = 0.1;
+constexpr double memoryGrowth = 1.05; // linear, with room for the noise of small figures
+
+// One row of the table: its text after the name, whether it met its goals,
+// and lines of detail printed under it.
 struct Result {
-    QString station;
-    QString limit;
-    double ratio = 0;
-    double goal = 0;
+    QString text;
     bool met = false;
-    QString beyond; // a second goal of the row, when it has one
+    QStringList details;
+};
+
+// The station's figure of a code path and its limit's.
+struct Timing {
+    double station = 0;
+    double limit = 0;
+    double stationP99 = 0;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -108,12 +152,56 @@ QString amount(double value, const char* unit) {
 }
 
 Result compare(double station, double limit, const char* unit, double goal) {
-    Result r;
-    r.station = amount(station, unit);
-    r.limit = amount(limit, unit);
-    r.ratio = limit > 0 ? station / limit : 0;
-    r.goal = goal;
-    r.met = r.ratio <= goal;
+    const double ratio = limit > 0 ? station / limit : 0;
+    return {QStringLiteral("station %1, limit %2, ratio %3 x (goal %4 x)")
+                .arg(amount(station, unit), amount(limit, unit), QString::number(ratio, 'f', 2),
+                     QString::number(goal, 'g', 3)),
+            ratio <= goal,
+            {}};
+}
+
+void addBeyond(Result& r, const QString& text, bool met) {
+    r.text += QStringLiteral(", ") + text;
+    r.met = r.met && met;
+}
+
+// The slope of the figures on a log-log scale between consecutive sizes.
+std::vector<double> exponents(const QList<int>& sizes, const std::vector<double>& figures) {
+    std::vector<double> slopes;
+    for (qsizetype i = 1; i < sizes.size(); ++i)
+        slopes.push_back(figures[i - 1] > 0 && figures[i] > 0
+                             ? std::log(figures[i] / figures[i - 1]) /
+                                   std::log(double(sizes[i]) / sizes[i - 1])
+                             : qQNaN());
+    return slopes;
+}
+
+// "import, 1000 lines: 95 ms (limit 70 ms) ... exponents 1.02, 1.05 (goal at most 1.1)".
+Result growthResult(const QList<int>& sizes, const std::vector<Timing>& figures, const char* unit,
+                    const char* limitName, double goal) {
+    std::vector<double> station;
+    std::vector<double> limit;
+    QStringList steps;
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        station.push_back(figures[i].station);
+        limit.push_back(figures[i].limit);
+        steps << QStringLiteral("%1 lines: %2 (%3 %4)")
+                     .arg(sizes[i])
+                     .arg(amount(figures[i].station, unit), QLatin1String(limitName),
+                          amount(figures[i].limit, unit));
+    }
+    Result r{{}, true, {steps.join(QStringLiteral("; "))}};
+    QStringList slopes;
+    for (const double slope : exponents(sizes, station)) {
+        slopes << QString::number(slope, 'f', 2);
+        r.met = r.met && slope <= goal;
+    }
+    QStringList limitSlopes;
+    for (const double slope : exponents(sizes, limit))
+        limitSlopes << QString::number(slope, 'f', 2);
+    r.text = QStringLiteral("exponents %1 (goal at most %2; %3 %4)")
+                 .arg(slopes.join(QStringLiteral(", ")), QString::number(goal, 'g', 3),
+                      QLatin1String(limitName), limitSlopes.join(QStringLiteral(", ")));
     return r;
 }
 
@@ -138,14 +226,19 @@ std::size_t namesByLs(const QString& folder) {
 }
 
 // The bytes written to a new file with one write and one flush.
-bool writeOnce(const QString& path, const QByteArray& bytes) {
+bool writeOnce(const QString& path, const std::string& bytes) {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     const bool ok =
-        ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
+        ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString valueOf(const QByteArray& line, const char* key) {
@@ -153,6 +246,111 @@ QString valueOf(const QByteArray& line, const char* key) {
         if (part.startsWith(QByteArray(key) + '='))
             return QString::fromLatin1(part.mid(qstrlen(key) + 1));
     return {};
+}
+
+// Copies every file of a folder into another, which it makes.
+bool copyFiles(const QString& from, const QString& to, QString* error) {
+    QDir(to).removeRecursively();
+    if (!QDir().mkpath(to)) {
+        *error = QStringLiteral("cannot create ") + to;
+        return false;
+    }
+    for (const QString& name : QDir(from).entryList(QDir::Files))
+        if (!QFile::copy(from + name, to + name)) {
+            *error = QStringLiteral("cannot copy ") + from + name;
+            return false;
+        }
+    return true;
+}
+
+// The main screen started on a station folder, with the controls a scan
+// goes through.
+struct Screen {
+    AutoPrompt prompt;
+    device::SilentCue sound;
+    ui::TarvoMain main{prompt, sound};
+    QLineEdit* entry = nullptr;
+    QPushButton* go = nullptr;
+
+    explicit Screen(const QString& station) {
+        main.startUp(station);
+        main.show();
+        QCoreApplication::processEvents();
+        entry = main.findChild<QLineEdit*>(QStringLiteral("txtEnterItem"));
+        go = main.findChild<QPushButton*>(QStringLiteral("Command13"));
+    }
+    bool resumed() { return entry && go && main.station().lines.rowCount() > 0; }
+    QString boxes() const { return prompt.boxes.join(u'\n'); }
+};
+
+// Lines 0 to lines-1 in a random order.
+QList<int> shuffledLines(int lines, quint32 seed) {
+    QList<int> all(lines);
+    std::iota(all.begin(), all.end(), 0);
+    std::shuffle(all.begin(), all.end(), QRandomGenerator(seed));
+    return all;
+}
+
+// The lines (0 for the first) that the screen's list shows, in a random
+// order: the lines of the station's work section, which its picker scans.
+QList<int> shuffledShownLines(Screen& screen, quint32 seed) {
+    Station& station = screen.main.station();
+    const picking::LineQuery query = picking::buildLineQuery(station.state, station.fields);
+    auto db = store::Database::open(station.state.dbPath);
+    const auto rows = db ? db->select(query.sql, query.params) : std::nullopt;
+    QList<int> shown;
+    for (const QSqlRecord& row : rows.value_or(std::vector<QSqlRecord>()))
+        shown << row.value(QStringLiteral("Line_Number")).toInt() - 1;
+    std::shuffle(shown.begin(), shown.end(), QRandomGenerator(seed));
+    return shown;
+}
+
+// Every fifth line orders two units of a one-unit case: one scan leaves it
+// open with one unit counted; one scan confirms any other line.
+bool partialLine(int line) {
+    return (line + 1) % 5 == 0;
+}
+
+// Whether the store holds exactly the scans of these lines, and no other
+// line is touched; *error says what differs.
+bool scansApplied(const QString& station, qint32 orderNumber, const QList<int>& scanned,
+                  QString* error) {
+    const auto partial = std::count_if(scanned.begin(), scanned.end(), partialLine);
+    const qint64 confirmed = scanned.size() - partial;
+    auto db = store::Database::open(station + QStringLiteral("tarvo.mdb"));
+    const auto rows =
+        db ? db->select(QStringLiteral("SELECT sum(Confirmed=1 AND "
+                                       "Quantity_Shipped=Quantity_Ordered), sum(Confirmed=0 AND "
+                                       "Quantity_Shipped=1), sum(Quantity_Shipped>0) "
+                                       "FROM Order_Detail WHERE Order_Number=?"),
+                        {orderNumber})
+           : std::nullopt;
+    const QSqlRecord counts = rows && !rows->empty() ? rows->front() : QSqlRecord();
+    if (rows && !rows->empty() && counts.value(0).toLongLong() == confirmed &&
+        counts.value(1).toLongLong() == partial && counts.value(2).toLongLong() == scanned.size())
+        return true;
+    *error = QStringLiteral("the store holds %1 confirmed, %2 partly counted and %3 touched "
+                            "lines, not %4, %5 and %6")
+                 .arg(counts.value(0).toLongLong())
+                 .arg(counts.value(1).toLongLong())
+                 .arg(counts.value(2).toLongLong())
+                 .arg(confirmed)
+                 .arg(partial)
+                 .arg(scanned.size());
+    return false;
+}
+
+// Opens every line of the order again, as it was imported, and lets the
+// screen show the list afresh.
+bool reopenLines(Screen& screen, qint32 orderNumber) {
+    auto db = store::Database::open(screen.main.state().dbPath);
+    if (!db || !db->exec(QStringLiteral("UPDATE Order_Detail SET Quantity_Shipped=0, "
+                                        "Exception_Code=0, Confirmed=0 WHERE Order_Number=?"),
+                         {orderNumber}))
+        return false;
+    screen.main.station().refreshOrderData();
+    QCoreApplication::processEvents();
+    return true;
 }
 
 class Bench {
@@ -168,17 +366,37 @@ public:
 
     std::optional<Result> importRow(QString* error);
     std::optional<Result> scanRow(QString* error);
+    std::optional<Result> feltScanRow(QString* error);
     std::optional<Result> queueRow(QString* error);
     std::optional<Result> shareQueueRow(QString* error);
     std::optional<Result> returnFileRow(QString* error);
     std::optional<Result> startupRow(QString* error);
     std::optional<Result> memoryRow(QString* error);
+    std::optional<Result> importGrowthRow(QString* error);
+    std::optional<Result> scanGrowthRow(QString* error);
+    std::optional<Result> returnGrowthRow(QString* error);
+    std::optional<Result> memoryGrowthRow(QString* error);
 
 private:
+    // The felt scans of one order: the time of each, and the scans whose
+    // grid was painted.
+    struct FeltScans {
+        std::vector<double> ms;
+        int gridPaints = 0;
+    };
+
     QString folder(const QString& name) const { return dir_.path() + u'/' + name + u'/'; }
-    bool stationWithOrder(const QString& name, int lines, qint32 orderNumber, GeneratedOrder& order,
-                          QString* error);
+    const GeneratedOrder* orderFiles(int lines, qint32 orderNumber, QString* error);
+    QString stationWithOrder(const QString& name, int lines, qint32 orderNumber,
+                             GeneratedOrder& order, QString* error);
     bool importOrder(const QString& stationFolder, const GeneratedOrder& order, QString* error);
+    std::optional<Timing> timeImport(int lines, int runs, QString* error);
+    std::optional<Timing> timeScans(int lines, int scans, QString* error);
+    std::optional<FeltScans> feltScans(int lines, QString* error);
+    std::optional<Timing> timeReturnFile(int lines, int runs, QString* error);
+    std::optional<Timing> measureMemory(int lines, int runs, QString* error);
+    std::optional<Result> growthRow(const std::function<std::optional<Timing>(int)>& figure,
+                                    const char* unit, const char* limitName, double goal);
     std::optional<Result> listingRow(const QString& host, int pairs,
                                      const std::function<std::size_t(const QString&)>& limit,
                                      QString* error);
@@ -191,6 +409,7 @@ private:
     QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/tarvo-bench-XXXXXX")};
     QString template_;
     QString hostPath_;
+    QMap<QPair<int, qint32>, GeneratedOrder> orders_; // generated once per size and number
 };
 
 bool Bench::prepare(QString* error) {
@@ -221,30 +440,61 @@ bool Bench::importOrder(const QString& stationFolder, const GeneratedOrder& orde
     return false;
 }
 
-bool Bench::stationWithOrder(const QString& name, int lines, qint32 orderNumber,
-                             GeneratedOrder& order, QString* error) {
-    const QString station = folder(name);
-    return copyStationFolder(template_, station, error) &&
-           writeOrder(station, pendingBase(orderNumber), orderNumber, lines, order, error) &&
-           importOrder(station, order, error);
+// The pair of an order of this size and number, written once into a folder
+// of its own.
+const GeneratedOrder* Bench::orderFiles(int lines, qint32 orderNumber, QString* error) {
+    const auto key = qMakePair(lines, orderNumber);
+    if (!orders_.contains(key)) {
+        const QString files = folder(QStringLiteral("order-%1-%2").arg(orderNumber).arg(lines));
+        GeneratedOrder order;
+        if (!QDir().mkpath(files) ||
+            !writeOrder(files, pendingBase(orderNumber), orderNumber, lines, order, error))
+            return nullptr;
+        orders_.insert(key, order);
+    }
+    return &orders_[key];
 }
 
-std::optional<Result> Bench::importRow(QString* error) {
-    GeneratedOrder order;
-    const QString files = folder(QStringLiteral("import"));
-    if (!QDir().mkpath(files) ||
-        !writeOrder(files, pendingBase(300300), 300300, sizes_.importLines, order, error))
+// A station folder holding the order as a claim leaves it: the pair in the
+// folder, its lines in the store. Imported once per order; later stations
+// get a copy of the first. Returns the station's folder, empty on failure.
+QString Bench::stationWithOrder(const QString& name, int lines, qint32 orderNumber,
+                                GeneratedOrder& order, QString* error) {
+    const QString station = folder(name);
+    const QString loaded = folder(QStringLiteral("loaded-%1-%2").arg(orderNumber).arg(lines));
+    const GeneratedOrder* files = orderFiles(lines, orderNumber, error);
+    if (!files)
+        return {};
+    order = *files;
+    order.orderFile = station + QFileInfo(files->orderFile).fileName();
+    order.indexFile = station + QFileInfo(files->indexFile).fileName();
+    if (!QDir(loaded).exists()) {
+        GeneratedOrder inLoaded = order;
+        inLoaded.orderFile = loaded + QFileInfo(files->orderFile).fileName();
+        inLoaded.indexFile = loaded + QFileInfo(files->indexFile).fileName();
+        if (!copyStationFolder(template_, loaded, error) ||
+            !QFile::copy(files->orderFile, inLoaded.orderFile) ||
+            !QFile::copy(files->indexFile, inLoaded.indexFile) ||
+            !importOrder(loaded, inLoaded, error))
+            return {};
+    }
+    return copyFiles(loaded, station, error) ? station : QString();
+}
+
+std::optional<Timing> Bench::timeImport(int lines, int runs, QString* error) {
+    const GeneratedOrder* order = orderFiles(lines, 300300, error);
+    if (!order)
         return std::nullopt;
-    const OrderRows rows = readOrderRows(order.orderFile, order.indexFile);
+    const OrderRows rows = readOrderRows(order->orderFile, order->indexFile);
     const QString station = folder(QStringLiteral("import-station"));
     const QString bare = folder(QStringLiteral("import-bare"));
     std::vector<double> stationMs, limitMs;
-    for (int run = 0; run < sizes_.runs; ++run) {
+    for (int run = 0; run < runs; ++run) {
         if (!copyStationFolder(template_, station, error) ||
             !copyStationFolder(template_, bare, error))
             return std::nullopt;
         bool imported = false;
-        stationMs.push_back(millis([&] { imported = importOrder(station, order, error); }));
+        stationMs.push_back(millis([&] { imported = importOrder(station, *order, error); }));
         bool inserted = false;
         QString bareError;
         limitMs.push_back(millis([&] {
@@ -254,72 +504,158 @@ std::optional<Result> Bench::importRow(QString* error) {
         }));
         if (!imported)
             return std::nullopt;
-        if (!inserted || rows.lines.size() != std::size_t(sizes_.importLines)) {
+        if (!inserted || rows.lines.size() != std::size_t(lines)) {
             *error = QStringLiteral("bare import: ") + bareError;
             return std::nullopt;
         }
     }
-    return compare(median(stationMs), median(limitMs), "ms", 1.5);
+    return Timing{median(stationMs), median(limitMs), 0};
 }
 
-std::optional<Result> Bench::scanRow(QString* error) {
-    GeneratedOrder order;
-    if (!stationWithOrder(QStringLiteral("scan"), sizes_.scanLines, 400400, order, error))
-        return std::nullopt;
-    const QString station = folder(QStringLiteral("scan"));
-    const QString bare = folder(QStringLiteral("scan-bare"));
-    if (!copyStationFolder(station, bare, error))
-        return std::nullopt;
+std::optional<Result> Bench::importRow(QString* error) {
+    const auto t = timeImport(sizes_.importLines, sizes_.runs, error);
+    return t ? std::optional(compare(t->station, t->limit, "ms", 1.5)) : std::nullopt;
+}
 
-    AutoPrompt prompt;
-    device::SilentCue sound;
-    ui::TarvoMain screen(prompt, sound);
-    screen.startUp(station);
-    screen.show();
-    QCoreApplication::processEvents();
-    auto* entry = screen.findChild<QLineEdit*>(QStringLiteral("txtEnterItem"));
-    auto* go = screen.findChild<QPushButton*>(QStringLiteral("Command13"));
-    if (screen.station().lines.rowCount() == 0 || !entry || !go) {
-        *error = QStringLiteral("the pending order was not resumed: ") + prompt.boxes.join(u'\n');
+// Scans of distinct lines typed into the main screen and GO, each beside the
+// bare SQL of the same scan on a copy of the store.
+std::optional<Timing> Bench::timeScans(int lines, int scans, QString* error) {
+    GeneratedOrder order;
+    const QString station =
+        stationWithOrder(QStringLiteral("scan-%1").arg(lines), lines, 400400, order, error);
+    const QString bare = folder(QStringLiteral("scan-bare-%1").arg(lines));
+    if (station.isEmpty() || !copyFiles(station, bare, error))
+        return std::nullopt;
+    Screen screen(station);
+    if (!screen.resumed()) {
+        *error = QStringLiteral("the pending order was not resumed: ") + screen.boxes();
         return std::nullopt;
     }
-    // Distinct lines in a random order, each scanned once by its case code.
-    QList<int> lines(sizes_.scanLines);
-    std::iota(lines.begin(), lines.end(), 0);
-    std::shuffle(lines.begin(), lines.end(), QRandomGenerator(2024));
-    lines.resize(sizes_.scans);
+    QList<int> scanned = shuffledLines(lines, 2024);
+    scanned.resize(std::min(scans, lines));
     BareDatabase db(bare + QStringLiteral("tarvo.mdb"));
     std::vector<double> stationMs, limitMs;
-    int confirmed = 0;
-    for (int line : lines) {
+    for (int line : scanned) {
         const QString code = order.caseCodes[line];
-        confirmed += (line + 1) % 5 != 0;
         stationMs.push_back(millis([&] {
-            entry->setText(code);
-            go->click();
+            screen.entry->setText(code);
+            screen.go->click();
             QCoreApplication::processEvents();
         }));
-        bool scanned = false;
-        limitMs.push_back(millis([&] { scanned = db.scan(code.toLongLong(), 400400); }));
-        if (!scanned) {
+        bool done = false;
+        limitMs.push_back(millis([&] { done = db.scan(code.toLongLong(), 400400); }));
+        if (!done) {
             *error = QStringLiteral("bare scan: ") + QString::fromStdString(db.error());
             return std::nullopt;
         }
     }
-    auto check = store::Database::open(station + QStringLiteral("tarvo.mdb"));
-    const auto rows =
-        check ? check->select(QStringLiteral("SELECT count(*) FROM Order_Detail WHERE Confirmed=1"))
-              : std::nullopt;
-    if (!prompt.boxes.isEmpty() || !rows || rows->front().value(0).toInt() != confirmed) {
-        *error = QStringLiteral("the scans did not confirm the %1 lines expected. %2")
-                     .arg(confirmed)
-                     .arg(prompt.boxes.join(u'\n'));
+    if (!screen.prompt.boxes.isEmpty()) {
+        *error = screen.boxes();
         return std::nullopt;
     }
-    Result r = compare(median(stationMs), median(limitMs), "ms", 2);
-    const double p99 = percentile(stationMs, 0.99);
-    r.beyond = QStringLiteral("99th percentile %1 (goal under 30 ms)").arg(amount(p99, "ms"));
-    r.met = r.met && p99 < 30;
+    if (!scansApplied(station, 400400, scanned, error))
+        return std::nullopt;
+    return Timing{median(stationMs), median(limitMs), percentile(stationMs, 0.99)};
+}
+
+std::optional<Result> Bench::scanRow(QString* error) {
+    const auto t = timeScans(sizes_.scanLines, sizes_.scans, error);
+    if (!t)
+        return std::nullopt;
+    Result r = compare(t->station, t->limit, "ms", 2);
+    addBeyond(
+        r, QStringLiteral("99th percentile %1 (goal under 30 ms)").arg(amount(t->stationP99, "ms")),
+        t->stationP99 < 30);
+    return r;
+}
+
+// The felt scans on an order of this size: rounds of the lines its list
+// shows, in a random order, the lines opened again between rounds; then codes typed ahead,
+// each posted while the scan before it is handled. The store must hold
+// every scan of each round.
+std::optional<Bench::FeltScans> Bench::feltScans(int lines, QString* error) {
+    constexpr qint32 orderNumber = 800800;
+    GeneratedOrder order;
+    const QString station =
+        stationWithOrder(QStringLiteral("felt-%1").arg(lines), lines, orderNumber, order, error);
+    if (station.isEmpty())
+        return std::nullopt;
+    Screen screen(station);
+    auto* grid = screen.main.findChild<QWidget*>(QStringLiteral("DBGrid1"));
+    auto* detail = screen.main.findChild<QWidget*>(QStringLiteral("Frame3"));
+    if (!screen.resumed() || !grid || !detail) {
+        *error = QStringLiteral("the pending order was not resumed: ") + screen.boxes();
+        return std::nullopt;
+    }
+    ScannerKeys scanner(&screen.main, screen.entry, grid, detail);
+    const QList<int> shuffled = shuffledShownLines(screen, 2025);
+    FeltScans felt;
+    QList<int> round;
+    auto endRound = [&] {
+        const bool ok =
+            scansApplied(station, orderNumber, round, error) && reopenLines(screen, orderNumber);
+        round.clear();
+        return ok;
+    };
+    while (int(felt.ms.size()) < sizes_.feltScans) {
+        if (round.size() == shuffled.size() && !endRound())
+            return std::nullopt;
+        const int line = shuffled[round.size()];
+        const auto ms = scanner.typeAndWait(order.caseCodes[line]);
+        if (!ms) {
+            *error = QStringLiteral("the screen did not show the scan of line %1 of %2. %3")
+                         .arg(line + 1)
+                         .arg(lines)
+                         .arg(screen.boxes() + screen.prompt.messages.join(u'\n'));
+            return std::nullopt;
+        }
+        felt.ms.push_back(*ms);
+        round << line;
+    }
+    if (!endRound())
+        return std::nullopt;
+    felt.gridPaints = scanner.gridPaints();
+    round = shuffled.mid(0, sizes_.typedAhead);
+    QStringList codes;
+    for (int line : round)
+        codes << order.caseCodes[line];
+    if (!scanner.typeAhead(codes)) {
+        *error = QStringLiteral("the codes typed ahead were not all handled");
+        return std::nullopt;
+    }
+    if (!scansApplied(station, orderNumber, round, error))
+        return std::nullopt;
+    if (!screen.prompt.boxes.isEmpty()) {
+        *error = screen.boxes();
+        return std::nullopt;
+    }
+    return felt;
+}
+
+std::optional<Result> Bench::feltScanRow(QString* error) {
+    Result r{{}, true, {}};
+    double lastP99 = 0;
+    for (int lines : sizes_.feltLines) {
+        const auto felt = feltScans(lines, error);
+        if (!felt)
+            return std::nullopt;
+        lastP99 = percentile(felt->ms, 0.99);
+        r.details << QStringLiteral("%1 lines: median %2, 99th percentile %3, slowest %4; grid "
+                                    "painted in %5 of %6 scans")
+                         .arg(lines)
+                         .arg(amount(median(felt->ms), "ms"), amount(lastP99, "ms"),
+                              amount(percentile(felt->ms, 1), "ms"))
+                         .arg(felt->gridPaints)
+                         .arg(felt->ms.size());
+    }
+    r.met = lastP99 < feltGoalMs;
+    r.text = QStringLiteral("from a code's first key to the screen painted, 99th percentile %1 "
+                            "at %2 lines (goal under %3 ms); %4 codes typed ahead on each order, "
+                            "none lost")
+                 .arg(amount(lastP99, "ms"))
+                 .arg(sizes_.feltLines.last())
+                 .arg(feltGoalMs)
+                 .arg(sizes_.typedAhead);
     return r;
 }
 
@@ -379,43 +715,52 @@ std::optional<Result> Bench::listingRow(const QString& host, int pairs,
     return compare(median(stationMs), median(limitMs), "ms", 3);
 }
 
-std::optional<Result> Bench::returnFileRow(QString* error) {
+// writeReturnFile beside the bare read, format and write of the same bytes;
+// the two files must be equal to the byte.
+std::optional<Timing> Bench::timeReturnFile(int lines, int runs, QString* error) {
+    constexpr qint32 orderNumber = 500500;
     GeneratedOrder order;
-    if (!stationWithOrder(QStringLiteral("return"), sizes_.returnLines, 500500, order, error))
+    const QString station =
+        stationWithOrder(QStringLiteral("return-%1").arg(lines), lines, orderNumber, order, error);
+    if (station.isEmpty())
         return std::nullopt;
-    const QString station = folder(QStringLiteral("return"));
-    AutoPrompt prompt;
-    device::SilentCue sound;
-    ui::TarvoMain screen(prompt, sound);
-    screen.startUp(station);
-    const QString pending = pendingBase(500500) + QStringLiteral(".PND");
-    const QString rtn = pendingBase(500500) + QStringLiteral(".RTN");
-    const QString copy = station + QStringLiteral("bare.RTN");
+    Screen screen(station);
+    const QString pending = pendingBase(orderNumber) + QStringLiteral(".PND");
+    const QString rtn = pendingBase(orderNumber) + QStringLiteral(".RTN");
+    const QString bare = station + QStringLiteral("bare.RTN");
+    const std::string header = readAll(order.orderFile).split('\r').first().toStdString();
     std::vector<double> stationMs, limitMs;
-    for (int run = 0; run < sizes_.runs; ++run) {
+    for (int run = 0; run < runs; ++run) {
         bool written = false;
         Failure failure;
-        stationMs.push_back(
-            millis([&] { written = writeReturnFile(screen.station(), pending, rtn, failure); }));
-        QFile file(station + rtn);
-        if (!written || !file.open(QIODevice::ReadOnly)) {
+        stationMs.push_back(millis(
+            [&] { written = writeReturnFile(screen.main.station(), pending, rtn, failure); }));
+        if (!written) {
             *error = failure.text();
             return std::nullopt;
         }
-        const QByteArray bytes = file.readAll();
-        if (bytes.count('\n') != sizes_.returnLines + 3) {
-            *error = QStringLiteral("the return file has %1 lines").arg(bytes.count('\n'));
-            return std::nullopt;
-        }
-        QFile::remove(copy);
+        QFile::remove(bare);
         bool copied = false;
-        limitMs.push_back(millis([&] { copied = writeOnce(copy, bytes); }));
-        if (!copied) {
-            *error = QStringLiteral("cannot write ") + copy;
+        limitMs.push_back(millis([&] {
+            BareDatabase db(screen.main.state().dbPath);
+            std::string bytes;
+            copied = db.returnFile(orderNumber, header, bytes) && writeOnce(bare, bytes);
+            *error = QString::fromStdString(db.error());
+        }));
+        const QByteArray bytes = readAll(station + rtn);
+        if (!copied || bytes.count('\n') != lines + 3 || bytes != readAll(bare)) {
+            *error = QStringLiteral("the return files differ or are cut (%1 lines). %2")
+                         .arg(bytes.count('\n'))
+                         .arg(*error);
             return std::nullopt;
         }
     }
-    return compare(median(stationMs), median(limitMs), "ms", 2);
+    return Timing{median(stationMs), median(limitMs), 0};
+}
+
+std::optional<Result> Bench::returnFileRow(QString* error) {
+    const auto t = timeReturnFile(sizes_.returnLines, sizes_.runs, error);
+    return t ? std::optional(compare(t->station, t->limit, "ms", 1.5)) : std::nullopt;
 }
 
 // Starts a helper program of the bench and waits for its "shown" line; *ms
@@ -441,9 +786,10 @@ std::optional<QByteArray> Bench::startShown(const QStringList& args, double* ms,
 
 std::optional<Result> Bench::startupRow(QString* error) {
     GeneratedOrder order;
-    if (!stationWithOrder(QStringLiteral("startup"), sizes_.startupLines, 600600, order, error))
+    const QString station =
+        stationWithOrder(QStringLiteral("startup"), sizes_.startupLines, 600600, order, error);
+    if (station.isEmpty())
         return std::nullopt;
-    const QString station = folder(QStringLiteral("startup"));
     std::vector<double> stationMs, limitMs;
     for (int run = 0; run < sizes_.runs; ++run) {
         double ms = 0;
@@ -456,28 +802,36 @@ std::optional<Result> Bench::startupRow(QString* error) {
             return std::nullopt;
         }
         stationMs.push_back(ms);
-        if (!startShown({QStringLiteral("tarvo-bench-window")}, &ms, error))
+        const auto bare = startShown({QStringLiteral("tarvo-bench-window")}, &ms, error);
+        if (!bare)
             return std::nullopt;
+        if (valueOf(*bare, "kinds") != valueOf(*shown, "kinds")) {
+            *error = QStringLiteral("the bare window's controls (%1) are not the main screen's "
+                                    "(%2)")
+                         .arg(valueOf(*bare, "kinds"), valueOf(*shown, "kinds"));
+            return std::nullopt;
+        }
         limitMs.push_back(ms);
     }
-    return compare(median(stationMs), median(limitMs), "ms", 1.5);
+    return compare(median(stationMs), median(limitMs), "ms", 1.3);
 }
 
-std::optional<Result> Bench::memoryRow(QString* error) {
-    GeneratedOrder order;
-    const QString files = folder(QStringLiteral("memory-files"));
+// Peak resident memory of the station program with an order of this size
+// loaded, beside the same program on the empty station, in MB.
+std::optional<Timing> Bench::measureMemory(int lines, int runs, QString* error) {
+    const GeneratedOrder* order = orderFiles(lines, 700700, error);
     const QString station = folder(QStringLiteral("memory"));
-    if (!QDir().mkpath(files) ||
-        !writeOrder(files, pendingBase(700700), 700700, sizes_.memoryLines, order, error))
+    if (!order)
         return std::nullopt;
     std::vector<double> loadedMb, emptyMb;
-    for (int run = 0; run < std::min(sizes_.runs, 3); ++run) {
+    for (int run = 0; run < std::min(runs, 3); ++run) {
         double ms = 0;
         if (!copyStationFolder(template_, station, error))
             return std::nullopt;
-        const auto loaded = startShown({QStringLiteral("tarvo-bench-station"), station,
-                                        QStringLiteral("--load"), order.orderFile, order.indexFile},
-                                       &ms, error);
+        const auto loaded =
+            startShown({QStringLiteral("tarvo-bench-station"), station, QStringLiteral("--load"),
+                        order->orderFile, order->indexFile},
+                       &ms, error);
         if (!loaded)
             return std::nullopt;
         if (valueOf(*loaded, "order") != u"700700" || valueOf(*loaded, "rows").toInt() == 0) {
@@ -492,13 +846,61 @@ std::optional<Result> Bench::memoryRow(QString* error) {
             return std::nullopt;
         emptyMb.push_back(valueOf(*empty, "rss").toDouble() / 1024);
     }
-    const double with = median(loadedMb);
-    const double without = median(emptyMb);
-    Result r = compare(with, without, "MB", without > 0 ? (without + 30) / without : 0);
-    r.beyond = QStringLiteral("%1 over the empty station (goal under 30 MB)")
-                   .arg(amount(with - without, "MB"));
-    r.met = with - without < 30;
+    return Timing{median(loadedMb), median(emptyMb), 0};
+}
+
+std::optional<Result> Bench::memoryRow(QString* error) {
+    const auto m = measureMemory(sizes_.memoryLines, sizes_.runs, error);
+    if (!m)
+        return std::nullopt;
+    Result r = compare(m->station, m->limit, "MB", m->limit > 0 ? (m->limit + 30) / m->limit : 0);
+    r.met = true;
+    addBeyond(r,
+              QStringLiteral("%1 over the empty station (goal under 30 MB)")
+                  .arg(amount(m->station - m->limit, "MB")),
+              m->station - m->limit < 30);
     return r;
+}
+
+// One figure at each growth size, and the exponents between them.
+std::optional<Result> Bench::growthRow(const std::function<std::optional<Timing>(int)>& figure,
+                                       const char* unit, const char* limitName, double goal) {
+    std::vector<Timing> figures;
+    for (int lines : sizes_.growthLines) {
+        const auto f = figure(lines);
+        if (!f)
+            return std::nullopt;
+        figures.push_back(*f);
+    }
+    return growthResult(sizes_.growthLines, figures, unit, limitName, goal);
+}
+
+std::optional<Result> Bench::importGrowthRow(QString* error) {
+    return growthRow([&](int lines) { return timeImport(lines, sizes_.growthRuns, error); }, "ms",
+                     "limit", linearGrowth);
+}
+
+std::optional<Result> Bench::scanGrowthRow(QString* error) {
+    return growthRow([&](int lines) { return timeScans(lines, sizes_.growthScans, error); }, "ms",
+                     "bare SQL", flatGrowth);
+}
+
+std::optional<Result> Bench::returnGrowthRow(QString* error) {
+    return growthRow([&](int lines) { return timeReturnFile(lines, sizes_.growthRuns, error); },
+                     "ms", "limit", linearGrowth);
+}
+
+// The growth of the memory an order takes: the peak with it loaded less the
+// empty station's.
+std::optional<Result> Bench::memoryGrowthRow(QString* error) {
+    return growthRow(
+        [&](int lines) -> std::optional<Timing> {
+            const auto m = measureMemory(lines, 1, error);
+            if (!m)
+                return std::nullopt;
+            return Timing{m->station - m->limit, m->limit, 0};
+        },
+        "MB", "empty station", memoryGrowth);
 }
 
 void print(const QString& text) {
@@ -538,11 +940,16 @@ int main(int argc, char* argv[]) {
     const QList<QPair<QString, Row>> rows = {
         {QStringLiteral("import"), &Bench::importRow},
         {QStringLiteral("scan"), &Bench::scanRow},
+        {QStringLiteral("scan as felt"), &Bench::feltScanRow},
         {QStringLiteral("queue"), &Bench::queueRow},
         {QStringLiteral("queue on share"), &Bench::shareQueueRow},
         {QStringLiteral("return file"), &Bench::returnFileRow},
         {QStringLiteral("start-up"), &Bench::startupRow},
         {QStringLiteral("memory"), &Bench::memoryRow},
+        {QStringLiteral("growth import"), &Bench::importGrowthRow},
+        {QStringLiteral("growth scan"), &Bench::scanGrowthRow},
+        {QStringLiteral("growth return file"), &Bench::returnGrowthRow},
+        {QStringLiteral("growth memory"), &Bench::memoryGrowthRow},
     };
     print(QStringLiteral("cores: %1, load average at start: %2%3")
               .arg(QThread::idealThreadCount())
@@ -575,10 +982,9 @@ int main(int argc, char* argv[]) {
             continue;
         }
         met += r->met;
-        print(QStringLiteral("%1: station %2, limit %3, ratio %4 x (goal %5 x)%6")
-                  .arg(name, r->station, r->limit, QString::number(r->ratio, 'f', 2),
-                       QString::number(r->goal, 'g', 3),
-                       r->beyond.isEmpty() ? QString() : QStringLiteral(", ") + r->beyond));
+        print(QStringLiteral("%1: %2").arg(name, r->text));
+        for (const QString& detail : r->details)
+            print(QStringLiteral("    ") + detail);
     }
     print(QStringLiteral("goals met: %1 of %2").arg(met).arg(run));
     return failed ? 1 : 0;

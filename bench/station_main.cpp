@@ -3,7 +3,8 @@
 // its default (the pending order is resumed), so that what is timed is the
 // computer's part of the start-up. --load then imports an order and fetches
 // every line of the list, as scrolling it to the end does. On the main screen's
-// first paint it prints "shown rows=N order=N boxes=N rss=KB" and ends.
+// first paint it prints "shown rows=N order=N boxes=N kinds=... rss=KB" and
+// ends.
 
 #include "bench_data.h"
 #include "gui/main/tarvo_main.h"
@@ -35,7 +36,8 @@ int main(int argc, char* argv[]) {
     tarvo::bench::ShownReport report([&] {
         return "rows=" + QByteArray::number(station.lines.rowCount()) +
                " order=" + QByteArray::number(station.state.orderNumber) +
-               " boxes=" + QByteArray::number(prompt.boxes.size());
+               " boxes=" + QByteArray::number(prompt.boxes.size()) + ' ' +
+               tarvo::bench::widgetKinds(mainScreen);
     });
     mainScreen.installEventFilter(&report);
     mainScreen.show();
