@@ -189,7 +189,8 @@ bool BareDatabase::insertAll(const char* sql, const std::vector<Row>& rows) {
 }
 
 bool BareDatabase::import(const OrderRows& rows) {
-    if (!ok() || !exec("BEGIN IMMEDIATE"))
+    // The page cache the station's import gives an order.
+    if (!ok() || !exec("PRAGMA cache_size=-65536") || !exec("BEGIN IMMEDIATE"))
         return false;
     const bool inserted =
         insertAll("INSERT INTO Order_Detail (Order_Number, Line_Number, Section, Location, "

@@ -36,7 +36,8 @@ public:
     bool ok() const { return db_ != nullptr && error_.empty(); }
     const std::string& error() const { return error_; }
 
-    // Inserts the rows of an order in one transaction.
+    // Inserts the rows of an order in one transaction, with the page cache
+    // the station's import sets.
     bool import(const OrderRows& rows);
     // One scan: the code's item, the item's first line, one committed update
     // that adds the counted quantity and confirms the line when it is full.

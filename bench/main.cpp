@@ -381,7 +381,7 @@ private:
     // The felt scans of one order: the time of each, and the scans whose
     // grid was painted.
     struct FeltScans {
-        std::vector<double> ms;
+        std::vector<ScannerKeys::Felt> scans;
         int gridPaints = 0;
     };
 
@@ -394,7 +394,7 @@ private:
     std::optional<Timing> timeScans(int lines, int scans, QString* error);
     std::optional<FeltScans> feltScans(int lines, QString* error);
     std::optional<Timing> timeReturnFile(int lines, int runs, QString* error);
-    std::optional<Timing> measureMemory(int lines, int runs, QString* error);
+    std::optional<Timing> measureMemory(int lines, int runs, bool scrolled, QString* error);
     std::optional<Result> growthRow(const std::function<std::optional<Timing>(int)>& figure,
                                     const char* unit, const char* limitName, double goal);
     std::optional<Result> listingRow(const QString& host, int pairs,
@@ -597,19 +597,19 @@ std::optional<Bench::FeltScans> Bench::feltScans(int lines, QString* error) {
         round.clear();
         return ok;
     };
-    while (int(felt.ms.size()) < sizes_.feltScans) {
+    while (int(felt.scans.size()) < sizes_.feltScans) {
         if (round.size() == shuffled.size() && !endRound())
             return std::nullopt;
         const int line = shuffled[round.size()];
-        const auto ms = scanner.typeAndWait(order.caseCodes[line]);
-        if (!ms) {
+        const auto scan = scanner.typeAndWait(order.caseCodes[line]);
+        if (!scan) {
             *error = QStringLiteral("the screen did not show the scan of line %1 of %2. %3")
                          .arg(line + 1)
                          .arg(lines)
                          .arg(screen.boxes() + screen.prompt.messages.join(u'\n'));
             return std::nullopt;
         }
-        felt.ms.push_back(*ms);
+        felt.scans.push_back(*scan);
         round << line;
     }
     if (!endRound())
@@ -632,6 +632,29 @@ std::optional<Bench::FeltScans> Bench::feltScans(int lines, QString* error) {
     return felt;
 }
 
+// "median 4.1 ms, 99th percentile ..., the slowest 1 % ...": the felt times
+// of one order, with the parts of the slowest hundredth on average, to show
+// where their time goes.
+QString feltSummary(std::vector<ScannerKeys::Felt> scans) {
+    std::sort(scans.begin(), scans.end(),
+              [](const auto& a, const auto& b) { return a.total < b.total; });
+    std::vector<double> totals;
+    for (const auto& scan : scans)
+        totals.push_back(scan.total);
+    ScannerKeys::Felt slow;
+    const std::size_t first = std::min(scans.size() - 1, scans.size() * 99 / 100);
+    for (std::size_t i = first; i < scans.size(); ++i) {
+        slow.keys += scans[i].keys / double(scans.size() - first);
+        slow.handling += scans[i].handling / double(scans.size() - first);
+        slow.painting += scans[i].painting / double(scans.size() - first);
+    }
+    return QStringLiteral("median %1, 99th percentile %2, slowest %3; the slowest 1 %: keys %4, "
+                          "scan handled %5, painted %6")
+        .arg(amount(median(totals), "ms"), amount(percentile(totals, 0.99), "ms"),
+             amount(totals.back(), "ms"), amount(slow.keys, "ms"), amount(slow.handling, "ms"),
+             amount(slow.painting, "ms"));
+}
+
 std::optional<Result> Bench::feltScanRow(QString* error) {
     Result r{{}, true, {}};
     double lastP99 = 0;
@@ -639,14 +662,15 @@ std::optional<Result> Bench::feltScanRow(QString* error) {
         const auto felt = feltScans(lines, error);
         if (!felt)
             return std::nullopt;
-        lastP99 = percentile(felt->ms, 0.99);
-        r.details << QStringLiteral("%1 lines: median %2, 99th percentile %3, slowest %4; grid "
-                                    "painted in %5 of %6 scans")
+        std::vector<double> totals;
+        for (const auto& scan : felt->scans)
+            totals.push_back(scan.total);
+        lastP99 = percentile(totals, 0.99);
+        r.details << QStringLiteral("%1 lines: %2; grid painted in %3 of %4 scans")
                          .arg(lines)
-                         .arg(amount(median(felt->ms), "ms"), amount(lastP99, "ms"),
-                              amount(percentile(felt->ms, 1), "ms"))
+                         .arg(feltSummary(felt->scans))
                          .arg(felt->gridPaints)
-                         .arg(felt->ms.size());
+                         .arg(felt->scans.size());
     }
     r.met = lastP99 < feltGoalMs;
     r.text = QStringLiteral("from a code's first key to the screen painted, 99th percentile %1 "
@@ -817,21 +841,24 @@ std::optional<Result> Bench::startupRow(QString* error) {
 }
 
 // Peak resident memory of the station program with an order of this size
-// loaded, beside the same program on the empty station, in MB.
-std::optional<Timing> Bench::measureMemory(int lines, int runs, QString* error) {
+// loaded, and every line of its list fetched when scrolled, beside the same
+// program on the empty station, in MB. stationP99 holds the milliseconds the
+// fetching took.
+std::optional<Timing> Bench::measureMemory(int lines, int runs, bool scrolled, QString* error) {
     const GeneratedOrder* order = orderFiles(lines, 700700, error);
     const QString station = folder(QStringLiteral("memory"));
     if (!order)
         return std::nullopt;
-    std::vector<double> loadedMb, emptyMb;
+    QStringList load = {QStringLiteral("tarvo-bench-station"), station, QStringLiteral("--load"),
+                        order->orderFile, order->indexFile};
+    if (!scrolled)
+        load << QStringLiteral("--unscrolled");
+    std::vector<double> loadedMb, emptyMb, scrollMs;
     for (int run = 0; run < std::min(runs, 3); ++run) {
         double ms = 0;
         if (!copyStationFolder(template_, station, error))
             return std::nullopt;
-        const auto loaded =
-            startShown({QStringLiteral("tarvo-bench-station"), station, QStringLiteral("--load"),
-                        order->orderFile, order->indexFile},
-                       &ms, error);
+        const auto loaded = startShown(load, &ms, error);
         if (!loaded)
             return std::nullopt;
         if (valueOf(*loaded, "order") != u"700700" || valueOf(*loaded, "rows").toInt() == 0) {
@@ -839,6 +866,7 @@ std::optional<Timing> Bench::measureMemory(int lines, int runs, QString* error) 
             return std::nullopt;
         }
         loadedMb.push_back(valueOf(*loaded, "rss").toDouble() / 1024);
+        scrollMs.push_back(valueOf(*loaded, "scroll").toDouble());
         if (!copyStationFolder(template_, station, error))
             return std::nullopt;
         const auto empty = startShown({QStringLiteral("tarvo-bench-station"), station}, &ms, error);
@@ -846,11 +874,11 @@ std::optional<Timing> Bench::measureMemory(int lines, int runs, QString* error) 
             return std::nullopt;
         emptyMb.push_back(valueOf(*empty, "rss").toDouble() / 1024);
     }
-    return Timing{median(loadedMb), median(emptyMb), 0};
+    return Timing{median(loadedMb), median(emptyMb), median(scrollMs)};
 }
 
 std::optional<Result> Bench::memoryRow(QString* error) {
-    const auto m = measureMemory(sizes_.memoryLines, sizes_.runs, error);
+    const auto m = measureMemory(sizes_.memoryLines, sizes_.runs, true, error);
     if (!m)
         return std::nullopt;
     Result r = compare(m->station, m->limit, "MB", m->limit > 0 ? (m->limit + 30) / m->limit : 0);
@@ -859,6 +887,9 @@ std::optional<Result> Bench::memoryRow(QString* error) {
               QStringLiteral("%1 over the empty station (goal under 30 MB)")
                   .arg(amount(m->station - m->limit, "MB")),
               m->station - m->limit < 30);
+    r.details << QStringLiteral("the %1 lines of the list fetched in %2, as scrolling to the end")
+                     .arg(sizes_.memoryLines)
+                     .arg(amount(m->stationP99, "ms"));
     return r;
 }
 
@@ -891,11 +922,13 @@ std::optional<Result> Bench::returnGrowthRow(QString* error) {
 }
 
 // The growth of the memory an order takes: the peak with it loaded less the
-// empty station's.
+// empty station's. The list is not scrolled: it fetches its lines a block at
+// a time, each block a query from the list's start, and fetching all of the
+// largest order would take minutes.
 std::optional<Result> Bench::memoryGrowthRow(QString* error) {
     return growthRow(
         [&](int lines) -> std::optional<Timing> {
-            const auto m = measureMemory(lines, 1, error);
+            const auto m = measureMemory(lines, 1, false, error);
             if (!m)
                 return std::nullopt;
             return Timing{m->station - m->limit, m->limit, 0};

@@ -1,6 +1,7 @@
 #include "scanner_keys.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
@@ -35,11 +36,15 @@ ScannerKeys::ScannerKeys(QWidget* screen, QLineEdit* scanBox, QWidget* grid, QWi
 bool ScannerKeys::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && enters_ > 0) {
         ++paints_;
+        if (firstPaintNs_ == 0)
+            firstPaintNs_ = clock_.nsecsElapsed();
         detailPainted_ = detailPainted_ || detail_.contains(watched);
         gridPainted_ = gridPainted_ || grid_.contains(watched);
     } else if (watched == scanBox_ && event->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
         ++enters_;
+        enterNs_ = clock_.nsecsElapsed();
+        firstPaintNs_ = 0;
         detailPainted_ = false; // the panel shows this scan only when painted after it
         if (!ahead_.isEmpty())
             post(ahead_.takeFirst());
@@ -53,44 +58,47 @@ void ScannerKeys::post(const QString& code) {
     postKey(scanBox_, Qt::Key_Return, QStringLiteral("\r"));
 }
 
-std::optional<double> ScannerKeys::runUntilShown(int enters, const QElapsedTimer& clock,
-                                                 int timeoutMs) {
-    double lastPaint = 0;
+void ScannerKeys::start() {
+    enters_ = 0;
+    paints_ = 0;
+    detailPainted_ = gridPainted_ = false;
+    clock_.start();
+}
+
+std::optional<qint64> ScannerKeys::runUntilShown(int enters, int timeoutMs) {
+    qint64 lastPaint = 0;
     for (;;) {
         const int paintsBefore = paints_;
         QCoreApplication::processEvents();
         const bool painted = paints_ != paintsBefore;
         if (painted)
-            lastPaint = double(clock.nsecsElapsed()) / 1e6;
+            lastPaint = clock_.nsecsElapsed();
         const bool detailShown = detailPainted_ || !detailPanel_->isVisible();
         if (enters_ >= enters && detailShown && !painted)
             return lastPaint;
-        if (clock.elapsed() > timeoutMs)
+        if (clock_.elapsed() > timeoutMs)
             return std::nullopt;
     }
 }
 
-std::optional<double> ScannerKeys::typeAndWait(const QString& code, int timeoutMs) {
-    enters_ = 0;
-    detailPainted_ = gridPainted_ = false;
-    QElapsedTimer clock;
-    clock.start();
+std::optional<ScannerKeys::Felt> ScannerKeys::typeAndWait(const QString& code, int timeoutMs) {
+    start();
     post(code);
-    const auto ms = runUntilShown(1, clock, timeoutMs);
+    const auto end = runUntilShown(1, timeoutMs);
+    if (!end)
+        return std::nullopt;
     gridPaints_ += gridPainted_;
-    return ms;
+    const auto ms = [](qint64 ns) { return double(ns) / 1e6; };
+    return Felt{ms(*end), ms(enterNs_), ms(firstPaintNs_ - enterNs_), ms(*end - firstPaintNs_)};
 }
 
 bool ScannerKeys::typeAhead(const QStringList& codes, int timeoutMs) {
     if (codes.isEmpty())
         return true;
-    enters_ = 0;
-    detailPainted_ = gridPainted_ = false;
+    start();
     ahead_ = codes.mid(1);
-    QElapsedTimer clock;
-    clock.start();
     post(codes.first());
-    return runUntilShown(int(codes.size()), clock, timeoutMs).has_value();
+    return runUntilShown(int(codes.size()), timeoutMs).has_value();
 }
 
 } // namespace tarvo::bench

@@ -23,11 +23,21 @@ namespace tarvo::bench {
 // nothing more.
 class ScannerKeys : public QObject {
 public:
+    // One scan's time in milliseconds, and its parts: from the first key to
+    // the Enter's delivery, from there to the first paint (the scan handled),
+    // and from there to the end of the last paint.
+    struct Felt {
+        double total = 0;
+        double keys = 0;
+        double handling = 0;
+        double painting = 0;
+    };
+
     ScannerKeys(QWidget* screen, QLineEdit* scanBox, QWidget* grid, QWidget* detailPanel);
 
-    // The milliseconds to the screen showing the scan; none when the detail
-    // panel was not painted within the timeout.
-    std::optional<double> typeAndWait(const QString& code, int timeoutMs = 10000);
+    // The time to the screen showing the scan; none when the detail panel
+    // was not painted within the timeout.
+    std::optional<Felt> typeAndWait(const QString& code, int timeoutMs = 10000);
 
     // Posts the codes as a scanner that does not wait: each code's keys are
     // posted when the previous code's Enter arrives, so they wait in the
@@ -43,16 +53,21 @@ protected:
 
 private:
     void post(const QString& code);
+    void start();
     // Runs the event loop until the detail panel was painted after `enters`
     // Enters were seen and a pass painted nothing; the time of the end of
-    // the last pass that painted, from `clock`, or none on timeout.
-    std::optional<double> runUntilShown(int enters, const QElapsedTimer& clock, int timeoutMs);
+    // the last pass that painted, in ns from the first key, or none on
+    // timeout.
+    std::optional<qint64> runUntilShown(int enters, int timeoutMs);
 
     QLineEdit* scanBox_;
     QWidget* detailPanel_;
     QSet<QObject*> grid_;
     QSet<QObject*> detail_;
-    QStringList ahead_; // the codes still to post in typeAhead
+    QElapsedTimer clock_; // runs from the first key of the scan
+    QStringList ahead_;   // the codes still to post in typeAhead
+    qint64 enterNs_ = 0;
+    qint64 firstPaintNs_ = 0;
     int enters_ = 0;
     bool detailPainted_ = false;
     bool gridPainted_ = false;
