@@ -394,7 +394,7 @@ private:
     std::optional<Timing> timeScans(int lines, int scans, QString* error);
     std::optional<FeltScans> feltScans(int lines, QString* error);
     std::optional<Timing> timeReturnFile(int lines, int runs, QString* error);
-    std::optional<Timing> measureMemory(int lines, int runs, bool scrolled, QString* error);
+    std::optional<Timing> measureMemory(int lines, int runs, QString* error);
     std::optional<Result> growthRow(const std::function<std::optional<Timing>(int)>& figure,
                                     const char* unit, const char* limitName, double goal);
     std::optional<Result> listingRow(const QString& host, int pairs,
@@ -841,18 +841,15 @@ std::optional<Result> Bench::startupRow(QString* error) {
 }
 
 // Peak resident memory of the station program with an order of this size
-// loaded, and every line of its list fetched when scrolled, beside the same
-// program on the empty station, in MB. stationP99 holds the milliseconds the
-// fetching took.
-std::optional<Timing> Bench::measureMemory(int lines, int runs, bool scrolled, QString* error) {
+// loaded and every line of its list fetched, beside the same program on the
+// empty station, in MB. stationP99 holds the milliseconds the fetching took.
+std::optional<Timing> Bench::measureMemory(int lines, int runs, QString* error) {
     const GeneratedOrder* order = orderFiles(lines, 700700, error);
     const QString station = folder(QStringLiteral("memory"));
     if (!order)
         return std::nullopt;
-    QStringList load = {QStringLiteral("tarvo-bench-station"), station, QStringLiteral("--load"),
-                        order->orderFile, order->indexFile};
-    if (!scrolled)
-        load << QStringLiteral("--unscrolled");
+    const QStringList load = {QStringLiteral("tarvo-bench-station"), station,
+                              QStringLiteral("--load"), order->orderFile, order->indexFile};
     std::vector<double> loadedMb, emptyMb, scrollMs;
     for (int run = 0; run < std::min(runs, 3); ++run) {
         double ms = 0;
@@ -878,7 +875,7 @@ std::optional<Timing> Bench::measureMemory(int lines, int runs, bool scrolled, Q
 }
 
 std::optional<Result> Bench::memoryRow(QString* error) {
-    const auto m = measureMemory(sizes_.memoryLines, sizes_.runs, true, error);
+    const auto m = measureMemory(sizes_.memoryLines, sizes_.runs, error);
     if (!m)
         return std::nullopt;
     Result r = compare(m->station, m->limit, "MB", m->limit > 0 ? (m->limit + 30) / m->limit : 0);
@@ -887,8 +884,7 @@ std::optional<Result> Bench::memoryRow(QString* error) {
               QStringLiteral("%1 over the empty station (goal under 30 MB)")
                   .arg(amount(m->station - m->limit, "MB")),
               m->station - m->limit < 30);
-    r.details << QStringLiteral("the %1 lines of the list fetched in %2, as scrolling to the end")
-                     .arg(sizes_.memoryLines)
+    r.details << QStringLiteral("the list scrolled to its end: every line it shows fetched in %1")
                      .arg(amount(m->stationP99, "ms"));
     return r;
 }
@@ -921,14 +917,12 @@ std::optional<Result> Bench::returnGrowthRow(QString* error) {
                      "ms", "limit", linearGrowth);
 }
 
-// The growth of the memory an order takes: the peak with it loaded less the
-// empty station's. The list is not scrolled: it fetches its lines a block at
-// a time, each block a query from the list's start, and fetching all of the
-// largest order would take minutes.
+// The growth of the memory an order takes: the peak with it loaded and its
+// list scrolled to the end, less the empty station's.
 std::optional<Result> Bench::memoryGrowthRow(QString* error) {
     return growthRow(
         [&](int lines) -> std::optional<Timing> {
-            const auto m = measureMemory(lines, 1, false, error);
+            const auto m = measureMemory(lines, 1, error);
             if (!m)
                 return std::nullopt;
             return Timing{m->station - m->limit, m->limit, 0};

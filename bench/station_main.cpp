@@ -1,11 +1,10 @@
-// tarvo-bench-station FOLDER [--load ORDERFILE INDEXFILE [--unscrolled]]: the
-// station program as it starts, with every screen of the start-up answered at
-// once by its default (the pending order is resumed), so that what is timed is
-// the computer's part of the start-up. --load then imports an order and
-// fetches every line of the list, as scrolling it to the end does, unless
-// --unscrolled. On the main screen's first paint it prints "shown rows=N
-// order=N boxes=N kinds=... scroll=MS rss=KB" and ends; MS is the time the
-// fetching of the lines took.
+// tarvo-bench-station FOLDER [--load ORDERFILE INDEXFILE]: the station
+// program as it starts, with every screen of the start-up answered at once by
+// its default (the pending order is resumed), so that what is timed is the
+// computer's part of the start-up. --load then imports an order and fetches
+// every line of the list, as scrolling it to the end does. On the main
+// screen's first paint it prints "shown rows=N order=N boxes=N kinds=...
+// scroll=MS rss=KB" and ends; MS is the time the fetching of the lines took.
 
 #include "bench_data.h"
 #include "gui/main/tarvo_main.h"
@@ -18,13 +17,9 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const bool load = args.size() >= 5 && args[2] == u"--load";
-    const bool scroll = args.size() == 5;
-    if (args.size() != 2 &&
-        !(load && (scroll || (args.size() == 6 && args[5] == u"--unscrolled")))) {
-        std::fputs(
-            "usage: tarvo-bench-station FOLDER [--load ORDERFILE INDEXFILE [--unscrolled]]\n",
-            stderr);
+    const bool load = args.size() == 5 && args[2] == u"--load";
+    if (args.size() != 2 && !load) {
+        std::fputs("usage: tarvo-bench-station FOLDER [--load ORDERFILE INDEXFILE]\n", stderr);
         return 2;
     }
     tarvo::bench::AutoPrompt prompt;
@@ -39,7 +34,7 @@ int main(int argc, char* argv[]) {
         mainScreen.enableDetails();
         // The picker scrolls the list to its end: every line is fetched.
         scrolling.start();
-        while (scroll && station.lines.canFetchMore())
+        while (station.lines.canFetchMore())
             station.lines.fetchMore();
     }
     const qint64 scrollMs = scrolling.isValid() ? scrolling.elapsed() : 0;
