@@ -31,10 +31,9 @@
 
 #include "bare_sqlite.h"
 #include "bench_data.h"
-#include "device/sound_cue.h"
-#include "gui/main/tarvo_main.h"
+#include "figures.h"
 #include "host/order_file.h"
-#include "picking/line_model.h"
+#include "main_screen.h"
 #include "scanner_keys.h"
 #include "station/order_completion.h"
 #include "station/order_queue.h"
@@ -46,18 +45,14 @@
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
-#include <numeric>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -84,126 +79,41 @@ struct Sizes {
     int growthScans;
     int growthRuns;
 };
-const Sizes fullSizes{10000,
-                      5000,
-                      2000,
-                      20000,
-                      2000,
-                      10000,
-                      5000,
-                      10000,
-                      7,
-                      {500, 5000, 50000},
-                      1000,
-                      200,
-                      {1000, 10000, 100000},
-                      300,
-                      3};
-const Sizes quickSizes{120, 60,          20, 40, 40,          120, 60, 120,
-                       1,   {100, 1000}, 20, 10, {100, 1000}, 20,  1};
+const Sizes fullSizes{.importLines = 10000,
+                      .scanLines = 5000,
+                      .scans = 2000,
+                      .queuePairs = 20000,
+                      .shareQueuePairs = 2000,
+                      .returnLines = 10000,
+                      .startupLines = 5000,
+                      .memoryLines = 10000,
+                      .runs = 7,
+                      .feltLines = {500, 5000, 50000},
+                      .feltScans = 1000,
+                      .typedAhead = 200,
+                      .growthLines = {1000, 10000, 100000},
+                      .growthScans = 300,
+                      .growthRuns = 3};
+const Sizes quickSizes{.importLines = 120,
+                       .scanLines = 60,
+                       .scans = 20,
+                       .queuePairs = 40,
+                       .shareQueuePairs = 40,
+                       .returnLines = 120,
+                       .startupLines = 60,
+                       .memoryLines = 120,
+                       .runs = 1,
+                       .feltLines = {100, 1000},
+                       .feltScans = 20,
+                       .typedAhead = 10,
+                       .growthLines = {100, 1000},
+                       .growthScans = 20,
+                       .growthRuns = 1};
 
 constexpr double feltGoalMs = 16; // one frame at 60 Hz
 constexpr double linearGrowth = 1.1;
 constexpr double flatGrowth = 0.1;
 constexpr double memoryGrowth = 1.05; // linear, with room for the noise of small figures
-
-// One row of the table: its text after the name, whether it met its goals,
-// and lines of detail printed under it.
-struct Result {
-    QString text;
-    bool met = false;
-    QStringList details;
-};
-
-// The station's figure of a code path and its limit's.
-struct Timing {
-    double station = 0;
-    double limit = 0;
-    double stationP99 = 0;
-};
-
-using Clock = std::chrono::steady_clock;
-
-double millis(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double percentile(std::vector<double> values, double share) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t at = std::min(values.size() - 1, std::size_t(share * double(values.size())));
-    return values[at];
-}
-
-double median(const std::vector<double>& values) {
-    return percentile(values, 0.5);
-}
-
-QString number(double value) {
-    const int decimals = value >= 100 ? 0 : value >= 10 ? 1 : value >= 1 ? 2 : 3;
-    return QString::number(value, 'f', decimals);
-}
-
-QString amount(double value, const char* unit) {
-    return number(value) + u' ' + QLatin1String(unit);
-}
-
-Result compare(double station, double limit, const char* unit, double goal) {
-    const double ratio = limit > 0 ? station / limit : 0;
-    return {QStringLiteral("station %1, limit %2, ratio %3 x (goal %4 x)")
-                .arg(amount(station, unit), amount(limit, unit), QString::number(ratio, 'f', 2),
-                     QString::number(goal, 'g', 3)),
-            ratio <= goal,
-            {}};
-}
-
-void addBeyond(Result& r, const QString& text, bool met) {
-    r.text += QStringLiteral(", ") + text;
-    r.met = r.met && met;
-}
-
-// The slope of the figures on a log-log scale between consecutive sizes.
-std::vector<double> exponents(const QList<int>& sizes, const std::vector<double>& figures) {
-    std::vector<double> slopes;
-    for (qsizetype i = 1; i < sizes.size(); ++i)
-        slopes.push_back(figures[i - 1] > 0 && figures[i] > 0
-                             ? std::log(figures[i] / figures[i - 1]) /
-                                   std::log(double(sizes[i]) / sizes[i - 1])
-                             : qQNaN());
-    return slopes;
-}
-
-// "import, 1000 lines: 95 ms (limit 70 ms) ... exponents 1.02, 1.05 (goal at most 1.1)".
-Result growthResult(const QList<int>& sizes, const std::vector<Timing>& figures, const char* unit,
-                    const char* limitName, double goal) {
-    std::vector<double> station;
-    std::vector<double> limit;
-    QStringList steps;
-    for (qsizetype i = 0; i < sizes.size(); ++i) {
-        station.push_back(figures[i].station);
-        limit.push_back(figures[i].limit);
-        steps << QStringLiteral("%1 lines: %2 (%3 %4)")
-                     .arg(sizes[i])
-                     .arg(amount(figures[i].station, unit), QLatin1String(limitName),
-                          amount(figures[i].limit, unit));
-    }
-    Result r{{}, true, {steps.join(QStringLiteral("; "))}};
-    QStringList slopes;
-    for (const double slope : exponents(sizes, station)) {
-        slopes << QString::number(slope, 'f', 2);
-        r.met = r.met && slope <= goal;
-    }
-    QStringList limitSlopes;
-    for (const double slope : exponents(sizes, limit))
-        limitSlopes << QString::number(slope, 'f', 2);
-    r.text = QStringLiteral("exponents %1 (goal at most %2; %3 %4)")
-                 .arg(slopes.join(QStringLiteral(", ")), QString::number(goal, 'g', 3),
-                      QLatin1String(limitName), limitSlopes.join(QStringLiteral(", ")));
-    return r;
-}
 
 // The names of a folder, read once, as the limit of a listing.
 std::size_t readNames(const QString& folder) {
@@ -260,96 +170,6 @@ bool copyFiles(const QString& from, const QString& to, QString* error) {
             *error = QStringLiteral("cannot copy ") + from + name;
             return false;
         }
-    return true;
-}
-
-// The main screen started on a station folder, with the controls a scan
-// goes through.
-struct Screen {
-    AutoPrompt prompt;
-    device::SilentCue sound;
-    ui::TarvoMain main{prompt, sound};
-    QLineEdit* entry = nullptr;
-    QPushButton* go = nullptr;
-
-    explicit Screen(const QString& station) {
-        main.startUp(station);
-        main.show();
-        QCoreApplication::processEvents();
-        entry = main.findChild<QLineEdit*>(QStringLiteral("txtEnterItem"));
-        go = main.findChild<QPushButton*>(QStringLiteral("Command13"));
-    }
-    bool resumed() { return entry && go && main.station().lines.rowCount() > 0; }
-    QString boxes() const { return prompt.boxes.join(u'\n'); }
-};
-
-// Lines 0 to lines-1 in a random order.
-QList<int> shuffledLines(int lines, quint32 seed) {
-    QList<int> all(lines);
-    std::iota(all.begin(), all.end(), 0);
-    std::shuffle(all.begin(), all.end(), QRandomGenerator(seed));
-    return all;
-}
-
-// The lines (0 for the first) that the screen's list shows, in a random
-// order: the lines of the station's work section, which its picker scans.
-QList<int> shuffledShownLines(Screen& screen, quint32 seed) {
-    Station& station = screen.main.station();
-    const picking::LineQuery query = picking::buildLineQuery(station.state, station.fields);
-    auto db = store::Database::open(station.state.dbPath);
-    const auto rows = db ? db->select(query.sql, query.params) : std::nullopt;
-    QList<int> shown;
-    for (const QSqlRecord& row : rows.value_or(std::vector<QSqlRecord>()))
-        shown << row.value(QStringLiteral("Line_Number")).toInt() - 1;
-    std::shuffle(shown.begin(), shown.end(), QRandomGenerator(seed));
-    return shown;
-}
-
-// Every fifth line orders two units of a one-unit case: one scan leaves it
-// open with one unit counted; one scan confirms any other line.
-bool partialLine(int line) {
-    return (line + 1) % 5 == 0;
-}
-
-// Whether the store holds exactly the scans of these lines, and no other
-// line is touched; *error says what differs.
-bool scansApplied(const QString& station, qint32 orderNumber, const QList<int>& scanned,
-                  QString* error) {
-    const auto partial = std::count_if(scanned.begin(), scanned.end(), partialLine);
-    const qint64 confirmed = scanned.size() - partial;
-    auto db = store::Database::open(station + QStringLiteral("tarvo.mdb"));
-    const auto rows =
-        db ? db->select(QStringLiteral("SELECT sum(Confirmed=1 AND "
-                                       "Quantity_Shipped=Quantity_Ordered), sum(Confirmed=0 AND "
-                                       "Quantity_Shipped=1), sum(Quantity_Shipped>0) "
-                                       "FROM Order_Detail WHERE Order_Number=?"),
-                        {orderNumber})
-           : std::nullopt;
-    const QSqlRecord counts = rows && !rows->empty() ? rows->front() : QSqlRecord();
-    if (rows && !rows->empty() && counts.value(0).toLongLong() == confirmed &&
-        counts.value(1).toLongLong() == partial && counts.value(2).toLongLong() == scanned.size())
-        return true;
-    *error = QStringLiteral("the store holds %1 confirmed, %2 partly counted and %3 touched "
-                            "lines, not %4, %5 and %6")
-                 .arg(counts.value(0).toLongLong())
-                 .arg(counts.value(1).toLongLong())
-                 .arg(counts.value(2).toLongLong())
-                 .arg(confirmed)
-                 .arg(partial)
-                 .arg(scanned.size());
-    return false;
-}
-
-// Opens every line of the order again, as it was imported, and lets the
-// screen show the list afresh.
-bool reopenLines(Screen& screen, qint32 orderNumber) {
-    auto db = store::Database::open(screen.main.state().dbPath);
-    if (!db || !db->exec(QStringLiteral("UPDATE Order_Detail SET Quantity_Shipped=0, "
-                                        "Exception_Code=0, Confirmed=0 WHERE Order_Number=?"),
-                         {orderNumber}))
-        return false;
-    screen.main.station().refreshOrderData();
-    QCoreApplication::processEvents();
     return true;
 }
 
