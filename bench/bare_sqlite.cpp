@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
+
 namespace tarvo::bench {
 
 namespace {
@@ -34,6 +36,40 @@ QList<QByteArray> fileLines(const QString& path) {
         if (line.endsWith('\r'))
             line.chop(1);
     return lines;
+}
+
+// A column as the return file writes it, then its field separator.
+void appendColumn(std::string& bytes, sqlite3_stmt* row, int column) {
+    char digits[32];
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        bytes.append(
+            digits,
+            std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(row, column)).ptr);
+        break;
+    case SQLITE_FLOAT:
+        bytes.append(digits,
+                     std::to_chars(digits, digits + sizeof digits,
+                                   sqlite3_column_double(row, column), std::chars_format::fixed)
+                         .ptr);
+        break;
+    default:
+        bytes.append(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
+                     size_t(sqlite3_column_bytes(row, column)));
+    }
+    bytes += '~';
+}
+
+// "08:00:00" as "080000".
+std::string hhmmss(sqlite3_stmt* row, int column) {
+    std::string time;
+    if (const auto* text = sqlite3_column_text(row, column))
+        for (const char* c = reinterpret_cast<const char*>(text); *c; ++c)
+            if (*c != ':')
+                time += *c;
+    return time;
 }
 
 } // namespace
@@ -153,7 +189,8 @@ bool BareDatabase::insertAll(const char* sql, const std::vector<Row>& rows) {
 }
 
 bool BareDatabase::import(const OrderRows& rows) {
-    if (!ok() || !exec("BEGIN IMMEDIATE"))
+    // The page cache the station's import gives an order.
+    if (!ok() || !exec("PRAGMA cache_size=-65536") || !exec("BEGIN IMMEDIATE"))
         return false;
     const bool inserted =
         insertAll("INSERT INTO Order_Detail (Order_Number, Line_Number, Section, Location, "
@@ -213,6 +250,75 @@ bool BareDatabase::scan(std::int64_t code, std::int32_t orderNumber) {
     ok = step(update_, false);
     sqlite3_reset(update_);
     return ok;
+}
+
+bool BareDatabase::returnFile(std::int32_t orderNumber, const std::string& headerLine,
+                              std::string& bytes) {
+    bytes = headerLine + "\r\n";
+    int lines = 0;
+    double shipped = 0;
+    return ok() && exec("BEGIN") && returnLines(orderNumber, bytes, lines, shipped) &&
+           returnTotals(orderNumber, lines, shipped, bytes) && exec("COMMIT");
+}
+
+bool BareDatabase::returnLines(std::int32_t orderNumber, std::string& bytes, int& lines,
+                               double& shipped) {
+    constexpr int columns = 15;
+    constexpr int shippedColumn = 13;
+    sqlite3_stmt* select = prepare(
+        "SELECT Line_Number, Section, Location, Sales_Category, Price_Class, Item_Number, "
+        "Description, Size, Pack, Price, Retail, Quantity_Ordered, Delivery_Code, "
+        "Quantity_Shipped, Exception_Code, Confirmed FROM Order_Detail WHERE Order_Number=? "
+        "ORDER BY Line_Number");
+    if (!select)
+        return false;
+    sqlite3_bind_int(select, 1, orderNumber);
+    const std::string orderField = std::to_string(orderNumber) + '~';
+    int result;
+    while ((result = sqlite3_step(select)) == SQLITE_ROW) {
+        bytes += orderField;
+        for (int column = 0; column < columns; ++column)
+            appendColumn(bytes, select, column);
+        bytes += sqlite3_column_int(select, columns) == 1 ? "1~\r\n" : "0~\r\n";
+        shipped += sqlite3_column_double(select, shippedColumn);
+        ++lines;
+    }
+    sqlite3_finalize(select);
+    if (result == SQLITE_DONE)
+        return true;
+    error_ = sqlite3_errmsg(db_);
+    return false;
+}
+
+bool BareDatabase::returnTotals(std::int32_t orderNumber, int lines, double shipped,
+                                std::string& bytes) {
+    sqlite3_stmt* header = prepare("SELECT User_Number01, Bundles01, Start_Time01, End_Time01, "
+                                   "PickArea, Order_Location FROM Order_Header "
+                                   "WHERE Order_Number=? LIMIT 1");
+    if (!header)
+        return false;
+    sqlite3_bind_int(header, 1, orderNumber);
+    const bool found = sqlite3_step(header) == SQLITE_ROW;
+    if (found) {
+        bytes += "TTL" + std::to_string(orderNumber) + '~';
+        appendColumn(bytes, header, 0);
+        appendColumn(bytes, header, 1);
+        bytes += std::to_string(lines) + '~';
+        char digits[32];
+        bytes.append(
+            digits,
+            std::to_chars(digits, digits + sizeof digits, shipped, std::chars_format::fixed).ptr);
+        bytes += '~' + hhmmss(header, 2) + '~' + hhmmss(header, 3) + '~';
+        appendColumn(bytes, header, 4);
+        bytes += "\r\nLOC";
+        appendColumn(bytes, header, 5);
+        bytes.back() = '\r';
+        bytes += '\n';
+    } else {
+        error_ = "no header row";
+    }
+    sqlite3_finalize(header);
+    return found;
 }
 
 } // namespace tarvo::bench

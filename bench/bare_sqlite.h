@@ -36,17 +36,24 @@ public:
     bool ok() const { return db_ != nullptr && error_.empty(); }
     const std::string& error() const { return error_; }
 
-    // Inserts the rows of an order in one transaction.
+    // Inserts the rows of an order in one transaction, with the page cache
+    // the station's import sets.
     bool import(const OrderRows& rows);
     // One scan: the code's item, the item's first line, one committed update
     // that adds the counted quantity and confirms the line when it is full.
     bool scan(std::int64_t code, std::int32_t orderNumber);
+    // The bytes of the order's return file: the header line given, the
+    // order lines in line order, the totals and the location line, read
+    // with one statement each and formatted straight into one buffer.
+    bool returnFile(std::int32_t orderNumber, const std::string& headerLine, std::string& bytes);
 
 private:
     bool exec(const char* sql);
     sqlite3_stmt* prepare(const char* sql);
     bool insertAll(const char* sql, const std::vector<Row>& rows);
     bool step(sqlite3_stmt* statement, bool wantRow);
+    bool returnLines(std::int32_t orderNumber, std::string& bytes, int& lines, double& shipped);
+    bool returnTotals(std::int32_t orderNumber, int lines, double shipped, std::string& bytes);
 
     sqlite3* db_ = nullptr;
     std::string error_;

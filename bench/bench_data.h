@@ -45,8 +45,9 @@ bool copyStationFolder(const QString& from, const QString& to, QString* error);
 class AutoPrompt : public Prompt {
 public:
     QStringList boxes;
+    QStringList messages; // the cards: "Item was not found in this order" and the like
 
-    void message(const QString&, const QString&, const QString&) override {}
+    void message(const QString&, const QString& text, const QString&) override { messages << text; }
     int okCancel(const QString&, const QString&) override { return 1; }
     int choose(const ChoiceRequest& request) override { return request.preselect; }
     QString keypad() override { return QStringLiteral("ESC"); }

@@ -7,15 +7,24 @@
 //                SQLite C API, prepared statements, one transaction
 //   scan         a scan typed into the main screen and GO, with the write and
 //                the redrawn screen, beside the bare SQL of the same scan
+//   scan as felt the main screen driven by posted key events, as a scanner
+//                types: the time from a code's first key to the screen
+//                having painted the scan, on three sizes of order, and codes
+//                typed ahead of the scans, none of which may be lost
 //   queue        OrderQueue::listOrders for one section beside one readdir
 //   queue on share
 //                the same on the SMB share named by TARVO_SHARE, beside `ls`
 //                of the same folder on the same mount; run only with a share
 //                (scripts/bench starts one when the machine can)
-//   return file  writeReturnFile beside one write and one flush of its bytes
+//   return file  writeReturnFile beside the SQLite C API reading the same
+//                columns in line order, formatting the same bytes and
+//                writing them with one write and one flush
 //   start-up     the station program to its first paint, resuming an order,
-//                beside a bare Qt window
+//                beside a bare Qt window holding the same kinds and number
+//                of controls
 //   memory       peak resident memory with an order loaded beside none
+//   growth ...   import, scan, return file and memory at three sizes of
+//                order, with the exponent of the growth between the sizes
 //   host wait    the longest stall of the main screen's event loop while it
 //                claims an order from a host whose every file call answers
 //                200 ms late (goal under 100 ms: the screen keeps painting)
@@ -25,10 +34,11 @@
 
 #include "bare_sqlite.h"
 #include "bench_data.h"
-#include "device/sound_cue.h"
-#include "gui/main/tarvo_main.h"
+#include "figures.h"
 #include "host/order_file.h"
 #include "host_stall.h"
+#include "main_screen.h"
+#include "scanner_keys.h"
 #include "station/order_completion.h"
 #include "station/order_queue.h"
 
@@ -36,19 +46,17 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
-#include <numeric>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -68,58 +76,48 @@ struct Sizes {
     int startupLines;
     int memoryLines;
     int runs;
+    QList<int> feltLines; // the orders of the felt scan; the goal holds for the last
+    int feltScans;
+    int typedAhead; // codes typed ahead of the scans, per order
+    QList<int> growthLines;
+    int growthScans;
+    int growthRuns;
 };
-constexpr Sizes fullSizes{10000, 5000, 2000, 20000, 2000, 10000, 5000, 10000, 7};
-constexpr Sizes quickSizes{120, 60, 20, 40, 40, 120, 60, 120, 1};
+const Sizes fullSizes{.importLines = 10000,
+                      .scanLines = 5000,
+                      .scans = 2000,
+                      .queuePairs = 20000,
+                      .shareQueuePairs = 2000,
+                      .returnLines = 10000,
+                      .startupLines = 5000,
+                      .memoryLines = 10000,
+                      .runs = 7,
+                      .feltLines = {500, 5000, 50000},
+                      .feltScans = 1000,
+                      .typedAhead = 200,
+                      .growthLines = {1000, 10000, 100000},
+                      .growthScans = 300,
+                      .growthRuns = 3};
+const Sizes quickSizes{.importLines = 120,
+                       .scanLines = 60,
+                       .scans = 20,
+                       .queuePairs = 40,
+                       .shareQueuePairs = 40,
+                       .returnLines = 120,
+                       .startupLines = 60,
+                       .memoryLines = 120,
+                       .runs = 1,
+                       .feltLines = {100, 1000},
+                       .feltScans = 20,
+                       .typedAhead = 10,
+                       .growthLines = {100, 1000},
+                       .growthScans = 20,
+                       .growthRuns = 1};
 
-// One row of the table.
-struct Result {
-    QString station;
-    QString limit;
-    double ratio = 0;
-    double goal = 0;
-    bool met = false;
-    QString beyond; // a second goal of the row, when it has one
-};
-
-using Clock = std::chrono::steady_clock;
-
-double millis(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double percentile(std::vector<double> values, double share) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t at = std::min(values.size() - 1, std::size_t(share * double(values.size())));
-    return values[at];
-}
-
-double median(const std::vector<double>& values) {
-    return percentile(values, 0.5);
-}
-
-QString number(double value) {
-    const int decimals = value >= 100 ? 0 : value >= 10 ? 1 : value >= 1 ? 2 : 3;
-    return QString::number(value, 'f', decimals);
-}
-
-QString amount(double value, const char* unit) {
-    return number(value) + u' ' + QLatin1String(unit);
-}
-
-Result compare(double station, double limit, const char* unit, double goal) {
-    Result r;
-    r.station = amount(station, unit);
-    r.limit = amount(limit, unit);
-    r.ratio = limit > 0 ? station / limit : 0;
-    r.goal = goal;
-    r.met = r.ratio <= goal;
-    return r;
-}
+constexpr double feltGoalMs = 16; // one frame at 60 Hz
+constexpr double linearGrowth = 1.1;
+constexpr double flatGrowth = 0.1;
+constexpr double memoryGrowth = 1.05; // linear, with room for the noise of small figures
 
 // The names of a folder, read once, as the limit of a listing.
 std::size_t readNames(const QString& folder) {
@@ -142,14 +140,19 @@ std::size_t namesByLs(const QString& folder) {
 }
 
 // The bytes written to a new file with one write and one flush.
-bool writeOnce(const QString& path, const QByteArray& bytes) {
+bool writeOnce(const QString& path, const std::string& bytes) {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     const bool ok =
-        ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
+        ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString valueOf(const QByteArray& line, const char* key) {
@@ -157,6 +160,21 @@ QString valueOf(const QByteArray& line, const char* key) {
         if (part.startsWith(QByteArray(key) + '='))
             return QString::fromLatin1(part.mid(qstrlen(key) + 1));
     return {};
+}
+
+// Copies every file of a folder into another, which it makes.
+bool copyFiles(const QString& from, const QString& to, QString* error) {
+    QDir(to).removeRecursively();
+    if (!QDir().mkpath(to)) {
+        *error = QStringLiteral("cannot create ") + to;
+        return false;
+    }
+    for (const QString& name : QDir(from).entryList(QDir::Files))
+        if (!QFile::copy(from + name, to + name)) {
+            *error = QStringLiteral("cannot copy ") + from + name;
+            return false;
+        }
+    return true;
 }
 
 class Bench {
@@ -172,18 +190,38 @@ public:
 
     std::optional<Result> importRow(QString* error);
     std::optional<Result> scanRow(QString* error);
+    std::optional<Result> feltScanRow(QString* error);
     std::optional<Result> queueRow(QString* error);
     std::optional<Result> shareQueueRow(QString* error);
     std::optional<Result> returnFileRow(QString* error);
     std::optional<Result> startupRow(QString* error);
     std::optional<Result> memoryRow(QString* error);
     std::optional<Result> hostWaitRow(QString* error);
+    std::optional<Result> importGrowthRow(QString* error);
+    std::optional<Result> scanGrowthRow(QString* error);
+    std::optional<Result> returnGrowthRow(QString* error);
+    std::optional<Result> memoryGrowthRow(QString* error);
 
 private:
+    // The felt scans of one order: the time of each, and the scans whose
+    // grid was painted.
+    struct FeltScans {
+        std::vector<ScannerKeys::Felt> scans;
+        int gridPaints = 0;
+    };
+
     QString folder(const QString& name) const { return dir_.path() + u'/' + name + u'/'; }
-    bool stationWithOrder(const QString& name, int lines, qint32 orderNumber, GeneratedOrder& order,
-                          QString* error);
+    const GeneratedOrder* orderFiles(int lines, qint32 orderNumber, QString* error);
+    QString stationWithOrder(const QString& name, int lines, qint32 orderNumber,
+                             GeneratedOrder& order, QString* error);
     bool importOrder(const QString& stationFolder, const GeneratedOrder& order, QString* error);
+    std::optional<Timing> timeImport(int lines, int runs, QString* error);
+    std::optional<Timing> timeScans(int lines, int scans, QString* error);
+    std::optional<FeltScans> feltScans(int lines, QString* error);
+    std::optional<Timing> timeReturnFile(int lines, int runs, QString* error);
+    std::optional<Timing> measureMemory(int lines, int runs, QString* error);
+    std::optional<Result> growthRow(const std::function<std::optional<Timing>(int)>& figure,
+                                    const char* unit, const char* limitName, double goal);
     std::optional<Result> listingRow(const QString& host, int pairs,
                                      const std::function<std::size_t(const QString&)>& limit,
                                      QString* error);
@@ -196,6 +234,7 @@ private:
     QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/tarvo-bench-XXXXXX")};
     QString template_;
     QString hostPath_;
+    QMap<QPair<int, qint32>, GeneratedOrder> orders_; // generated once per size and number
 };
 
 bool Bench::prepare(QString* error) {
@@ -226,30 +265,61 @@ bool Bench::importOrder(const QString& stationFolder, const GeneratedOrder& orde
     return false;
 }
 
-bool Bench::stationWithOrder(const QString& name, int lines, qint32 orderNumber,
-                             GeneratedOrder& order, QString* error) {
-    const QString station = folder(name);
-    return copyStationFolder(template_, station, error) &&
-           writeOrder(station, pendingBase(orderNumber), orderNumber, lines, order, error) &&
-           importOrder(station, order, error);
+// The pair of an order of this size and number, written once into a folder
+// of its own.
+const GeneratedOrder* Bench::orderFiles(int lines, qint32 orderNumber, QString* error) {
+    const auto key = qMakePair(lines, orderNumber);
+    if (!orders_.contains(key)) {
+        const QString files = folder(QStringLiteral("order-%1-%2").arg(orderNumber).arg(lines));
+        GeneratedOrder order;
+        if (!QDir().mkpath(files) ||
+            !writeOrder(files, pendingBase(orderNumber), orderNumber, lines, order, error))
+            return nullptr;
+        orders_.insert(key, order);
+    }
+    return &orders_[key];
 }
 
-std::optional<Result> Bench::importRow(QString* error) {
-    GeneratedOrder order;
-    const QString files = folder(QStringLiteral("import"));
-    if (!QDir().mkpath(files) ||
-        !writeOrder(files, pendingBase(300300), 300300, sizes_.importLines, order, error))
+// A station folder holding the order as a claim leaves it: the pair in the
+// folder, its lines in the store. Imported once per order; later stations
+// get a copy of the first. Returns the station's folder, empty on failure.
+QString Bench::stationWithOrder(const QString& name, int lines, qint32 orderNumber,
+                                GeneratedOrder& order, QString* error) {
+    const QString station = folder(name);
+    const QString loaded = folder(QStringLiteral("loaded-%1-%2").arg(orderNumber).arg(lines));
+    const GeneratedOrder* files = orderFiles(lines, orderNumber, error);
+    if (!files)
+        return {};
+    order = *files;
+    order.orderFile = station + QFileInfo(files->orderFile).fileName();
+    order.indexFile = station + QFileInfo(files->indexFile).fileName();
+    if (!QDir(loaded).exists()) {
+        GeneratedOrder inLoaded = order;
+        inLoaded.orderFile = loaded + QFileInfo(files->orderFile).fileName();
+        inLoaded.indexFile = loaded + QFileInfo(files->indexFile).fileName();
+        if (!copyStationFolder(template_, loaded, error) ||
+            !QFile::copy(files->orderFile, inLoaded.orderFile) ||
+            !QFile::copy(files->indexFile, inLoaded.indexFile) ||
+            !importOrder(loaded, inLoaded, error))
+            return {};
+    }
+    return copyFiles(loaded, station, error) ? station : QString();
+}
+
+std::optional<Timing> Bench::timeImport(int lines, int runs, QString* error) {
+    const GeneratedOrder* order = orderFiles(lines, 300300, error);
+    if (!order)
         return std::nullopt;
-    const OrderRows rows = readOrderRows(order.orderFile, order.indexFile);
+    const OrderRows rows = readOrderRows(order->orderFile, order->indexFile);
     const QString station = folder(QStringLiteral("import-station"));
     const QString bare = folder(QStringLiteral("import-bare"));
     std::vector<double> stationMs, limitMs;
-    for (int run = 0; run < sizes_.runs; ++run) {
+    for (int run = 0; run < runs; ++run) {
         if (!copyStationFolder(template_, station, error) ||
             !copyStationFolder(template_, bare, error))
             return std::nullopt;
         bool imported = false;
-        stationMs.push_back(millis([&] { imported = importOrder(station, order, error); }));
+        stationMs.push_back(millis([&] { imported = importOrder(station, *order, error); }));
         bool inserted = false;
         QString bareError;
         limitMs.push_back(millis([&] {
@@ -259,72 +329,182 @@ std::optional<Result> Bench::importRow(QString* error) {
         }));
         if (!imported)
             return std::nullopt;
-        if (!inserted || rows.lines.size() != std::size_t(sizes_.importLines)) {
+        if (!inserted || rows.lines.size() != std::size_t(lines)) {
             *error = QStringLiteral("bare import: ") + bareError;
             return std::nullopt;
         }
     }
-    return compare(median(stationMs), median(limitMs), "ms", 1.5);
+    return Timing{median(stationMs), median(limitMs), 0};
 }
 
-std::optional<Result> Bench::scanRow(QString* error) {
-    GeneratedOrder order;
-    if (!stationWithOrder(QStringLiteral("scan"), sizes_.scanLines, 400400, order, error))
-        return std::nullopt;
-    const QString station = folder(QStringLiteral("scan"));
-    const QString bare = folder(QStringLiteral("scan-bare"));
-    if (!copyStationFolder(station, bare, error))
-        return std::nullopt;
+std::optional<Result> Bench::importRow(QString* error) {
+    const auto t = timeImport(sizes_.importLines, sizes_.runs, error);
+    return t ? std::optional(compare(t->station, t->limit, "ms", 1.5)) : std::nullopt;
+}
 
-    AutoPrompt prompt;
-    device::SilentCue sound;
-    ui::TarvoMain screen(prompt, sound);
-    screen.startUp(station);
-    screen.show();
-    QCoreApplication::processEvents();
-    auto* entry = screen.findChild<QLineEdit*>(QStringLiteral("txtEnterItem"));
-    auto* go = screen.findChild<QPushButton*>(QStringLiteral("Command13"));
-    if (screen.station().lines.rowCount() == 0 || !entry || !go) {
-        *error = QStringLiteral("the pending order was not resumed: ") + prompt.boxes.join(u'\n');
+// Scans of distinct lines typed into the main screen and GO, each beside the
+// bare SQL of the same scan on a copy of the store.
+std::optional<Timing> Bench::timeScans(int lines, int scans, QString* error) {
+    GeneratedOrder order;
+    const QString station =
+        stationWithOrder(QStringLiteral("scan-%1").arg(lines), lines, 400400, order, error);
+    const QString bare = folder(QStringLiteral("scan-bare-%1").arg(lines));
+    if (station.isEmpty() || !copyFiles(station, bare, error))
+        return std::nullopt;
+    Screen screen(station);
+    if (!screen.resumed()) {
+        *error = QStringLiteral("the pending order was not resumed: ") + screen.boxes();
         return std::nullopt;
     }
-    // Distinct lines in a random order, each scanned once by its case code.
-    QList<int> lines(sizes_.scanLines);
-    std::iota(lines.begin(), lines.end(), 0);
-    std::shuffle(lines.begin(), lines.end(), QRandomGenerator(2024));
-    lines.resize(sizes_.scans);
+    QList<int> scanned = shuffledLines(lines, 2024);
+    scanned.resize(std::min(scans, lines));
     BareDatabase db(bare + QStringLiteral("tarvo.mdb"));
     std::vector<double> stationMs, limitMs;
-    int confirmed = 0;
-    for (int line : lines) {
+    for (int line : scanned) {
         const QString code = order.caseCodes[line];
-        confirmed += (line + 1) % 5 != 0;
         stationMs.push_back(millis([&] {
-            entry->setText(code);
-            go->click();
+            screen.entry->setText(code);
+            screen.go->click();
             QCoreApplication::processEvents();
         }));
-        bool scanned = false;
-        limitMs.push_back(millis([&] { scanned = db.scan(code.toLongLong(), 400400); }));
-        if (!scanned) {
+        bool done = false;
+        limitMs.push_back(millis([&] { done = db.scan(code.toLongLong(), 400400); }));
+        if (!done) {
             *error = QStringLiteral("bare scan: ") + QString::fromStdString(db.error());
             return std::nullopt;
         }
     }
-    auto check = store::Database::open(station + QStringLiteral("tarvo.mdb"));
-    const auto rows =
-        check ? check->select(QStringLiteral("SELECT count(*) FROM Order_Detail WHERE Confirmed=1"))
-              : std::nullopt;
-    if (!prompt.boxes.isEmpty() || !rows || rows->front().value(0).toInt() != confirmed) {
-        *error = QStringLiteral("the scans did not confirm the %1 lines expected. %2")
-                     .arg(confirmed)
-                     .arg(prompt.boxes.join(u'\n'));
+    if (!screen.prompt.boxes.isEmpty()) {
+        *error = screen.boxes();
         return std::nullopt;
     }
-    Result r = compare(median(stationMs), median(limitMs), "ms", 2);
-    const double p99 = percentile(stationMs, 0.99);
-    r.beyond = QStringLiteral("99th percentile %1 (goal under 30 ms)").arg(amount(p99, "ms"));
-    r.met = r.met && p99 < 30;
+    if (!scansApplied(station, 400400, scanned, error))
+        return std::nullopt;
+    return Timing{median(stationMs), median(limitMs), percentile(stationMs, 0.99)};
+}
+
+std::optional<Result> Bench::scanRow(QString* error) {
+    const auto t = timeScans(sizes_.scanLines, sizes_.scans, error);
+    if (!t)
+        return std::nullopt;
+    Result r = compare(t->station, t->limit, "ms", 2);
+    addBeyond(
+        r, QStringLiteral("99th percentile %1 (goal under 30 ms)").arg(amount(t->stationP99, "ms")),
+        t->stationP99 < 30);
+    return r;
+}
+
+// The felt scans on an order of this size: rounds of the lines its list
+// shows, in a random order, the lines opened again between rounds; then codes typed ahead,
+// each posted while the scan before it is handled. The store must hold
+// every scan of each round.
+std::optional<Bench::FeltScans> Bench::feltScans(int lines, QString* error) {
+    constexpr qint32 orderNumber = 800800;
+    GeneratedOrder order;
+    const QString station =
+        stationWithOrder(QStringLiteral("felt-%1").arg(lines), lines, orderNumber, order, error);
+    if (station.isEmpty())
+        return std::nullopt;
+    Screen screen(station);
+    auto* grid = screen.main.findChild<QWidget*>(QStringLiteral("DBGrid1"));
+    auto* detail = screen.main.findChild<QWidget*>(QStringLiteral("Frame3"));
+    if (!screen.resumed() || !grid || !detail) {
+        *error = QStringLiteral("the pending order was not resumed: ") + screen.boxes();
+        return std::nullopt;
+    }
+    ScannerKeys scanner(&screen.main, screen.entry, grid, detail);
+    const QList<int> shuffled = shuffledShownLines(screen, 2025);
+    FeltScans felt;
+    QList<int> round;
+    auto endRound = [&] {
+        const bool ok =
+            scansApplied(station, orderNumber, round, error) && reopenLines(screen, orderNumber);
+        round.clear();
+        return ok;
+    };
+    while (int(felt.scans.size()) < sizes_.feltScans) {
+        if (round.size() == shuffled.size() && !endRound())
+            return std::nullopt;
+        const int line = shuffled[round.size()];
+        const auto scan = scanner.typeAndWait(order.caseCodes[line]);
+        if (!scan) {
+            *error = QStringLiteral("the screen did not show the scan of line %1 of %2. %3")
+                         .arg(line + 1)
+                         .arg(lines)
+                         .arg(screen.boxes() + screen.prompt.messages.join(u'\n'));
+            return std::nullopt;
+        }
+        felt.scans.push_back(*scan);
+        round << line;
+    }
+    if (!endRound())
+        return std::nullopt;
+    felt.gridPaints = scanner.gridPaints();
+    round = shuffled.mid(0, sizes_.typedAhead);
+    QStringList codes;
+    for (int line : round)
+        codes << order.caseCodes[line];
+    if (!scanner.typeAhead(codes)) {
+        *error = QStringLiteral("the codes typed ahead were not all handled");
+        return std::nullopt;
+    }
+    if (!scansApplied(station, orderNumber, round, error))
+        return std::nullopt;
+    if (!screen.prompt.boxes.isEmpty()) {
+        *error = screen.boxes();
+        return std::nullopt;
+    }
+    return felt;
+}
+
+// "median 4.1 ms, 99th percentile ..., the slowest 1 % ...": the felt times
+// of one order, with the parts of the slowest hundredth on average, to show
+// where their time goes.
+QString feltSummary(std::vector<ScannerKeys::Felt> scans) {
+    std::sort(scans.begin(), scans.end(),
+              [](const auto& a, const auto& b) { return a.total < b.total; });
+    std::vector<double> totals;
+    for (const auto& scan : scans)
+        totals.push_back(scan.total);
+    ScannerKeys::Felt slow;
+    const std::size_t first = std::min(scans.size() - 1, scans.size() * 99 / 100);
+    for (std::size_t i = first; i < scans.size(); ++i) {
+        slow.keys += scans[i].keys / double(scans.size() - first);
+        slow.handling += scans[i].handling / double(scans.size() - first);
+        slow.painting += scans[i].painting / double(scans.size() - first);
+    }
+    return QStringLiteral("median %1, 99th percentile %2, slowest %3; the slowest 1 %: keys %4, "
+                          "scan handled %5, painted %6")
+        .arg(amount(median(totals), "ms"), amount(percentile(totals, 0.99), "ms"),
+             amount(totals.back(), "ms"), amount(slow.keys, "ms"), amount(slow.handling, "ms"),
+             amount(slow.painting, "ms"));
+}
+
+std::optional<Result> Bench::feltScanRow(QString* error) {
+    Result r{{}, true, {}};
+    double lastP99 = 0;
+    for (int lines : sizes_.feltLines) {
+        const auto felt = feltScans(lines, error);
+        if (!felt)
+            return std::nullopt;
+        std::vector<double> totals;
+        for (const auto& scan : felt->scans)
+            totals.push_back(scan.total);
+        lastP99 = percentile(totals, 0.99);
+        r.details << QStringLiteral("%1 lines: %2; grid painted in %3 of %4 scans")
+                         .arg(lines)
+                         .arg(feltSummary(felt->scans))
+                         .arg(felt->gridPaints)
+                         .arg(felt->scans.size());
+    }
+    r.met = lastP99 < feltGoalMs;
+    r.text = QStringLiteral("from a code's first key to the screen painted, 99th percentile %1 "
+                            "at %2 lines (goal under %3 ms); %4 codes typed ahead on each order, "
+                            "none lost")
+                 .arg(amount(lastP99, "ms"))
+                 .arg(sizes_.feltLines.last())
+                 .arg(feltGoalMs)
+                 .arg(sizes_.typedAhead);
     return r;
 }
 
@@ -384,43 +564,52 @@ std::optional<Result> Bench::listingRow(const QString& host, int pairs,
     return compare(median(stationMs), median(limitMs), "ms", 3);
 }
 
-std::optional<Result> Bench::returnFileRow(QString* error) {
+// writeReturnFile beside the bare read, format and write of the same bytes;
+// the two files must be equal to the byte.
+std::optional<Timing> Bench::timeReturnFile(int lines, int runs, QString* error) {
+    constexpr qint32 orderNumber = 500500;
     GeneratedOrder order;
-    if (!stationWithOrder(QStringLiteral("return"), sizes_.returnLines, 500500, order, error))
+    const QString station =
+        stationWithOrder(QStringLiteral("return-%1").arg(lines), lines, orderNumber, order, error);
+    if (station.isEmpty())
         return std::nullopt;
-    const QString station = folder(QStringLiteral("return"));
-    AutoPrompt prompt;
-    device::SilentCue sound;
-    ui::TarvoMain screen(prompt, sound);
-    screen.startUp(station);
-    const QString pending = pendingBase(500500) + QStringLiteral(".PND");
-    const QString rtn = pendingBase(500500) + QStringLiteral(".RTN");
-    const QString copy = station + QStringLiteral("bare.RTN");
+    Screen screen(station);
+    const QString pending = pendingBase(orderNumber) + QStringLiteral(".PND");
+    const QString rtn = pendingBase(orderNumber) + QStringLiteral(".RTN");
+    const QString bare = station + QStringLiteral("bare.RTN");
+    const std::string header = readAll(order.orderFile).split('\r').first().toStdString();
     std::vector<double> stationMs, limitMs;
-    for (int run = 0; run < sizes_.runs; ++run) {
+    for (int run = 0; run < runs; ++run) {
         bool written = false;
         Failure failure;
-        stationMs.push_back(
-            millis([&] { written = writeReturnFile(screen.station(), pending, rtn, failure); }));
-        QFile file(station + rtn);
-        if (!written || !file.open(QIODevice::ReadOnly)) {
+        stationMs.push_back(millis(
+            [&] { written = writeReturnFile(screen.main.station(), pending, rtn, failure); }));
+        if (!written) {
             *error = failure.text();
             return std::nullopt;
         }
-        const QByteArray bytes = file.readAll();
-        if (bytes.count('\n') != sizes_.returnLines + 3) {
-            *error = QStringLiteral("the return file has %1 lines").arg(bytes.count('\n'));
-            return std::nullopt;
-        }
-        QFile::remove(copy);
+        QFile::remove(bare);
         bool copied = false;
-        limitMs.push_back(millis([&] { copied = writeOnce(copy, bytes); }));
-        if (!copied) {
-            *error = QStringLiteral("cannot write ") + copy;
+        limitMs.push_back(millis([&] {
+            BareDatabase db(screen.main.state().dbPath);
+            std::string bytes;
+            copied = db.returnFile(orderNumber, header, bytes) && writeOnce(bare, bytes);
+            *error = QString::fromStdString(db.error());
+        }));
+        const QByteArray bytes = readAll(station + rtn);
+        if (!copied || bytes.count('\n') != lines + 3 || bytes != readAll(bare)) {
+            *error = QStringLiteral("the return files differ or are cut (%1 lines). %2")
+                         .arg(bytes.count('\n'))
+                         .arg(*error);
             return std::nullopt;
         }
     }
-    return compare(median(stationMs), median(limitMs), "ms", 2);
+    return Timing{median(stationMs), median(limitMs), 0};
+}
+
+std::optional<Result> Bench::returnFileRow(QString* error) {
+    const auto t = timeReturnFile(sizes_.returnLines, sizes_.runs, error);
+    return t ? std::optional(compare(t->station, t->limit, "ms", 1.5)) : std::nullopt;
 }
 
 // Starts a helper program of the bench and waits for its "shown" line; *ms
@@ -446,9 +635,10 @@ std::optional<QByteArray> Bench::startShown(const QStringList& args, double* ms,
 
 std::optional<Result> Bench::startupRow(QString* error) {
     GeneratedOrder order;
-    if (!stationWithOrder(QStringLiteral("startup"), sizes_.startupLines, 600600, order, error))
+    const QString station =
+        stationWithOrder(QStringLiteral("startup"), sizes_.startupLines, 600600, order, error);
+    if (station.isEmpty())
         return std::nullopt;
-    const QString station = folder(QStringLiteral("startup"));
     std::vector<double> stationMs, limitMs;
     for (int run = 0; run < sizes_.runs; ++run) {
         double ms = 0;
@@ -461,28 +651,36 @@ std::optional<Result> Bench::startupRow(QString* error) {
             return std::nullopt;
         }
         stationMs.push_back(ms);
-        if (!startShown({QStringLiteral("tarvo-bench-window")}, &ms, error))
+        const auto bare = startShown({QStringLiteral("tarvo-bench-window")}, &ms, error);
+        if (!bare)
             return std::nullopt;
+        if (valueOf(*bare, "kinds") != valueOf(*shown, "kinds")) {
+            *error = QStringLiteral("the bare window's controls (%1) are not the main screen's "
+                                    "(%2)")
+                         .arg(valueOf(*bare, "kinds"), valueOf(*shown, "kinds"));
+            return std::nullopt;
+        }
         limitMs.push_back(ms);
     }
-    return compare(median(stationMs), median(limitMs), "ms", 1.5);
+    return compare(median(stationMs), median(limitMs), "ms", 1.3);
 }
 
-std::optional<Result> Bench::memoryRow(QString* error) {
-    GeneratedOrder order;
-    const QString files = folder(QStringLiteral("memory-files"));
+// Peak resident memory of the station program with an order of this size
+// loaded and every line of its list fetched, beside the same program on the
+// empty station, in MB. stationP99 holds the milliseconds the fetching took.
+std::optional<Timing> Bench::measureMemory(int lines, int runs, QString* error) {
+    const GeneratedOrder* order = orderFiles(lines, 700700, error);
     const QString station = folder(QStringLiteral("memory"));
-    if (!QDir().mkpath(files) ||
-        !writeOrder(files, pendingBase(700700), 700700, sizes_.memoryLines, order, error))
+    if (!order)
         return std::nullopt;
-    std::vector<double> loadedMb, emptyMb;
-    for (int run = 0; run < std::min(sizes_.runs, 3); ++run) {
+    const QStringList load = {QStringLiteral("tarvo-bench-station"), station,
+                              QStringLiteral("--load"), order->orderFile, order->indexFile};
+    std::vector<double> loadedMb, emptyMb, scrollMs;
+    for (int run = 0; run < std::min(runs, 3); ++run) {
         double ms = 0;
         if (!copyStationFolder(template_, station, error))
             return std::nullopt;
-        const auto loaded = startShown({QStringLiteral("tarvo-bench-station"), station,
-                                        QStringLiteral("--load"), order.orderFile, order.indexFile},
-                                       &ms, error);
+        const auto loaded = startShown(load, &ms, error);
         if (!loaded)
             return std::nullopt;
         if (valueOf(*loaded, "order") != u"700700" || valueOf(*loaded, "rows").toInt() == 0) {
@@ -490,6 +688,7 @@ std::optional<Result> Bench::memoryRow(QString* error) {
             return std::nullopt;
         }
         loadedMb.push_back(valueOf(*loaded, "rss").toDouble() / 1024);
+        scrollMs.push_back(valueOf(*loaded, "scroll").toDouble());
         if (!copyStationFolder(template_, station, error))
             return std::nullopt;
         const auto empty = startShown({QStringLiteral("tarvo-bench-station"), station}, &ms, error);
@@ -497,12 +696,21 @@ std::optional<Result> Bench::memoryRow(QString* error) {
             return std::nullopt;
         emptyMb.push_back(valueOf(*empty, "rss").toDouble() / 1024);
     }
-    const double with = median(loadedMb);
-    const double without = median(emptyMb);
-    Result r = compare(with, without, "MB", without > 0 ? (without + 30) / without : 0);
-    r.beyond = QStringLiteral("%1 over the empty station (goal under 30 MB)")
-                   .arg(amount(with - without, "MB"));
-    r.met = with - without < 30;
+    return Timing{median(loadedMb), median(emptyMb), median(scrollMs)};
+}
+
+std::optional<Result> Bench::memoryRow(QString* error) {
+    const auto m = measureMemory(sizes_.memoryLines, sizes_.runs, error);
+    if (!m)
+        return std::nullopt;
+    Result r = compare(m->station, m->limit, "MB", m->limit > 0 ? (m->limit + 30) / m->limit : 0);
+    r.met = true;
+    addBeyond(r,
+              QStringLiteral("%1 over the empty station (goal under 30 MB)")
+                  .arg(amount(m->station - m->limit, "MB")),
+              m->station - m->limit < 30);
+    r.details << QStringLiteral("the list scrolled to its end: every line it shows fetched in %1")
+                     .arg(amount(m->stationP99, "ms"));
     return r;
 }
 
@@ -513,15 +721,54 @@ std::optional<Result> Bench::hostWaitRow(QString* error) {
     if (!stall)
         return std::nullopt;
     Result r;
-    r.station = QStringLiteral("longest stall ") + amount(stall->longestMs, "ms");
-    r.limit = QStringLiteral("claim of %1 with %2 host calls each %3 ms late")
-                  .arg(amount(stall->claimMs / 1000, "s"))
-                  .arg(stall->hostCalls)
-                  .arg(late);
-    r.ratio = stall->longestMs / 100;
-    r.goal = 1;
     r.met = stall->longestMs < 100;
+    r.text = QStringLiteral("longest stall of the screen %1 (goal under 100 ms) during a claim of "
+                            "%2, %3 host calls each %4 ms late")
+                 .arg(amount(stall->longestMs, "ms"), amount(stall->claimMs / 1000, "s"))
+                 .arg(stall->hostCalls)
+                 .arg(late);
     return r;
+}
+
+// One figure at each growth size, and the exponents between them.
+std::optional<Result> Bench::growthRow(const std::function<std::optional<Timing>(int)>& figure,
+                                       const char* unit, const char* limitName, double goal) {
+    std::vector<Timing> figures;
+    for (int lines : sizes_.growthLines) {
+        const auto f = figure(lines);
+        if (!f)
+            return std::nullopt;
+        figures.push_back(*f);
+    }
+    return growthResult(sizes_.growthLines, figures, unit, limitName, goal);
+}
+
+std::optional<Result> Bench::importGrowthRow(QString* error) {
+    return growthRow([&](int lines) { return timeImport(lines, sizes_.growthRuns, error); }, "ms",
+                     "limit", linearGrowth);
+}
+
+std::optional<Result> Bench::scanGrowthRow(QString* error) {
+    return growthRow([&](int lines) { return timeScans(lines, sizes_.growthScans, error); }, "ms",
+                     "bare SQL", flatGrowth);
+}
+
+std::optional<Result> Bench::returnGrowthRow(QString* error) {
+    return growthRow([&](int lines) { return timeReturnFile(lines, sizes_.growthRuns, error); },
+                     "ms", "limit", linearGrowth);
+}
+
+// The growth of the memory an order takes: the peak with it loaded and its
+// list scrolled to the end, less the empty station's.
+std::optional<Result> Bench::memoryGrowthRow(QString* error) {
+    return growthRow(
+        [&](int lines) -> std::optional<Timing> {
+            const auto m = measureMemory(lines, 1, error);
+            if (!m)
+                return std::nullopt;
+            return Timing{m->station - m->limit, m->limit, 0};
+        },
+        "MB", "empty station", memoryGrowth);
 }
 
 void print(const QString& text) {
@@ -561,11 +808,16 @@ int main(int argc, char* argv[]) {
     const QList<QPair<QString, Row>> rows = {
         {QStringLiteral("import"), &Bench::importRow},
         {QStringLiteral("scan"), &Bench::scanRow},
+        {QStringLiteral("scan as felt"), &Bench::feltScanRow},
         {QStringLiteral("queue"), &Bench::queueRow},
         {QStringLiteral("queue on share"), &Bench::shareQueueRow},
         {QStringLiteral("return file"), &Bench::returnFileRow},
         {QStringLiteral("start-up"), &Bench::startupRow},
         {QStringLiteral("memory"), &Bench::memoryRow},
+        {QStringLiteral("growth import"), &Bench::importGrowthRow},
+        {QStringLiteral("growth scan"), &Bench::scanGrowthRow},
+        {QStringLiteral("growth return file"), &Bench::returnGrowthRow},
+        {QStringLiteral("growth memory"), &Bench::memoryGrowthRow},
         {QStringLiteral("host wait"), &Bench::hostWaitRow},
     };
     print(QStringLiteral("cores: %1, load average at start: %2%3")
@@ -599,10 +851,9 @@ int main(int argc, char* argv[]) {
             continue;
         }
         met += r->met;
-        print(QStringLiteral("%1: station %2, limit %3, ratio %4 x (goal %5 x)%6")
-                  .arg(name, r->station, r->limit, QString::number(r->ratio, 'f', 2),
-                       QString::number(r->goal, 'g', 3),
-                       r->beyond.isEmpty() ? QString() : QStringLiteral(", ") + r->beyond));
+        print(QStringLiteral("%1: %2").arg(name, r->text));
+        for (const QString& detail : r->details)
+            print(QStringLiteral("    ") + detail);
     }
     print(QStringLiteral("goals met: %1 of %2").arg(met).arg(run));
     return failed ? 1 : 0;

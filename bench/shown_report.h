@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QObject>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -22,6 +26,20 @@ inline long peakResidentKb() {
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return 0;
+}
+
+template <typename Kind> QByteArray countOf(const QWidget& window) {
+    return QByteArray::number(window.findChildren<Kind*>().size());
+}
+
+// The window's widgets by kind, as "kinds=F/L/B/E/V/W": frames (labels and
+// views among them), labels, buttons, line edits, item views and all
+// widgets. Read once the window is shown, when the views have made their
+// parts.
+inline QByteArray widgetKinds(const QWidget& window) {
+    return "kinds=" + countOf<QFrame>(window) + '/' + countOf<QLabel>(window) + '/' +
+           countOf<QPushButton>(window) + '/' + countOf<QLineEdit>(window) + '/' +
+           countOf<QAbstractItemView>(window) + '/' + countOf<QWidget>(window);
 }
 
 // Waits for the first paint of a window, lets the event loop finish what the

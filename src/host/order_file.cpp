@@ -383,7 +383,12 @@ bool OrderImport::run() {
     if (!db)
         return false;
     db_.emplace(std::move(*db));
-    if (!db_->transaction(&failure))
+    // The rows and index entries of a large order stay in the page cache for
+    // the whole transaction: a cache smaller than the order spills pages to
+    // the journal and reads them back, and the import grows faster than the
+    // order. The cache takes only the memory the order's pages need.
+    if (!db_->exec(QStringLiteral("PRAGMA cache_size=-65536"), {}, &failure) ||
+        !db_->transaction(&failure))
         return false;
     if (importLines(reader) && insertHeader() && importCodes() && db_->commit(&failure))
         return true;

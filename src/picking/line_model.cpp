@@ -22,7 +22,7 @@ const QString lineColumns =
                    "Confirmed");
 constexpr int lineColumnCount = 13;
 
-// The rows the list fetches at a time: more than a screenful.
+// The fewest rows the list fetches at a time: more than a screenful.
 constexpr int blockRows = 64;
 
 // Every write through the list's connection leaves the written line here;
@@ -411,9 +411,13 @@ bool LineModel::canFetchMore(const QModelIndex& parent) const {
     return !parent.isValid() && !atEnd_ && !changing_;
 }
 
+// Each fetch reads as many rows as the list holds, a block at the least:
+// the query skips the rows held to reach the next ones, and blocks of one
+// size would make fetching a long list to its end take the square of its
+// length.
 void LineModel::fetchMore(const QModelIndex& parent) {
     if (!parent.isValid())
-        fetch(blockRows);
+        fetch(std::max(blockRows, int(rows_.size())));
 }
 
 // Numbers as plain digits: no thousands separator, no trailing zeros.
