@@ -95,9 +95,13 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& te
 } // namespace
 
 OrderRef OrderRef::of(const StationState& state) {
-    if (state.orderNumber <= 0)
+    return of(state, state.orderNumber);
+}
+
+OrderRef OrderRef::of(const StationState& state, qint32 orderNumber) {
+    if (orderNumber <= 0)
         return {};
-    return {state.orderNumber, state.orderPartNumber, state.orderPartCount, state.pickArea};
+    return {orderNumber, state.orderPartNumber, state.orderPartCount, state.pickArea};
 }
 
 QString OrderRef::text() const {
@@ -109,6 +113,12 @@ QString OrderRef::text() const {
     if (!area.isEmpty())
         text += QStringLiteral(" area ") + area;
     return text;
+}
+
+QString whoIsSignedOn(const StationState& state) {
+    if (state.userNumber == 0)
+        return QStringLiteral("nobody signed on");
+    return QStringLiteral("user %1 %2 signed on").arg(state.userNumber).arg(state.userName);
 }
 
 void event(const QLoggingCategory& category, const QString& step, const QString& outcome,

@@ -40,11 +40,16 @@ std::optional<OrderFileName> parseOrderFileName(const QString& name) {
     return parsed;
 }
 
-QString previousPartReturnPattern(const OrderFileName& part) {
-    if (part.partCount == 1 || part.partNumber == 1)
+QString previousPartPrefix(const QString& queueName) {
+    const auto part = parseOrderFileName(queueName);
+    if (!part || part->partCount == 1 || part->partNumber <= 1)
         return {};
-    return patternText(part.name.left(28)) + zeroPad(part.partNumber - 1, 2) +
-           part.name.mid(30, 2) + QStringLiteral("*.RTN");
+    return queueName.left(28) + zeroPad(part->partNumber - 1, 2) + queueName.mid(30, 2);
+}
+
+QString previousPartReturnPattern(const OrderFileName& part) {
+    const QString prefix = previousPartPrefix(part.name);
+    return prefix.isEmpty() ? QString() : patternText(prefix) + QStringLiteral("*.RTN");
 }
 
 QString queueListLine(const QString& name) {

@@ -32,10 +32,14 @@ struct OrderFileName {
 // whose part digits are not digits.
 std::optional<OrderFileName> parseOrderFileName(const QString& name);
 
+// The start of every name of the part before this one of the same order:
+// the first 28 characters, that part's number and the part count. Empty for
+// a first part, an order in one part or a name off the layout.
+QString previousPartPrefix(const QString& queueName);
+
 // The return files that let a part be claimed: any return of the part
-// before it of the same order (the first 28 characters, that part's number,
-// the part count, "*.RTN"). Empty for a first part or an order in one part,
-// which wait for nothing.
+// before it ("<previous part's prefix>*.RTN"). Empty for a first part or an
+// order in one part, which wait for nothing.
 QString previousPartReturnPattern(const OrderFileName& part);
 
 // The list line of a queue name: "AAAAA:CCCCCCCCCC:000123:7".

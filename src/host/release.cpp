@@ -84,10 +84,9 @@ std::optional<QString> claimedNameOfHeldOrder(const StationState& state, Failure
 std::optional<bool> completedOnHost(const StationState& state, const QString& claimed,
                                     Failure* failure) {
     const QString base = claimed.chopped(4);
-    const auto returned = listFiles(state.hostPath + QStringLiteral("RTN"),
-                                    patternText(base + QStringLiteral(".RTN")), failure);
-    if (!returned || returned->isEmpty())
-        return returned ? std::optional<bool>(false) : std::nullopt;
+    const auto returned = returnFileInRTN(state.hostPath, base + QStringLiteral(".RTN"), failure);
+    if (!returned || !*returned)
+        return returned;
     for (const QString& name : {claimed, base + QStringLiteral(".IDX")}) {
         Failure gone;
         if (!deleteFile(state.hostPath + QStringLiteral("PND/") + name, &gone) &&
@@ -100,6 +99,15 @@ std::optional<bool> completedOnHost(const StationState& state, const QString& cl
 }
 
 } // namespace
+
+std::optional<bool> returnFileInRTN(const QString& hostPath, const QString& rtnFileName,
+                                    Failure* failure) {
+    const auto returned =
+        listFiles(hostPath + QStringLiteral("RTN"), patternText(rtnFileName), failure);
+    if (!returned)
+        return std::nullopt;
+    return !returned->isEmpty();
+}
 
 void ReturnOrderFile(const StationState& state, MainFields& fields, Dialogs& dialogs) {
     log::StepLog logged(log::host(), QStringLiteral("release"), log::OrderRef::of(state));

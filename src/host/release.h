@@ -22,6 +22,11 @@ std::optional<ClaimedOrder> claimedOrderInStore(const QString& dbPath, qint32 or
 // The name pattern of exactly this claimed pair, ".PND" and ".IDX".
 QString claimedPairPattern(const ClaimedOrder& order);
 
+// Whether the host's RTN folder holds a return file of this name, in any
+// letter case; none, with the failure, when RTN cannot be listed.
+std::optional<bool> returnFileInRTN(const QString& hostPath, const QString& rtnFileName,
+                                    Failure* failure);
+
 // Puts this station's claimed pair of the order back into the host queue
 // under its queue names. Another station's claim of another part, or of an
 // area that merely starts with the same characters, is left alone. A failure

@@ -139,11 +139,10 @@ PanelOutcome OptionsMenu::signOn(int userIndex, const QString& password) {
     log::Step step(QStringLiteral("sign-on"));
     const PanelOutcome outcome = checkSignOn(userIndex, password);
     const StationState& state = station_.state;
-    log::event(
-        log::station(), QStringLiteral("sign-on"),
-        outcome.closePanel
-            ? QStringLiteral("user %1 %2 signed on").arg(state.userNumber).arg(state.userName)
-            : QStringLiteral("user id \"%1\" refused").arg(users_.value(userIndex)));
+    log::event(log::station(), QStringLiteral("sign-on"),
+               outcome.closePanel
+                   ? log::whoIsSignedOn(state)
+                   : QStringLiteral("user id \"%1\" refused").arg(users_.value(userIndex)));
     return outcome;
 }
 

@@ -67,11 +67,7 @@ std::optional<bool> returnedEarlier(Station& station, const QString& pendingFile
         return std::nullopt;
     if (!pending->isEmpty())
         return false;
-    const auto returned =
-        host::listFiles(hostPath + QStringLiteral("RTN"), host::patternText(rtnFileName), &failure);
-    if (!returned)
-        return std::nullopt;
-    return !returned->isEmpty();
+    return host::returnFileInRTN(hostPath, rtnFileName, &failure);
 }
 
 void notFound(Station& station, const QString& text) {

@@ -219,8 +219,7 @@ void OrderQueue::loadOrder() {
     const host::Claim claim =
         host::claimOrderFiles(state.hostPath, state.appPath, selectedOrderFile_, state.userNumber);
     logClaim(claim, selectedOrderFile_,
-             {selectedOrderFile_.mid(22, 6).toInt(), state.orderPartNumber, state.orderPartCount,
-              state.pickArea});
+             log::OrderRef::of(state, selectedOrderFile_.mid(22, 6).toInt()));
     if (claim.status == host::ClaimStatus::TakenElsewhere) {
         station_.dialogs.showMessage(QStringLiteral("This order was taken by another station."),
                                      getOrderTitle);

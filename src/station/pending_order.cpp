@@ -55,7 +55,8 @@ void checkForPending(Station& station) {
         host::finishInterruptedReturn(station.state.hostPath, station.state.appPath, &failure)) {
     case host::PendingReturn::Finished:
         log::event(log::host(), QStringLiteral("release"),
-                   QStringLiteral("a return cut off by a stop finished"), {orderNumber, 0, 0, {}});
+                   QStringLiteral("a return cut off by a stop finished"),
+                   log::OrderRef::of(station.state, orderNumber));
         station.state.orderNumber = orderNumber;
         host::clearOrder(station.state, station.dialogs);
         return showWithoutOrder(station);
@@ -82,7 +83,7 @@ void checkForPending(Station& station) {
         station.state.promptChoice = Clear;
     log::event(log::station(), QStringLiteral("pending order"),
                choice.entries.value(station.state.promptChoice) + QStringLiteral(" chosen"),
-               {orderNumber, 0, 0, {}});
+               log::OrderRef::of(station.state, orderNumber));
 
     switch (station.state.promptChoice) {
     case Resume:

@@ -100,11 +100,7 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     loadSound();
     fields.formReady = true;
     log::event(log::station(), QStringLiteral("start"),
-               state.userNumber != 0 ? QStringLiteral("ready, user %1 %2 signed on")
-                                           .arg(state.userNumber)
-                                           .arg(state.userName)
-                                     : QStringLiteral("ready, nobody signed on"),
-               log::OrderRef::of(state));
+               QStringLiteral("ready, ") + log::whoIsSignedOn(state), log::OrderRef::of(state));
 }
 
 // What a station stopped in the middle of a step left in its program folder:
@@ -255,9 +251,8 @@ bool Station::loadOrderDetail(const QString& localOrderFile, const QString& loca
     log::Step step(QStringLiteral("import"));
     const QString name = QFileInfo(localOrderFile).fileName();
     if (!host::loadOrderDetail(state, fields, dialogs, localOrderFile, localIndexFile)) {
-        log::event(
-            log::picking(), QStringLiteral("import"), name + QStringLiteral(" refused"),
-            {name.mid(22, 6).toInt(), state.orderPartNumber, state.orderPartCount, state.pickArea});
+        log::event(log::picking(), QStringLiteral("import"), name + QStringLiteral(" refused"),
+                   log::OrderRef::of(state, name.mid(22, 6).toInt()));
         return false;
     }
     refreshOrderData();
@@ -267,12 +262,8 @@ bool Station::loadOrderDetail(const QString& localOrderFile, const QString& loca
 }
 
 void Station::end() {
-    log::event(
-        log::station(), QStringLiteral("end"),
-        state.userNumber != 0
-            ? QStringLiteral("user %1 %2 signed on").arg(state.userNumber).arg(state.userName)
-            : QStringLiteral("nobody signed on"),
-        log::OrderRef::of(state));
+    log::event(log::station(), QStringLiteral("end"), log::whoIsSignedOn(state),
+               log::OrderRef::of(state));
 }
 
 void Station::refreshOrderData() {

@@ -161,16 +161,16 @@ UtilityOutcome util_latestVersionUpdate(Station& station, Clipboard& clipboard) 
     StationState& state = station.state;
     log::StepLog logged(log::station(), QStringLiteral("update"), {});
     const QString program = state.hostPath + update::programName;
-    logged.outcome(program + QStringLiteral(" not found"));
     if (state.hostPath.isEmpty() || !host::onHost([&] { return QFileInfo(program).isFile(); })) {
+        logged.outcome(program + QStringLiteral(" not found"));
         station.dialogs.showMessage(updateText(QStringLiteral("Update file not found.")),
                                     updateTitle);
         return UtilityOutcome::PanelDone;
     }
     Check check;
     const QString copy = host::onHost([&] { return verifiedCopy(program, state, check); });
-    logged.outcome(QStringLiteral("refused: ") + check.refusal);
     if (copy.isEmpty() && !check.refusal.isEmpty()) {
+        logged.outcome(QStringLiteral("refused: ") + check.refusal);
         station.dialogs.showMessage(
             updateText(check.refusal + CRLF + CRLF + QStringLiteral("The update was not started.")),
             updateTitle);
@@ -178,7 +178,6 @@ UtilityOutcome util_latestVersionUpdate(Station& station, Clipboard& clipboard) 
     }
     // Started in the program folder, so the update finds it even where the
     // clipboard empties when the station ends.
-    logged.outcome(QStringLiteral("failed: ") + check.failure.text());
     if (copy.isEmpty() || !startDetached(copy, state.appPath, &check.failure)) {
         logged.outcome(QStringLiteral("failed: ") + check.failure.text());
         if (!copy.isEmpty())

@@ -53,6 +53,16 @@ struct Setup {
                      "PickArea, User_Number01) VALUES (123, ?, ?, ?, ?)",
                      {part, parts, area, user});
     }
+    // Order 123 in area "2" claimed by the user: the pair in PND and its copy
+    // in the program folder. Returns the claimed order file's name.
+    QString holdClaim(int user) const {
+        const QString claimed = pairName(123, 1, 1, "2", user, "PND");
+        for (const QString& name : {claimed, pairName(123, 1, 1, "2", user, "IDX")}) {
+            put(state.hostPath + "PND/" + name);
+            put(state.appPath + name);
+        }
+        return claimed;
+    }
     void put(const QString& path) const {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -173,12 +183,7 @@ private slots:
     void releaseFindsTheClaimByItsName() {
         Setup s;
         s.header(1, 1, "2", 12);
-        const QString claimed = pairName(123, 1, 1, "2", 11, "PND");
-        const QString index = pairName(123, 1, 1, "2", 11, "IDX");
-        for (const QString& name : {claimed, index}) {
-            s.put(s.state.hostPath + "PND/" + name);
-            s.put(s.state.appPath + name);
-        }
+        const QString claimed = s.holdClaim(11);
         ReturnOrderFile(s.state, s.fields, s.dialogs);
         QVERIFY(s.fields.hostAvailable);
         const QString base = claimed.left(claimed.indexOf("_USER"));
@@ -194,12 +199,7 @@ private slots:
     void releaseOfAnOrderWhoseReturnReachedTheHost() {
         Setup s;
         s.header(1, 1, "2", 11);
-        const QString claimed = pairName(123, 1, 1, "2", 11, "PND");
-        const QString index = pairName(123, 1, 1, "2", 11, "IDX");
-        for (const QString& name : {claimed, index}) {
-            s.put(s.state.hostPath + "PND/" + name);
-            s.put(s.state.appPath + name);
-        }
+        const QString claimed = s.holdClaim(11);
         s.put(s.state.hostPath + "RTN/" + claimed.chopped(4) + ".RTN");
         ReturnOrderFile(s.state, s.fields, s.dialogs);
         QVERIFY(s.fields.hostAvailable);

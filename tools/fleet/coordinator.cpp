@@ -105,7 +105,7 @@ QueuedParts readQueue(const QString& hostPath) {
     for (bool blocked = true; blocked;) {
         blocked = false;
         for (auto it = queue.parts.begin(); it != queue.parts.end();) {
-            const QString earlier = earlierPartPrefix(it.key());
+            const QString earlier = host::previousPartPrefix(it.key());
             const auto refused = std::find_if(
                 queue.untaken.keyBegin(), queue.untaken.keyEnd(),
                 [&](const QString& n) { return !earlier.isEmpty() && n.startsWith(earlier); });

@@ -39,10 +39,10 @@ struct PartHistory {
     }
 };
 
-void readJournal(const StationRecord& s, QMap<QString, PartHistory>& histories,
-                 QStringList& stationProblems) {
+void readJournal(const StationRecord& s, const QList<JournalEntry>& journal,
+                 QMap<QString, PartHistory>& histories, QStringList& stationProblems) {
     QMap<QString, qsizetype> holding; // part -> its open hold of this station
-    for (const JournalEntry& e : Journal::read(s.journalPath)) {
+    for (const JournalEntry& e : journal) {
         if (e.event == u"problem") {
             stationProblems << QStringLiteral("station %1: %2").arg(s.index).arg(e.args.join(u' '));
             continue;
@@ -180,19 +180,19 @@ QStringList checkUntaken(const QString& hostPath, const QString& name, const Unt
 // The station's own log (tarvo.log in its program folder) names every claim
 // its journal holds, and how the claim ended: a finalize for a completed
 // hold, a release of the order for one returned to the queue.
-QStringList checkStationLog(const StationRecord& s, const QMap<QString, OrderPart>& parts) {
+QStringList checkStationLog(const StationRecord& s, const QList<JournalEntry>& journal,
+                            const QMap<QString, OrderPart>& parts) {
     QFile file(s.programFolder + QStringLiteral("tarvo.log"));
     if (!file.open(QIODevice::ReadOnly))
         return {QStringLiteral("station %1 wrote no log").arg(s.index)};
-    const QString log = QString::fromUtf8(file.readAll());
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
     auto logged = [&](const QString& step, const QString& words) {
-        const QStringList lines = log.split(u'\n');
         return std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
             return line.contains(QStringLiteral(" host ") + step + u' ') && line.contains(words);
         });
     };
     QStringList problems;
-    for (const JournalEntry& e : Journal::read(s.journalPath)) {
+    for (const JournalEntry& e : journal) {
         const QString part = e.args.value(0);
         const QString order = QStringLiteral("order %1").arg(parts.value(part).orderNumber);
         const QString base = part.chopped(4);
@@ -220,8 +220,11 @@ QList<CheckResult> checkFleet(const QString& hostPath, const QMap<QString, Order
                               const QSet<QString>& earlierReturns) {
     QMap<QString, PartHistory> histories;
     CheckResult stationChecks{QStringLiteral("the stations' own checks (scans, restarts)"), {}};
-    for (const StationRecord& s : stations)
-        readJournal(s, histories, stationChecks.problems);
+    QList<QList<JournalEntry>> journals;
+    for (const StationRecord& s : stations) {
+        journals << Journal::read(s.journalPath);
+        readJournal(s, journals.last(), histories, stationChecks.problems);
+    }
 
     CheckResult oneReturn{QStringLiteral("exactly one return file per order file in RTN"), {}};
     CheckResult complete{QStringLiteral("each return file complete and matching the order and "
@@ -266,9 +269,9 @@ QList<CheckResult> checkFleet(const QString& hostPath, const QMap<QString, Order
     for (auto it = untaken.begin(); it != untaken.end(); ++it)
         refusals.problems << checkUntaken(hostPath, it.key(), *it, histories.value(it.key()),
                                           returns.value(it.key()));
-    for (const StationRecord& s : stations) {
-        clean.problems << checkProgramFolder(s);
-        logs.problems << checkStationLog(s, parts);
+    for (qsizetype i = 0; i < stations.size(); ++i) {
+        clean.problems << checkProgramFolder(stations[i]);
+        logs.problems << checkStationLog(stations[i], journals[i], parts);
     }
     return {oneReturn, complete, leftovers, claims, refusals, clean, logs, stationChecks};
 }

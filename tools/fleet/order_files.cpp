@@ -149,14 +149,6 @@ QString claimRefusal(const QString& name, const QByteArray& customerLine) {
     return {};
 }
 
-QString earlierPartPrefix(const QString& name) {
-    const auto parsed = host::parseOrderFileName(name);
-    if (!parsed || parsed->partNumber <= 1)
-        return {};
-    return name.left(28) + QString::number(parsed->partNumber - 1).rightJustified(2, u'0') +
-           name.mid(30, 2);
-}
-
 QString queueNameOf(const QString& claimedName) {
     const qsizetype user = claimedName.lastIndexOf(QStringLiteral("_USER"));
     return (user < 0 ? claimedName.chopped(4) : claimedName.left(user)) + QStringLiteral(".ORD");

@@ -69,10 +69,6 @@ bool readOrderPart(const QString& orderPath, const QString& indexPath, const QSt
 // line with another order number.
 QString claimRefusal(const QString& name, const QByteArray& customerLine);
 
-// The start of the queue name of the part that must be returned before
-// `name` may be claimed; empty for a first or only part.
-QString earlierPartPrefix(const QString& name);
-
 // The queue name of a claimed or returned name: the base before "_USER"
 // with ".ORD".
 QString queueNameOf(const QString& claimedName);

@@ -6,6 +6,7 @@
 #include "fleet/scan_oracle.h"
 #include "fleet/stable_hash.h"
 #include "host/file_pattern.h"
+#include "host/queue.h"
 #include "station/finalize_flow.h"
 #include "station/options.h"
 #include "station/order_queue.h"
@@ -326,7 +327,7 @@ std::optional<QString> StationProcess::claimNext(Station& station, HeadlessView&
                 if (queue.selectedOrderFile().isEmpty()) {
                     refuse(listed, view.previewReason);
                 } else {
-                    const QString earlier = earlierPartPrefix(listed);
+                    const QString earlier = host::previousPartPrefix(listed);
                     mayOpen |=
                         std::none_of(refused_.begin(), refused_.end(),
                                      [&](const QString& r) { return r.startsWith(earlier); });
