@@ -101,28 +101,21 @@ bool returnClaimedIndex(const QString& hostPath, const QString& claimedOrder, Fa
                       failure);
 }
 
-// A claim of phase Claiming or Held back into the queue. The hidden name is
-// this station's; the claimed names are only once the note says Held. A
-// claim being undone is known to be on the host; a recovered one is looked
-// for first, and a folder that cannot be listed proves nothing.
-bool returnClaimed(const QString& hostPath, const ClaimNote& note, bool undoing, Failure* failure) {
+// The order file back from its claiming hidden name to the queue. The note
+// says Claiming before the last rename: once the order file is in the queue
+// again, a file under the claimed names may be another station's claim of
+// it, and a note that still said Held would lead a later recovery there.
+bool unclaim(const QString& hostPath, const QString& appPath, ClaimNote note, Failure* failure) {
     const QString out = hostPath + QStringLiteral("OUT/");
-    const QString hidden = out + note.claimingName();
-    if (!note.token.isEmpty() && exists(hidden)) {
-        if (note.phase == ClaimNote::Phase::Held &&
-            !returnClaimedIndex(hostPath, note.claimedOrder, failure))
+    if (note.phase == ClaimNote::Phase::Held) {
+        if (!returnClaimedIndex(hostPath, note.claimedOrder, failure))
             return false;
-        return renameNoReplace(hidden, out + queueNameOf(note.claimedOrder, QStringLiteral(".ORD")),
-                               failure);
+        note.phase = ClaimNote::Phase::Claiming;
+        if (!writeClaimNote(appPath, note, failure))
+            return false;
     }
-    if (note.phase == ClaimNote::Phase::Claiming)
-        return true; // the first rename did not happen: nothing on the host is ours
-    if (undoing)
-        return returnClaimToQueue(hostPath, note.claimedOrder, failure);
-    const auto onHost = claimOnHost(hostPath, note.claimedOrder, failure);
-    if (!onHost)
-        return false;
-    return !*onHost || returnClaimToQueue(hostPath, note.claimedOrder, failure);
+    return renameNoReplace(out + note.claimingName(),
+                           out + queueNameOf(note.claimedOrder, QStringLiteral(".ORD")), failure);
 }
 
 // A file missing from a host folder that is not there says nothing: the
@@ -150,9 +143,13 @@ bool finishReturn(const QString& hostPath, const QString& appPath, ClaimNote not
             return false;
         if (exists(out + claimed) && exists(pnd + claimed) && !deleteFile(pnd + claimed, failure))
             return false;
-        const QString from = exists(out + claimed) ? out + claimed : pnd + claimed;
-        // Not yet moved, the order file is certainly this station's.
-        if (!exists(hidden) && exists(from) && !renameNoReplace(from, hidden, failure))
+        // Not yet moved, the order file is certainly this station's: under
+        // its claimed name, or under the claim's hidden name when the claim
+        // stopped before it took the claimed name.
+        QString from = exists(out + claimed) ? out + claimed : pnd + claimed;
+        if (!exists(from) && !note.token.isEmpty() && exists(out + note.claimingName()))
+            from = out + note.claimingName();
+        if (!exists(hidden) && exists(from) && !renameToOwnName(from, hidden, failure))
             return false;
         if (!exists(hidden) && !hostFoldersThere(hostPath, from, failure))
             return false;
@@ -171,12 +168,31 @@ bool finishReturn(const QString& hostPath, const QString& appPath, ClaimNote not
                        failure);
 }
 
+// A claim of phase Claiming or Held back into the queue. The claiming hidden
+// name is this station's; the claimed names are only while the note says
+// Held, and they go back the way "Return Order" takes them: through a hidden
+// name of the return, so that the last rename into the queue is noted as
+// the only move left.
+bool returnClaimed(const QString& hostPath, const QString& appPath, ClaimNote note,
+                   Failure* failure) {
+    if (!note.token.isEmpty() &&
+        exists(hostPath + QStringLiteral("OUT/") + note.claimingName()))
+        return unclaim(hostPath, appPath, note, failure);
+    if (note.phase == ClaimNote::Phase::Claiming)
+        return true; // the lock did not happen, or its file is back: nothing on the host is ours
+    if (note.token.isEmpty())
+        note.token = newClaimToken(); // a note of an older version
+    note.phase = ClaimNote::Phase::Releasing;
+    return writeClaimNote(appPath, note, failure) &&
+           finishReturn(hostPath, appPath, note, failure);
+}
+
 // Puts what the note says back into the queue, then deletes the program
 // folder's copies and the note. The copies go only once the host has the
 // pair back: until then they may be the last copy of a file, and the note
 // stays for a later try.
 bool recoverNote(const QString& hostPath, const QString& appPath, const ClaimNote& note,
-                 bool undoing, Failure* failure) {
+                 Failure* failure) {
     const bool returning =
         note.phase == ClaimNote::Phase::Releasing || note.phase == ClaimNote::Phase::Returning;
     const QString claimed = note.claimedOrder;
@@ -189,7 +205,7 @@ bool recoverNote(const QString& hostPath, const QString& appPath, const ClaimNot
         for (const QString& copy : copies)
             removeStaleTemporaries(hostPath + QStringLiteral("PND/") + copy);
     if (!(returning ? finishReturn(hostPath, appPath, note, failure)
-                    : returnClaimed(hostPath, note, undoing, failure)))
+                    : returnClaimed(hostPath, appPath, note, failure)))
         return false;
     for (const QString& copy : copies) {
         if (exists(appPath + copy) && !deleteFile(appPath + copy, failure))
@@ -202,18 +218,21 @@ bool recoverNote(const QString& hostPath, const QString& appPath, const ClaimNot
 
 } // namespace
 
-bool recoverInterruptedClaim(const QString& hostPath, const QString& appPath, Failure* failure) {
-    return onHost([&]() -> bool {
-        Failure unread;
-        const auto note = readClaimNote(appPath, &unread);
+Recovery recoverInterruptedClaim(const QString& hostPath, const QString& appPath) {
+    return onHost([&]() -> Recovery {
+        Recovery recovery;
+        const auto note = readClaimNote(appPath, &recovery.failure);
         if (!note) {
-            if (unread.number == 0)
-                return true;
-            if (failure)
-                *failure = unread;
-            return false;
+            if (recovery.failure.number != 0)
+                recovery.outcome = Recovery::Outcome::Failed;
+            return recovery;
         }
-        return recoverNote(hostPath, appPath, *note, false, failure);
+        recovery.claimedOrder = note->claimedOrder;
+        recovery.phase = note->phase;
+        recovery.outcome = recoverNote(hostPath, appPath, *note, &recovery.failure)
+                               ? Recovery::Outcome::Recovered
+                               : Recovery::Outcome::Failed;
+        return recovery;
     });
 }
 
@@ -252,19 +271,35 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
         const QString idxName = claimedIndexName(orderFile, userNumber);
         ClaimNote note{ClaimNote::Phase::Claiming, pndName, newClaimToken()};
         const QString hidden = out + note.claimingName();
-        const auto undo = [&] { return recoverNote(hostPath, appPath, note, true, nullptr); };
+        const auto undo = [&] { return recoverNote(hostPath, appPath, note, nullptr); };
+
+        // A claim or return this station did not finish goes first: its note
+        // is the only record of what is this station's, and a new claim
+        // would write over it.
+        const Recovery earlier = recoverInterruptedClaim(hostPath, appPath);
+        if (!earlier) {
+            Claim claim = failed(QStringLiteral("Note"), earlier.failure, true);
+            claim.status = ClaimStatus::EarlierUnfinished;
+            claim.earlier = earlier;
+            return claim;
+        }
 
         Failure failure;
         if (!writeClaimNote(appPath, note, &failure))
             return failed(QStringLiteral("Note"), failure, true);
         // The lock: one rename of the queue's order file succeeds, to a name
-        // that only this claim makes.
-        if (!renameNoReplace(out + orderFile, hidden, &failure)) {
+        // that only this claim makes. It needs no no-replace rename: no one
+        // else renames into that name, and a failure answered for a rename
+        // that happened shows as that name.
+        if (!renameToOwnName(out + orderFile, hidden, &failure)) {
             forgetClaim(appPath);
-            if (!exists(out + orderFile)) {
+            // Not there to rename: another station was faster, whatever the
+            // queue holds by now.
+            if (failure.number == ENOENT || !exists(out + orderFile)) {
                 Claim claim;
                 claim.status = ClaimStatus::TakenElsewhere;
                 claim.failure = failure;
+                claim.earlier = earlier;
                 return claim;
             }
             return failed(QStringLiteral("Rename"), failure, true);
@@ -292,25 +327,30 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
                 return failed(QStringLiteral("Delete"), failure, undo());
         }
         claim.status = ClaimStatus::Claimed;
+        claim.earlier = earlier;
         return claim;
-    });
-}
-
-bool returnClaimToQueue(const QString& hostPath, const QString& claimedOrder, Failure* failure) {
-    return onHost([&]() -> bool {
-        const QString claimedBase = baseOf(claimedOrder);
-        // The index goes back first: the queue lists order files, so the order
-        // file appears only once its index is there.
-        return returnFile(hostPath, claimedBase + QStringLiteral(".IDX"),
-                          queueNameOf(claimedOrder, QStringLiteral(".IDX")), failure) &&
-               returnFile(hostPath, claimedBase + QStringLiteral(".PND"),
-                          queueNameOf(claimedOrder, QStringLiteral(".ORD")), failure);
     });
 }
 
 bool releaseClaim(const QString& hostPath, const QString& appPath, const QString& claimedOrder,
                   Failure* failure) {
     return onHost([&]() -> bool {
+        // A return of this claim that was cut off is finished as its note
+        // says: the order file may be under the return's hidden name, which
+        // no listing shows.
+        Failure unread;
+        const auto noted = readClaimNote(appPath, &unread);
+        if (!noted && unread.number != 0) {
+            if (failure)
+                *failure = unread;
+            return false;
+        }
+        const bool returning = noted && (noted->phase == ClaimNote::Phase::Releasing ||
+                                         noted->phase == ClaimNote::Phase::Returning);
+        if (returning && noted->claimedOrder == claimedOrder)
+            return finishReturn(hostPath, appPath, *noted, failure);
+        if (returning && !finishReturn(hostPath, appPath, *noted, failure))
+            return false;
         const auto onHost = claimOnHost(hostPath, claimedOrder, failure);
         if (!onHost)
             return false;

@@ -26,10 +26,25 @@ inline bool fitsClaimedName(qint32 userNumber) {
     return userNumber >= 1 && userNumber <= largestUserNumber;
 }
 
+// What the recovery of a noted claim or return did.
+struct Recovery {
+    enum class Outcome {
+        Nothing,   // no note
+        Recovered, // the note's claim or return is back in the queue, the note gone
+        Failed,    // the note stays: it could not be read or its order not put back
+    };
+    Outcome outcome = Outcome::Nothing;
+    QString claimedOrder; // the claim the note described
+    ClaimNote::Phase phase = ClaimNote::Phase::Held;
+    Failure failure;
+    explicit operator bool() const { return outcome != Outcome::Failed; }
+};
+
 enum class ClaimStatus {
-    Claimed,        // the pair is in PND and the program folder
-    TakenElsewhere, // another station renamed the order file first
-    Failed,         // a step failed; the pair is back in the queue
+    Claimed,           // the pair is in PND and the program folder
+    TakenElsewhere,    // another station renamed the order file first
+    Failed,            // a step failed; the pair is back in the queue
+    EarlierUnfinished, // an earlier claim or return is noted and could not be put back
 };
 
 struct Claim {
@@ -39,6 +54,7 @@ struct Claim {
     QString step; // the step that failed: "Note", "Rename", "Copy" or "Delete"
     Failure failure;
     bool restored = true; // after a failure: the pair is back in the queue
+    Recovery earlier;     // the recovery of a noted claim that ran first
 };
 
 // Claims a queued order pair for a user. The lock is the rename of the queue's
@@ -58,26 +74,22 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
 
 // With a note of a claim whose order never reached the store, or of a return
 // whose store was emptied: carries the pair back into the queue as far as it
-// is this station's, deletes the program folder's copies and the note. True
-// when there was nothing to do or the order is back; the note stays when it
-// could not be put back, for the next try.
-bool recoverInterruptedClaim(const QString& hostPath, const QString& appPath,
-                             Failure* failure = nullptr);
-
-// Puts a claimed pair back into OUT under its queue names, moving each file
-// from where the host holds it (OUT under the claimed name, or PND), index
-// first. Each file reaches the queue by one rename, so a return cut off and
-// run again neither loses a file nor queues it a second time. The program
-// folder's copies are left to the caller.
-bool returnClaimToQueue(const QString& hostPath, const QString& claimedOrder,
-                        Failure* failure = nullptr);
+// is this station's, deletes the program folder's copies and the note. A
+// note that cannot be read, or whose order cannot be put back, stays for the
+// next try, and no new claim is made while it does.
+//
+// Claimed names are never taken back once the order file may have been in
+// the queue again: the last rename into the queue is always of a hidden
+// name of this claim, and the note says so before it runs.
+Recovery recoverInterruptedClaim(const QString& hostPath, const QString& appPath);
 
 // "Return Order" of the order this station holds, claimed under
 // `claimedOrder`: the index back to the queue, then the order file through a
 // hidden name of this return, each move noted first. The note stays until
 // the store is emptied (forgetClaim), so a station stopped at any point
 // finishes the return (finishInterruptedReturn) and never takes another
-// station's new claim of the order for its own.
+// station's new claim of the order for its own. A return noted and cut off
+// is finished first, as its note says.
 bool releaseClaim(const QString& hostPath, const QString& appPath, const QString& claimedOrder,
                   Failure* failure = nullptr);
 

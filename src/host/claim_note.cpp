@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cerrno>
+
 namespace tarvo::host {
 
 namespace {
@@ -66,30 +68,41 @@ QString claimNotePath(const QString& appPath) {
 }
 
 // "<phase>\n<claimed order file>\n<token>\n"; a note of an older version
-// holds the claimed name alone and counts as held.
+// holds the claimed name alone and counts as held. Line ends of any kind are
+// read, so a note that passed through another editor or copy still counts.
 std::optional<ClaimNote> readClaimNote(const QString& appPath, Failure* failure) {
-    if (!QFileInfo::exists(claimNotePath(appPath)))
+    const QString path = claimNotePath(appPath);
+    if (!QFileInfo::exists(path))
         return std::nullopt;
     QByteArray bytes;
-    if (!readFile(claimNotePath(appPath), bytes, failure)) {
+    Failure unread;
+    if (!readFile(path, bytes, &unread)) {
+        unread.description.prepend(QStringLiteral("The claim note cannot be read: "));
         if (failure)
-            failure->description.prepend(QStringLiteral("The claim note cannot be read: "));
+            *failure = unread;
         return std::nullopt;
     }
-    const QStringList lines = QString::fromUtf8(bytes).trimmed().split(u'\n');
+    QStringList lines = QString::fromUtf8(bytes).replace(u'\r', u'\n').split(u'\n');
+    for (QString& line : lines)
+        line = line.trimmed();
+    lines.removeAll(QString());
     ClaimNote note;
     if (lines.size() == 1) {
-        note.claimedOrder = lines[0].trimmed();
+        note.claimedOrder = lines[0];
     } else if (lines.size() == 3 && phaseNamed(lines[0]) && isToken(lines[2])) {
         note.phase = *phaseNamed(lines[0]);
         note.claimedOrder = lines[1];
         note.token = lines[2];
     }
-    if (!isClaimedName(note.claimedOrder)) {
-        forgetClaim(appPath);
-        return std::nullopt;
-    }
-    return note;
+    if (isClaimedName(note.claimedOrder))
+        return note;
+    // What it describes may still be on the host under a hidden name: the
+    // note stays for a person to read, and no new claim is made over it.
+    if (failure)
+        *failure = {EINVAL, QStringLiteral("The claim note is not in a form this station reads; "
+                                           "it is kept: ") +
+                                path};
+    return std::nullopt;
 }
 
 bool writeClaimNote(const QString& appPath, const ClaimNote& note, Failure* failure) {
@@ -99,8 +112,8 @@ bool writeClaimNote(const QString& appPath, const ClaimNote& note, Failure* fail
 }
 
 void forgetClaim(const QString& appPath) {
-    if (QFileInfo::exists(claimNotePath(appPath)))
-        deleteFile(claimNotePath(appPath));
+    if (QFileInfo::exists(claimNotePath(appPath)) && deleteFile(claimNotePath(appPath)))
+        flushFolder(claimNotePath(appPath)); // a note back after a power loss would be acted on
 }
 
 QString newClaimToken() {

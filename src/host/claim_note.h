@@ -47,9 +47,8 @@ QString queueNameOf(const QString& claimedName, const QString& extension);
 
 QString claimNotePath(const QString& appPath);
 
-// The note; none when there is none or it names nothing this station could
-// have claimed (such a note is deleted). A note that cannot be read is a
-// failure.
+// The note; none when there is none. A note that cannot be read, or that
+// names nothing this station could have claimed, is a failure and stays.
 std::optional<ClaimNote> readClaimNote(const QString& appPath, Failure* failure);
 bool writeClaimNote(const QString& appPath, const ClaimNote& note, Failure* failure);
 void forgetClaim(const QString& appPath);

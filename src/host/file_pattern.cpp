@@ -158,7 +158,21 @@ std::optional<QStringList> listFiles(const QString& folder, QStringView pattern,
         }
         const QList<QStringView> parts = patternParts(pattern);
         QStringList names;
-        while (const dirent* entry = readdir(dir)) {
+        for (;;) {
+            errno = 0;
+            const dirent* entry = readdir(dir);
+            if (!entry) {
+                // A listing cut short by an error is no listing: what it
+                // lacks may be the very file a caller looks for.
+                if (errno != 0) {
+                    const int error = errno;
+                    closedir(dir);
+                    if (failure)
+                        *failure = systemFailure(error, folder);
+                    return std::nullopt;
+                }
+                break;
+            }
             if (entry->d_name[0] == '.')
                 continue;
             const QString name = QFile::decodeName(entry->d_name);

@@ -21,8 +21,8 @@ bool matchesPattern(QStringView name, QStringView pattern);
 QString patternText(QStringView text);
 
 // The regular files of a folder whose names match the pattern, in ascending
-// order of name; hidden files and symbolic links are not listed. Fails when the folder cannot be
-// read.
+// order of name; hidden files and symbolic links are not listed. Fails when
+// the folder cannot be opened or its reading ends in an error.
 std::optional<QStringList> listFiles(const QString& folder, QStringView pattern,
                                      Failure* failure = nullptr);
 

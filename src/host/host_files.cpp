@@ -145,12 +145,32 @@ bool renameNoReplace(const QString& from, const QString& to, Failure* failure) {
         if (whileBusy([&] { return renameWithoutReplacing(source, target); }) == 0)
             return true;
         const int error = errno;
-        // Only an uncertain answer is checked: a missing source means another
-        // station was faster, even when a station of the same user made the target.
-        if (error != EEXIST && error != ENOENT && exists(target) && !exists(source))
+        // A network file system can answer an error for a rename it carried
+        // out (a replayed call answers ENOENT): with the source gone and the
+        // target there, it happened. Only EEXIST is certain: the target was
+        // there before.
+        if (error != EEXIST && exists(target) && !exists(source))
             return true;
         return fail(failure, error, from);
     });
+}
+
+bool renameToOwnName(const QString& from, const QString& to, Failure* failure) {
+    return onHost([&]() -> bool {
+        const QByteArray source = nativePath(from);
+        const QByteArray target = nativePath(to);
+        if (whileBusy([&] { return ::rename(source.constData(), target.constData()); }) == 0)
+            return true;
+        const int error = errno;
+        // The target carries a token no one else makes: there, it is this rename's.
+        if (exists(target))
+            return true;
+        return fail(failure, error, from);
+    });
+}
+
+void flushFolder(const QString& file) {
+    syncFolder(file);
 }
 
 bool replaceFile(const QString& from, const QString& to, Failure* failure) {
@@ -198,12 +218,12 @@ void removeStaleTemporariesIn(const QString& folder) {
     onHost([&] { removeTemporaries(folder, {}); });
 }
 
-bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure* failure) {
+bool writeTemporary(const QString& target, const QByteArray& bytes, QString& temporary,
+                    Failure* failure) {
     return onHost([&]() -> bool {
-        const QString temporary =
-            temporaryPrefix(QFileInfo(target)) +
-            QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                         QLatin1Char('0'));
+        temporary = temporaryPrefix(QFileInfo(target)) +
+                    QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                 QLatin1Char('0'));
         const QByteArray tempPath = nativePath(temporary);
         const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0)
@@ -214,10 +234,24 @@ bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure
             ::unlink(tempPath.constData());
             return fail(failure, error, target);
         }
+        if (::close(fd) != 0) {
+            const int error = errno;
+            ::unlink(tempPath.constData());
+            return fail(failure, error, target);
+        }
+        return true;
+    });
+}
+
+bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure* failure) {
+    return onHost([&]() -> bool {
+        QString temporary;
+        if (!writeTemporary(target, bytes, temporary, failure))
+            return false;
+        const QByteArray tempPath = nativePath(temporary);
         const QByteArray targetPath = nativePath(target);
-        if (::close(fd) != 0 || whileBusy([&] {
-                                    return ::rename(tempPath.constData(), targetPath.constData());
-                                }) != 0) {
+        if (whileBusy([&] { return ::rename(tempPath.constData(), targetPath.constData()); }) !=
+            0) {
             const int error = errno;
             ::unlink(tempPath.constData());
             return fail(failure, error, target);

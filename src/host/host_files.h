@@ -20,6 +20,17 @@ namespace tarvo::host {
 // that) counts as done.
 bool renameNoReplace(const QString& from, const QString& to, Failure* failure = nullptr);
 
+// Renames a file to a name that carries a token only this station makes (a
+// claim's or a return's hidden name), with a plain rename: no one else
+// renames into that name, and of several stations renaming one source only
+// one succeeds, on every file system. The target there after a failure
+// answered by the file system proves the rename happened.
+bool renameToOwnName(const QString& from, const QString& to, Failure* failure = nullptr);
+
+// Flushes the folder entries of a file's folder on the station's own disk,
+// so a delete or rename there survives a power loss.
+void flushFolder(const QString& file);
+
 // Renames a file over the target, replacing it in one step.
 bool replaceFile(const QString& from, const QString& to, Failure* failure = nullptr);
 
@@ -28,6 +39,11 @@ bool replaceFile(const QString& from, const QString& to, Failure* failure = null
 // holds either the whole new file or what it held before.
 bool writeFileAtomically(const QString& target, const QByteArray& bytes,
                          Failure* failure = nullptr);
+
+// The first half of that: the bytes whole and flushed under a new
+// temporary name beside the target, whose path is put in `temporary`.
+bool writeTemporary(const QString& target, const QByteArray& bytes, QString& temporary,
+                    Failure* failure = nullptr);
 
 // The target of a temporary that a write leaves while it runs ("." + the
 // target's name + "." + 8 hex digits + ".tmp"); none for another name.

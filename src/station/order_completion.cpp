@@ -5,6 +5,7 @@
 #include "host/host_files.h"
 #include "host/queue.h"
 #include "host/release.h"
+#include "host/return_delivery.h"
 #include "host/return_file.h"
 #include "store/database.h"
 
@@ -49,15 +50,28 @@ bool writeReturnFile(Station& station, const QString& pendingFileName, const QSt
 
 namespace {
 
-// Whether an earlier finalize got as far as the host: the pending files are
-// gone from PND and this station's return file is in RTN (the station
-// stopped before it emptied the store). Pending files gone without a return
-// file do not count: a return to the queue empties the store before
-// anything else at the next start, so the host took them, and the picker's
-// work still goes to the host. None when a folder cannot be listed.
-std::optional<bool> returnedEarlier(Station& station, const QString& pendingFileName,
-                                    const QString& rtnFileName, Failure& failure) {
+// How far an earlier finalize of this order got.
+enum class Delivered {
+    No,        // the return file has not reached RTN; the claim is in PND
+    Yes,       // it reached RTN (the host may have collected it since)
+    ClaimGone, // neither: the claim has left PND, so the order is no longer this station's
+};
+
+// The delivery note tells whether the return file reached RTN, even when
+// the host has collected it since. Without one (a station of an earlier
+// version), pending files gone from PND with this station's return file in
+// RTN count as delivered. Pending files gone without either: another
+// station or the host took the claim, and a return file now would be a
+// second one of the order part. None when a folder cannot be read.
+std::optional<Delivered> deliveredEarlier(Station& station, const QString& pendingFileName,
+                                          const QString& rtnFileName, Failure& failure) {
     const QString hostPath = station.state.hostPath;
+    const auto sent =
+        host::returnFileSent(hostPath, station.state.appPath, rtnFileName, &failure);
+    if (!sent)
+        return std::nullopt;
+    if (*sent)
+        return Delivered::Yes;
     const auto pending =
         host::listFiles(hostPath + QStringLiteral("PND"),
                         host::patternText(pendingFileName) + u';' +
@@ -66,8 +80,11 @@ std::optional<bool> returnedEarlier(Station& station, const QString& pendingFile
     if (!pending)
         return std::nullopt;
     if (!pending->isEmpty())
-        return false;
-    return host::returnFileInRTN(hostPath, rtnFileName, &failure);
+        return Delivered::No;
+    const auto returned = host::returnFileInRTN(hostPath, rtnFileName, &failure);
+    if (!returned)
+        return std::nullopt;
+    return *returned ? Delivered::Yes : Delivered::ClaimGone;
 }
 
 void notFound(Station& station, const QString& text) {
@@ -117,12 +134,22 @@ void finalizeOrder(Station& station) {
                    QStringLiteral(" reached RTN"));
 
     Failure failure;
-    const auto returned = returnedEarlier(station, pendingFileName, rtnFileName, failure);
-    if (!returned) {
+    const auto delivered = deliveredEarlier(station, pendingFileName, rtnFileName, failure);
+    if (!delivered) {
         station.dialogs.messageBox(failure.text(), finalizeTitle, MessageIcon::Critical);
         return;
     }
-    if (!*returned) {
+    if (*delivered == Delivered::ClaimGone) {
+        logged.outcome(pendingFileName + QStringLiteral(" is no longer in PND: not returned"));
+        station.dialogs.messageBox(
+            QStringLiteral("This order's claim is no longer in the host's PND folder: another "
+                           "station or the host has taken it. Its return file is not sent; the "
+                           "order stays at this station until a supervisor clears it.") +
+                CRLF + CRLF + pendingFileName,
+            finalizeTitle, MessageIcon::Critical);
+        return;
+    }
+    if (*delivered == Delivered::No) {
         if (!writeReturnFile(station, pendingFileName, rtnFileName, failure)) {
             station.dialogs.messageBox(failure.text(), finalizeTitle, MessageIcon::Critical);
             return;
@@ -133,16 +160,23 @@ void finalizeOrder(Station& station) {
                                        QStringLiteral("Copy to Host"), MessageIcon::Critical);
             return;
         }
-        if (!final_DeleteOnHost(station, pendingFileName)) {
-            station.dialogs.messageBox(QStringLiteral("File Delete Error"),
-                                       QStringLiteral("Delete on Host"), MessageIcon::Critical);
-            return;
-        }
+        // Said the moment it is true: a stop after this point leaves a
+        // finished order, whatever the rest of the finalize gets to.
+        log::event(log::host(), QStringLiteral("finalize"),
+                   rtnFileName + QStringLiteral(" reached RTN"), log::OrderRef::of(state));
+        logged.outcome(QStringLiteral("stopped after ") + rtnFileName +
+                       QStringLiteral(" reached RTN"));
+    }
+    if (!final_DeleteOnHost(station, pendingFileName)) {
+        station.dialogs.messageBox(QStringLiteral("File Delete Error"),
+                                   QStringLiteral("Delete on Host"), MessageIcon::Critical);
+        return;
     }
     // The store is emptied before the working files go: a station stopped
     // in between holds no order, rather than an order it cannot finalize.
-    logged.outcome(rtnFileName + (*returned ? QStringLiteral(" was in RTN already, completed")
-                                            : QStringLiteral(" in RTN, completed")));
+    logged.outcome(rtnFileName + (*delivered == Delivered::Yes
+                                      ? QStringLiteral(" was in RTN already, completed")
+                                      : QStringLiteral(" in RTN, completed")));
     host::clearOrder(state, station.dialogs);
     final_DeleteLocalFiles(station);
     station.dialogs.myMess(QStringLiteral("Order has been completed and returned to host"));
@@ -154,10 +188,7 @@ void finalizeOrder(Station& station) {
 bool final_CopyToHost(Station& station, const QString& rtnFileName) {
     const StationState& state = station.state;
     Failure failure;
-    // A copy cut off by a stop of the station left its temporary behind.
-    host::removeStaleTemporaries(state.hostPath + QStringLiteral("RTN/") + rtnFileName);
-    if (host::copyFileAtomically(state.appPath + rtnFileName,
-                                 state.hostPath + QStringLiteral("RTN/") + rtnFileName, &failure))
+    if (host::sendReturnFile(state.hostPath, state.appPath, rtnFileName, &failure))
         return true;
     station.fields.hostAvailable = false;
     station.dialogs.messageBox(failure.text(), QStringLiteral("Copy File to HOST"),

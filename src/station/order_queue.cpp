@@ -67,11 +67,45 @@ QString claimRefusal(const QString& name, const QString& customerLine) {
 
 namespace {
 
+// The order a claimed or queue name stands for, for the log.
+log::OrderRef orderOfFile(const QString& name) {
+    const auto parsed = host::parseOrderFileName(host::queueNameOf(name, QStringLiteral(".ORD")));
+    if (!parsed)
+        return {};
+    return {parsed->orderDigits.toInt(), parsed->partNumber, parsed->partCount, parsed->pickArea};
+}
+
+// A recovery that acted on a note moved files on the host: the log says
+// which claim and how it ended.
+void logRecovery(const host::Recovery& recovery) {
+    if (recovery.outcome == host::Recovery::Outcome::Nothing)
+        return;
+    const bool returning = recovery.phase == host::ClaimNote::Phase::Releasing ||
+                           recovery.phase == host::ClaimNote::Phase::Returning;
+    const QString what = returning ? QStringLiteral("a return cut off by a stop")
+                                   : QStringLiteral("a claim not finished");
+    log::event(log::host(), QStringLiteral("release"),
+               recovery ? QStringLiteral("%1 of %2 finished: back in the queue")
+                              .arg(what, recovery.claimedOrder)
+                        : recovery.claimedOrder.isEmpty()
+                        ? QStringLiteral("the claim note stays: ") + recovery.failure.text()
+                        : QStringLiteral("%1 of %2 could not be put back, the note stays: %3")
+                              .arg(what, recovery.claimedOrder, recovery.failure.text()),
+               orderOfFile(recovery.claimedOrder));
+}
+
+const QString earlierClaimText =
+    QStringLiteral("An earlier claim of this station is not finished and could not be put back "
+                   "in the queue. No order can be claimed until it is.");
+
 void logClaim(const host::Claim& claim, const QString& name, const log::OrderRef& order) {
     QString outcome;
     switch (claim.status) {
     case host::ClaimStatus::TakenElsewhere:
         outcome = name + QStringLiteral(" taken by another station");
+        break;
+    case host::ClaimStatus::EarlierUnfinished:
+        outcome = name + QStringLiteral(" not claimed: an earlier claim is not finished");
         break;
     case host::ClaimStatus::Failed:
         outcome = QStringLiteral("%1 failed at %2: %3%4")
@@ -99,11 +133,14 @@ void OrderQueue::listOrders() {
     // goes back to the queue for everyone, and working files that a station
     // stopped at the end of a completion left behind go.
     if (!orderInStore(state)) {
-        if (host::recoverInterruptedClaim(state.hostPath, state.appPath, &failure))
+        const host::Recovery recovery =
+            host::recoverInterruptedClaim(state.hostPath, state.appPath);
+        logRecovery(recovery);
+        if (recovery)
             host::deleteLocalFiles(state.appPath, station_.dialogs);
         else
-            station_.dialogs.messageBox(failure.text(), QStringLiteral("Return Order"),
-                                        MessageIcon::Critical);
+            station_.dialogs.messageBox(earlierClaimText + CRLF + CRLF + recovery.failure.text(),
+                                        QStringLiteral("Return Order"), MessageIcon::Critical);
     }
     auto names = host::listQueue(state.hostPath, state.workSection, searchOrderNumber_, &failure);
     log::event(
@@ -216,10 +253,27 @@ void OrderQueue::loadOrder() {
     log::Step step(QStringLiteral("claim"));
     StationState& state = station_.state;
     searchOrderNumber_.clear();
+    // The store holds one order: a second window or process on this folder
+    // must not claim another into it.
+    if (orderInStore(state)) {
+        station_.dialogs.messageBox(
+            QStringLiteral("This station holds an order already: finish it, or return it to "
+                           "the queue, before claiming another."),
+            getOrderTitle, MessageIcon::Critical);
+        station_.view.disableDetails();
+        return;
+    }
     const host::Claim claim =
         host::claimOrderFiles(state.hostPath, state.appPath, selectedOrderFile_, state.userNumber);
+    logRecovery(claim.earlier);
     logClaim(claim, selectedOrderFile_,
              log::OrderRef::of(state, selectedOrderFile_.mid(22, 6).toInt()));
+    if (claim.status == host::ClaimStatus::EarlierUnfinished) {
+        station_.dialogs.messageBox(earlierClaimText + CRLF + CRLF + claim.failure.text(),
+                                    getOrderTitle, MessageIcon::Critical);
+        station_.view.disableDetails();
+        return;
+    }
     if (claim.status == host::ClaimStatus::TakenElsewhere) {
         station_.dialogs.showMessage(QStringLiteral("This order was taken by another station."),
                                      getOrderTitle);
@@ -238,10 +292,12 @@ void OrderQueue::loadOrder() {
     }
     if (!station_.loadOrderDetail(claim.localOrderFile, claim.localIndexFile)) {
         // Nothing of the order was stored: the pair goes back to the queue.
-        Failure failure;
-        if (!host::recoverInterruptedClaim(state.hostPath, state.appPath, &failure))
-            station_.dialogs.messageBox(failure.text(), QStringLiteral("Return Order"),
-                                        MessageIcon::Critical);
+        const host::Recovery recovery =
+            host::recoverInterruptedClaim(state.hostPath, state.appPath);
+        logRecovery(recovery);
+        if (!recovery)
+            station_.dialogs.messageBox(earlierClaimText + CRLF + CRLF + recovery.failure.text(),
+                                        QStringLiteral("Return Order"), MessageIcon::Critical);
         state.orderNumber = -1;
         station_.view.disableDetails();
         return;

@@ -61,9 +61,21 @@ void checkForPending(Station& station) {
         host::clearOrder(station.state, station.dialogs);
         return showWithoutOrder(station);
     case host::PendingReturn::Failed:
-        station.dialogs.messageBox(failure.text(), QStringLiteral("Return Order"),
-                                   MessageIcon::Critical);
-        break;
+        // Half of it may be in the queue already: neither resumed nor
+        // cleared, the order stays until the return can be finished at a
+        // later start.
+        log::event(log::host(), QStringLiteral("release"),
+                   QStringLiteral("a return cut off by a stop could not be finished: ") +
+                       failure.text(),
+                   log::OrderRef::of(station.state, orderNumber));
+        station.dialogs.messageBox(
+            QStringLiteral("The return of this order to the queue was cut off and cannot be "
+                           "finished now. The order stays at this station; the next start "
+                           "tries again.") +
+                CRLF + CRLF + failure.text(),
+            QStringLiteral("Return Order"), MessageIcon::Critical);
+        station.state.orderNumber = orderNumber;
+        return;
     case host::PendingReturn::None:
         break;
     }

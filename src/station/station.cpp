@@ -9,6 +9,7 @@
 #include "picking/order_view.h"
 #include "picking/scan_confirm.h"
 #include "station/pending_order.h"
+#include "station/station_lock.h"
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/settings.h"
@@ -54,6 +55,15 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     fields.formReady = false;
     view.scaleToDisplay();
     view.hideDetailPanels();
+
+    Failure locked;
+    if (!holdProgramFolder(state.appPath, &locked)) {
+        log::event(log::station(), QStringLiteral("start"),
+                   QStringLiteral("refused: ") + locked.text());
+        dialogs.messageBox(locked.description, startupTitle, MessageIcon::Critical);
+        view.disableAll();
+        return;
+    }
 
     state.userNumber = 0;
     state.userName = QStringLiteral("N/A");

@@ -23,8 +23,10 @@ int main(int argc, char* argv[]) {
             return 0;
         for (const QString& name : *queue) {
             auto claim = tarvo::host::claimOrderFiles(host, station, name, user);
-            if (claim.status == tarvo::host::ClaimStatus::Claimed)
+            if (claim.status == tarvo::host::ClaimStatus::Claimed) {
+                tarvo::host::forgetClaim(station); // as once the order is in the store
                 out << name << Qt::endl;
+            }
             else if (claim.status == tarvo::host::ClaimStatus::Failed)
                 return 1;
         }

@@ -217,10 +217,11 @@ private slots:
         QCOMPARE(bytes, QByteArray("index"));
 
         // The same order again: gone from the queue.
+        forgetClaim(h.app()); // the order is in the store
         QCOMPARE(claimOrderFiles(h.host(), h.app(), name, 8).status, ClaimStatus::TakenElsewhere);
 
         // Back to the queue under its queue names.
-        QVERIFY(returnClaimToQueue(h.host(), base + "_USER00007.PND"));
+        QVERIFY(releaseClaim(h.host(), h.app(), base + "_USER00007.PND"));
         QCOMPARE(h.files("host/OUT"), QStringList({base + ".IDX", name}));
         QCOMPARE(h.files("host/PND"), QStringList());
     }
@@ -240,20 +241,23 @@ private slots:
     }
 
     // A return run again after it finished queues nothing twice, even when
-    // another station has claimed the order in between.
+    // another station signed on with the same user number has claimed the
+    // order in between under the same names.
     void returnRunAgainQueuesNothingTwice() {
         HostFolder h;
         const QString name = h.queue(9);
         const QString base = name.left(name.size() - 4);
         QDir(h.dir.path()).mkpath("other");
         QCOMPARE(claimOrderFiles(h.host(), h.app(), name, 7).status, ClaimStatus::Claimed);
-        QVERIFY(returnClaimToQueue(h.host(), base + "_USER00007.PND"));
-        QCOMPARE(claimOrderFiles(h.host(), h.dir.path() + "/other/", name, 8).status,
+        forgetClaim(h.app()); // the order is in the store
+        QVERIFY(releaseClaim(h.host(), h.app(), base + "_USER00007.PND"));
+        QCOMPARE(claimOrderFiles(h.host(), h.dir.path() + "/other/", name, 7).status,
                  ClaimStatus::Claimed);
-        QVERIFY(!returnClaimToQueue(h.host(), base + "_USER00007.PND")); // nothing of user 7
+        QVERIFY(releaseClaim(h.host(), h.app(), base + "_USER00007.PND"));
+        QVERIFY(recoverInterruptedClaim(h.host(), h.app()));
         QCOMPARE(h.files("host/OUT"), QStringList());
         QCOMPARE(h.files("host/PND"),
-                 QStringList({base + "_USER00008.IDX", base + "_USER00008.PND"}));
+                 QStringList({base + "_USER00007.IDX", base + "_USER00007.PND"}));
     }
 
     // A claim stopped after its first rename: the next listing puts the pair

@@ -119,8 +119,11 @@ private slots:
     }
 
     // A finalize run again after one that stopped part way: what the host
-    // already has is not asked for again. Pending files that the host took
-    // away do not keep the picker's work from it.
+    // already has is not asked for again. A claim that left PND without a
+    // return file of this station is no longer this station's (another
+    // station or the host took it): no return file is sent, which would be
+    // a second one of the order part, and the order stays with a word to
+    // the picker.
     void afterAStoppedFinalize_data() {
         QTest::addColumn<bool>("pendingLeft");
         QTest::addColumn<bool>("indexLeft");
@@ -143,10 +146,17 @@ private slots:
         if (returnThere)
             c.put(rtn, "earlier");
         finalizeOrder(c.station);
+        QVERIFY(QDir(c.state.hostPath + "PND").isEmpty());
+        QCOMPARE(c.has(rtn), returnThere);
+        if (!returnThere) {
+            QCOMPARE(c.headerRows(), 1);
+            QCOMPARE(c.prompt.records.last().title, QStringLiteral("Finalize Error"));
+            QVERIFY(c.prompt.records.last().text.startsWith(
+                "This order's claim is no longer in the host's PND folder"));
+            return;
+        }
         QCOMPARE(c.headerRows(), 0);
         QVERIFY(!c.has(c.state.appPath + base + ".PND"));
-        QVERIFY(QDir(c.state.hostPath + "PND").isEmpty());
-        QVERIFY(c.has(rtn));
     }
 
     // The pending file of an area that only starts with the same characters

@@ -1,0 +1,48 @@
+#include "station/station_lock.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tarvo {
+
+bool holdProgramFolder(const QString& appPath, Failure* failure) {
+    // A record lock belongs to the process, and closing any descriptor of
+    // the file drops it: each folder's file is opened once and stays open.
+    static QHash<QString, int> held;
+    const QString path = appPath + QStringLiteral("tarvo.lock");
+    if (held.contains(path))
+        return true;
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        if (failure)
+            *failure = {errno, QString::fromLocal8Bit(std::strerror(errno)) +
+                                   QStringLiteral(": ") + path};
+        return false;
+    }
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLK, &lock) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (failure) {
+            const bool busy = error == EACCES || error == EAGAIN;
+            *failure = {error, busy ? QStringLiteral("Tarvo Station is already running in this "
+                                                     "folder: ") +
+                                          appPath
+                                    : QString::fromLocal8Bit(std::strerror(error)) +
+                                          QStringLiteral(": ") + path};
+        }
+        return false;
+    }
+    held.insert(path, fd);
+    return true;
+}
+
+} // namespace tarvo
