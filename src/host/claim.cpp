@@ -175,16 +175,14 @@ bool finishReturn(const QString& hostPath, const QString& appPath, ClaimNote not
 // the only move left.
 bool returnClaimed(const QString& hostPath, const QString& appPath, ClaimNote note,
                    Failure* failure) {
-    if (!note.token.isEmpty() &&
-        exists(hostPath + QStringLiteral("OUT/") + note.claimingName()))
+    if (!note.token.isEmpty() && exists(hostPath + QStringLiteral("OUT/") + note.claimingName()))
         return unclaim(hostPath, appPath, note, failure);
     if (note.phase == ClaimNote::Phase::Claiming)
         return true; // the lock did not happen, or its file is back: nothing on the host is ours
     if (note.token.isEmpty())
         note.token = newClaimToken(); // a note of an older version
     note.phase = ClaimNote::Phase::Releasing;
-    return writeClaimNote(appPath, note, failure) &&
-           finishReturn(hostPath, appPath, note, failure);
+    return writeClaimNote(appPath, note, failure) && finishReturn(hostPath, appPath, note, failure);
 }
 
 // Puts what the note says back into the queue, then deletes the program

@@ -42,9 +42,9 @@ std::optional<ClaimedOrder> claimedOrderInStore(const QString& dbPath, qint32 or
     if (!rows || rows->empty())
         return std::nullopt;
     const QSqlRecord& row = rows->front();
-    return ClaimedOrder{orderNumber,           row.value(0).toInt(),
-                        row.value(1).toInt(),  row.value(2).toString(),
-                        row.value(3).toInt(),  row.value(4).toInt() != 0};
+    return ClaimedOrder{orderNumber,          row.value(0).toInt(),
+                        row.value(1).toInt(), row.value(2).toString(),
+                        row.value(3).toInt(), row.value(4).toInt() != 0};
 }
 
 QString claimedPairPattern(const ClaimedOrder& order) {

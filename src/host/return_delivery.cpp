@@ -38,9 +38,10 @@ std::optional<Delivery> readDelivery(const QString& appPath) {
 }
 
 bool writeDelivery(const QString& appPath, const Delivery& delivery, Failure* failure) {
-    const QString text = delivery.sent ? QStringLiteral("sent\n%1\n").arg(delivery.rtnFileName)
-                                       : QStringLiteral("sending\n%1\n%2\n")
-                                             .arg(delivery.rtnFileName, delivery.temporary);
+    const QString text =
+        delivery.sent
+            ? QStringLiteral("sent\n%1\n").arg(delivery.rtnFileName)
+            : QStringLiteral("sending\n%1\n%2\n").arg(delivery.rtnFileName, delivery.temporary);
     return writeFileAtomically(notePath(appPath), text.toUtf8(), failure);
 }
 

@@ -66,8 +66,7 @@ enum class Delivered {
 std::optional<Delivered> deliveredEarlier(Station& station, const QString& pendingFileName,
                                           const QString& rtnFileName, Failure& failure) {
     const QString hostPath = station.state.hostPath;
-    const auto sent =
-        host::returnFileSent(hostPath, station.state.appPath, rtnFileName, &failure);
+    const auto sent = host::returnFileSent(hostPath, station.state.appPath, rtnFileName, &failure);
     if (!sent)
         return std::nullopt;
     if (*sent)

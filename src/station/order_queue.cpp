@@ -87,10 +87,10 @@ void logRecovery(const host::Recovery& recovery) {
     log::event(log::host(), QStringLiteral("release"),
                recovery ? QStringLiteral("%1 of %2 finished: back in the queue")
                               .arg(what, recovery.claimedOrder)
-                        : recovery.claimedOrder.isEmpty()
-                        ? QStringLiteral("the claim note stays: ") + recovery.failure.text()
-                        : QStringLiteral("%1 of %2 could not be put back, the note stays: %3")
-                              .arg(what, recovery.claimedOrder, recovery.failure.text()),
+               : recovery.claimedOrder.isEmpty()
+                   ? QStringLiteral("the claim note stays: ") + recovery.failure.text()
+                   : QStringLiteral("%1 of %2 could not be put back, the note stays: %3")
+                         .arg(what, recovery.claimedOrder, recovery.failure.text()),
                orderOfFile(recovery.claimedOrder));
 }
 

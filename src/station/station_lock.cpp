@@ -13,16 +13,17 @@ namespace tarvo {
 bool holdProgramFolder(const QString& appPath, Failure* failure) {
     // A record lock belongs to the process, and closing any descriptor of
     // the file drops it: each folder's file is opened once and stays open.
+    // Taken again on the open descriptor, it holds for this process and
+    // not for a child that inherited the descriptor.
     static QHash<QString, int> held;
     const QString path = appPath + QStringLiteral("tarvo.lock");
-    if (held.contains(path))
-        return true;
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = held.contains(path) ? held.value(path)
+                                       : ::open(QFile::encodeName(path).constData(),
+                                                O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         if (failure)
-            *failure = {errno, QString::fromLocal8Bit(std::strerror(errno)) +
-                                   QStringLiteral(": ") + path};
+            *failure = {errno,
+                        QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + path};
         return false;
     }
     struct flock lock {};
@@ -30,7 +31,8 @@ bool holdProgramFolder(const QString& appPath, Failure* failure) {
     lock.l_whence = SEEK_SET;
     if (::fcntl(fd, F_SETLK, &lock) != 0) {
         const int error = errno;
-        ::close(fd);
+        if (!held.contains(path))
+            ::close(fd);
         if (failure) {
             const bool busy = error == EACCES || error == EAGAIN;
             *failure = {error, busy ? QStringLiteral("Tarvo Station is already running in this "

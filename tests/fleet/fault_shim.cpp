@@ -36,6 +36,7 @@ struct Plan {
     bool persistent = false;
     int error = EIO;
     bool vanish = false;
+    bool after = false; // the failing call runs, then answers the error
 };
 
 Plan plan;
@@ -122,6 +123,8 @@ bool failsNow(unsigned kind, bool matches, bool* after) {
 template <typename Call> auto guarded(unsigned kind, bool matches, Call call) -> decltype(call()) {
     bool after = false;
     if (failsNow(kind, matches, &after)) {
+        if (plan.after)
+            call();
         errno = plan.error;
         return -1;
     }
@@ -168,7 +171,7 @@ extern "C" {
 
 void tarvo_fault_arm(const char* prefix, unsigned kinds, int k, int persistent, int error,
                      int vanish) {
-    plan = Plan{prefix, kinds, k, persistent != 0, error, vanish != 0};
+    plan = Plan{prefix, kinds, k, persistent != 0, error, vanish != 0, false};
     if (plan.prefix.empty() || plan.prefix.back() != '/')
         plan.prefix += '/';
     calls = fired = 0;
@@ -177,6 +180,10 @@ void tarvo_fault_arm(const char* prefix, unsigned kinds, int k, int persistent, 
 
 void tarvo_fault_clear() {
     armed = false;
+}
+
+void tarvo_fault_after(int after) {
+    plan.after = after != 0;
 }
 
 void tarvo_fault_share(const char* prefix) {
@@ -329,6 +336,39 @@ DIR* opendir(const char* path) {
         errno = saved;
     }
     return dir;
+}
+
+// The listing of a folder under the prefix ends in the error.
+static bool listingFails(DIR* dir) {
+    if (!armed || !(plan.kinds & fault::ReadDir))
+        return false;
+    char path[64];
+    char target[4096];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", dirfd(dir));
+    auto readlink = real<ssize_t (*)(const char*, char*, size_t)>("readlink");
+    const ssize_t n = readlink(path, target, sizeof target - 2);
+    if (n <= 0)
+        return false;
+    target[n] = '/';
+    target[n + 1] = '\0';
+    bool after = false;
+    return failsNow(fault::ReadDir, under(target), &after);
+}
+
+struct dirent* readdir(DIR* dir) {
+    if (listingFails(dir)) {
+        errno = plan.error;
+        return nullptr;
+    }
+    return real<struct dirent* (*)(DIR*)>("readdir")(dir);
+}
+
+struct dirent64* readdir64(DIR* dir) {
+    if (listingFails(dir)) {
+        errno = plan.error;
+        return nullptr;
+    }
+    return real<struct dirent64* (*)(DIR*)>("readdir64")(dir);
 }
 
 } // extern "C"

@@ -12,6 +12,7 @@ enum Kind : unsigned {
     OpenWrite = 32, // open for writing or creating
     OpenRead = 64,  // open for reading only
     List = 128,     // opendir
+    ReadDir = 256,  // readdir, readdir64: a listing cut short by an error
     Changes = Rename | Link | Unlink | Write | Fsync | OpenWrite,
     Every = Changes | OpenRead | List,
 };
@@ -24,6 +25,9 @@ extern "C" {
 void tarvo_fault_arm(const char* prefix, unsigned kinds, int k, int persistent, int error,
                      int vanish);
 void tarvo_fault_clear();
+// With `after` set, the armed call is carried out and then answers the
+// error, as a network file system does for a call it replayed.
+void tarvo_fault_after(int after);
 // Makes the folder under the prefix answer as an SMB share mounted through
 // FUSE does: no no-replace rename (EINVAL), no hard links (EPERM), no flush
 // of files or folders (EINVAL). A null prefix ends it. At load the library

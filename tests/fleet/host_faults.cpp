@@ -12,6 +12,7 @@
 // and exits 0 when every check held.
 
 #include "fault_shim.h"
+#include "fault_station.h"
 #include "host/queue.h"
 
 #include "demo/host_generator.h"
@@ -37,6 +38,7 @@
 #include <memory>
 
 using namespace tarvo;
+using namespace tarvo::testing;
 
 namespace {
 
@@ -44,112 +46,6 @@ QTextStream& out() {
     static QTextStream stream(stdout);
     return stream;
 }
-
-struct Controls {
-    decltype(&tarvo_fault_arm) arm = nullptr;
-    decltype(&tarvo_fault_clear) clear = nullptr;
-    decltype(&tarvo_fault_calls) calls = nullptr;
-    decltype(&tarvo_fault_fired) fired = nullptr;
-    decltype(&tarvo_fault_share) share = nullptr;
-    bool load() {
-        arm = reinterpret_cast<decltype(arm)>(dlsym(RTLD_DEFAULT, "tarvo_fault_arm"));
-        clear = reinterpret_cast<decltype(clear)>(dlsym(RTLD_DEFAULT, "tarvo_fault_clear"));
-        calls = reinterpret_cast<decltype(calls)>(dlsym(RTLD_DEFAULT, "tarvo_fault_calls"));
-        fired = reinterpret_cast<decltype(fired)>(dlsym(RTLD_DEFAULT, "tarvo_fault_fired"));
-        share = reinterpret_cast<decltype(share)>(dlsym(RTLD_DEFAULT, "tarvo_fault_share"));
-        return arm && clear && calls && fired && share;
-    }
-} shim;
-
-struct QueuePanel : QueueView {
-    bool previewVisible = false;
-    bool acceptEnabled = false;
-    void showQueue(const QStringList&) override {}
-    void hideQueue() override {}
-    void showPreview(const std::array<QString, 8>&, int, bool enabled) override {
-        previewVisible = true;
-        acceptEnabled = enabled;
-    }
-    void hidePreview() override { previewVisible = acceptEnabled = false; }
-    bool previewShown() const override { return previewVisible; }
-};
-
-bool copyTree(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + path.mid(from.size());
-        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target))
-            return false;
-    }
-    return true;
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// One station with its own program folder against the run's host folder.
-struct Run {
-    QString host;
-    QString app;
-    StationState state;
-    testing::ScriptedPrompt prompt;
-    testing::RecordingView view;
-    device::SilentCue sound;
-    QueuePanel panel;
-    std::unique_ptr<Station> station;
-    std::unique_ptr<OrderQueue> queue;
-
-    Run(const QString& root) : host(root + "/host/"), app(root + "/station/") { start(); }
-
-    // The station program starts (again): the pending-order choice takes the
-    // queued answers, else "Resume Order".
-    void start() {
-        queue.reset();
-        station = std::make_unique<Station>(state, prompt, view, sound);
-        station->startUp(app, QStringLiteral("0.1.0"));
-        queue = std::make_unique<OrderQueue>(*station, panel);
-    }
-    bool holdsOrder() const {
-        auto db = store::Database::open(state.dbPath);
-        auto rows = db ? db->select("SELECT count(*) FROM Order_Header") : std::nullopt;
-        return rows && !rows->empty() && rows->front().value(0).toInt() > 0;
-    }
-    // The order part in the store, as "order/part/pick area".
-    QString heldPart() const {
-        auto db = store::Database::open(state.dbPath);
-        auto rows = db ? db->select("SELECT Order_Number, FileCount, PickArea FROM Order_Header")
-                       : std::nullopt;
-        if (!rows || rows->empty())
-            return {};
-        const QSqlRecord& row = rows->front();
-        return QStringLiteral("%1/%2/%3")
-            .arg(row.value(0).toInt())
-            .arg(row.value(1).toInt())
-            .arg(row.value(2).toString());
-    }
-    bool claim() {
-        panel.hidePreview();
-        queue->listOrders();
-        if (!panel.acceptEnabled)
-            return false;
-        queue->accept();
-        return holdsOrder();
-    }
-    void finalize() {
-        prompt.finalActions << "complete";
-        cmdfinalize_Click(*station);
-    }
-    void release() {
-        prompt.choiceAnswers << 1 << 0; // "Return Order", "Return Current Order"
-        start();
-        prompt.choiceAnswers.clear();
-    }
-};
 
 enum class Step { Listing, Claim, Finalize, Release };
 

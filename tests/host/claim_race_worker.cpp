@@ -26,8 +26,7 @@ int main(int argc, char* argv[]) {
             if (claim.status == tarvo::host::ClaimStatus::Claimed) {
                 tarvo::host::forgetClaim(station); // as once the order is in the store
                 out << name << Qt::endl;
-            }
-            else if (claim.status == tarvo::host::ClaimStatus::Failed)
+            } else if (claim.status == tarvo::host::ClaimStatus::Failed)
                 return 1;
         }
     }
