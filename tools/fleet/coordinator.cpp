@@ -9,6 +9,8 @@
 #include "host/queue.h"
 #include "host/reference_files.h"
 #include "provision/provision.h"
+#include "store/database.h"
+#include "store/settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,21 +88,37 @@ std::optional<QByteArray> bytesOf(const QString& path) {
     return file.readAll();
 }
 
+// Whether a station of the section lists order files of the pick area, as
+// the station's queue listing decides it.
+bool listsArea(const QString& section, const QString& area) {
+    return section == u"ALL" || area.compare(section, Qt::CaseInsensitive) == 0;
+}
+
 // An order the fleet cannot read, or that the station's rules refuse, is
-// one the stations must refuse; a later part of it can never be claimed.
-QueuedParts readQueue(const QString& hostPath) {
+// one the stations must refuse; a later part of it can never be claimed. An
+// order of a pick area that no station's section lists stays untouched, and
+// so does a later part behind it.
+QueuedParts readQueue(const QString& hostPath, const QStringList& sections) {
     QueuedParts queue;
     const QString out = hostPath + QStringLiteral("OUT/");
     for (const QString& name : host::listFiles(out, u"*.ORD").value_or(QStringList())) {
-        const QString index = out + name.chopped(4) + QStringLiteral(".IDX");
+        const QString index = indexPartner(out, name);
+        const QString area = host::pickAreaOf(name);
+        if (std::none_of(sections.begin(), sections.end(),
+                         [&](const QString& s) { return listsArea(s, area); })) {
+            queue.untaken.insert(name, {QStringLiteral("no station's section lists area ") + area,
+                                        false, bytesOf(out + name), index, bytesOf(out + index)});
+            continue;
+        }
         OrderPart part;
         QString error;
-        if (readOrderPart(out + name, index, name, part, &error))
+        if (readOrderPart(out + name, out + index, name, part, &error))
             error = claimRefusal(name, part.customerLine);
         if (error.isEmpty())
             queue.parts.insert(name, part);
         else
-            queue.untaken.insert(name, {error, true, bytesOf(out + name), bytesOf(index)});
+            queue.untaken.insert(name,
+                                 {error, true, bytesOf(out + name), index, bytesOf(out + index)});
     }
     for (bool blocked = true; blocked;) {
         blocked = false;
@@ -113,9 +131,9 @@ QueuedParts readQueue(const QString& hostPath) {
                 ++it;
                 continue;
             }
+            const QString index = indexPartner(out, it.key());
             queue.untaken.insert(it.key(), {QStringLiteral("waits for ") + *refused, false,
-                                            bytesOf(out + it.key()),
-                                            bytesOf(out + it->base + QStringLiteral(".IDX"))});
+                                            bytesOf(out + it.key()), index, bytesOf(out + index)});
             it = queue.parts.erase(it);
             blocked = true;
         }
@@ -123,10 +141,33 @@ QueuedParts readQueue(const QString& hostPath) {
     return queue;
 }
 
+// The section a station's database sets (the last row of setting 14, as the
+// station reads its settings); "ALL" without one.
+QString sectionOf(const QString& programFolder) {
+    auto db = store::Database::open(programFolder + QStringLiteral("tarvo.mdb"));
+    auto rows = db ? db->select(QStringLiteral("SELECT Option_Value FROM Options WHERE "
+                                               "Option_ID=? ORDER BY rowid DESC LIMIT 1"),
+                                {int(store::WorkSectionOption)})
+                   : std::nullopt;
+    return rows && !rows->empty() ? rows->front().value(0).toString() : QStringLiteral("ALL");
+}
+
+// The parts no station may take, for the stations: they never wait for them.
+bool writeStaying(const QString& path, const QMap<QString, UntakenPart>& untaken) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (auto it = untaken.begin(); it != untaken.end(); ++it)
+        if (!it->refused)
+            file.write(it.key().toUtf8() + '\n');
+    return true;
+}
+
 // One station process and what the fleet knows of it.
 struct StationSlot {
     StationRecord record;
     User user;
+    QString section; // the pick areas it lists: "ALL" or one area
     QProcess* process = nullptr;
     QByteArray partial;
     bool finished = false;
@@ -141,10 +182,12 @@ struct StationSlot {
 class Fleet : public QObject {
 public:
     Fleet(const FleetOptions& options, QString hostPath, QueuedParts queue,
-          QSet<QString> earlierReturns, QList<StationSlot> stations)
+          QSet<QString> earlierReturns, QList<StationSlot> stations,
+          QProcessEnvironment environment)
         : options_(options), hostPath_(std::move(hostPath)), parts_(std::move(queue.parts)),
           untaken_(std::move(queue.untaken)), earlierReturns_(std::move(earlierReturns)),
-          slots_(std::move(stations)), random_(options.seed ^ 0x5eed) {}
+          slots_(std::move(stations)), environment_(std::move(environment)),
+          random_(options.seed ^ 0x5eed) {}
 
     int run();
 
@@ -165,6 +208,7 @@ private:
     QMap<QString, UntakenPart> untaken_;
     QSet<QString> earlierReturns_;
     QList<StationSlot> slots_;
+    QProcessEnvironment environment_; // of every station process
     QRandomGenerator random_;
     QSet<QString> killed_;
     QMap<QString, int> killsOf_;
@@ -201,6 +245,7 @@ void Fleet::start(int i) {
                      QString::number(options_.releaseShare)};
     if (options_.verbose)
         args << QStringLiteral("--verbose");
+    slot.process->setProcessEnvironment(environment_);
     slot.process->start(QCoreApplication::applicationFilePath(), args);
     // The password goes through a pipe, never onto a command line.
     slot.process->write(slot.user.password.toUtf8() + '\n');
@@ -452,7 +497,6 @@ int runFleet(const FleetOptions& options) {
                              .arg(users.size())
                              .arg(options.stations));
 
-    QueuedParts queue = readQueue(hostPath);
     const QStringList returned = QDir(hostPath + "RTN").entryList(QDir::Files | QDir::Hidden);
     const QSet<QString> earlierReturns(returned.begin(), returned.end());
 
@@ -478,18 +522,36 @@ int runFleet(const FleetOptions& options) {
                   << Qt::endl;
         else if (status != 0)
             return failSetup(QStringLiteral("station %1 could not be set up: %2").arg(k).arg(log));
+        if (!options.sections.isEmpty() &&
+            !store::saveSetting(slot.record.programFolder + QStringLiteral("tarvo.mdb"),
+                                store::WorkSectionOption,
+                                options.sections[(k - 1) % options.sections.size()]))
+            return failSetup(QStringLiteral("cannot set the section of station %1").arg(k));
+        slot.section = sectionOf(slot.record.programFolder);
         stationSlots << slot;
     }
-    out() << QStringLiteral("%1 order files in the queue, %2 stations (%3 picker)")
+    QStringList sections;
+    for (const StationSlot& slot : stationSlots)
+        sections << slot.section;
+    QueuedParts queue = readQueue(hostPath, sections);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString staying = work + QStringLiteral("staying.txt");
+    if (!writeStaying(staying, queue.untaken))
+        return failSetup("cannot write " + staying);
+    environment.insert(QStringLiteral("TARVO_FLEET_STAYING"), staying);
+    out() << QStringLiteral("%1 order files in the queue, %2 stations (%3 picker, section%4 %5)")
                  .arg(queue.parts.size() + queue.untaken.size())
                  .arg(options.stations)
                  .arg(options.picker == PickerKind::Exact ? "exact" : "realistic")
+                 .arg(sections.size() == 1 ? "" : "s")
+                 .arg(sections.join(u", "))
           << Qt::endl;
     for (auto it = queue.untaken.begin(); it != queue.untaken.end(); ++it)
         out() << QStringLiteral("  %1 is to stay in the queue: %2").arg(it.key(), it->reason)
               << Qt::endl;
 
-    Fleet fleet(options, hostPath, std::move(queue), earlierReturns, stationSlots);
+    Fleet fleet(options, hostPath, std::move(queue), earlierReturns, stationSlots,
+                std::move(environment));
     const int status = fleet.run();
     if (temporary && status == 0)
         temporary->remove();

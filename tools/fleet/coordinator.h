@@ -3,6 +3,7 @@
 #include "fleet/station_run.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tarvo::fleet {
 
@@ -14,6 +15,7 @@ struct FleetOptions {
     quint32 seed = 1;
     double killShare = 0;
     double releaseShare = 0;
+    QStringList sections;  // the stations' sections in turn; empty: as their databases say
     QString stationFolder; // an existing station folder for the one station; empty: a new one
     QString workFolder;    // empty: a temporary folder, removed after a passing run
     int timeoutSeconds = 900;

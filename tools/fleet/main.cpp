@@ -3,7 +3,7 @@
 // screens call, with a scripted picker answering the prompts.
 //
 //   tarvo-fleet [--host DIR | --orders M] [--stations N] [--picker exact|realistic]
-//               [--seed S] [--kill P] [--release P] [--work DIR]
+//               [--seed S] [--kill P] [--release P] [--sections LIST] [--work DIR]
 //   tarvo-fleet --host DIR --stations 1 --station STATION [...]
 //
 // Without --host a host folder with M generated orders is written into the
@@ -69,6 +69,7 @@ int main(int argc, char* argv[]) {
         {"seed", "random seed", "S", "1"},
         {"kill", "share of order files during which the station is killed", "P", "0"},
         {"release", "share of order files returned to the queue unfinished", "P", "0"},
+        {"sections", "the stations' sections in turn, e.g. 1,12,ALL", "LIST"},
         {"station", "an existing station folder for the one station (with --stations 1)", "DIR"},
         {"work", "folder for the host and station folders", "DIR"},
         {"timeout", "seconds before the run is given up", "T", "900"},
@@ -92,6 +93,8 @@ int main(int argc, char* argv[]) {
     options.stations = parser.value("stations").toInt();
     options.seed = parser.value("seed").toUInt();
     options.stationFolder = parser.value("station");
+    if (parser.isSet("sections"))
+        options.sections = parser.value("sections").split(u',');
     options.workFolder = parser.value("work");
     options.timeoutSeconds = parser.value("timeout").toInt();
     options.verbose = parser.isSet("verbose");

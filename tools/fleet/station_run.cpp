@@ -14,6 +14,7 @@
 #include "store/database.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
@@ -135,6 +136,12 @@ int StationProcess::run() {
         return 1;
     }
     readJournal();
+    // The parts the fleet knows none of its stations may take: never waited for.
+    QFile staying(qEnvironmentVariable("TARVO_FLEET_STAYING"));
+    if (staying.open(QIODevice::ReadOnly))
+        for (const QByteArray& name : staying.readAll().split('\n'))
+            if (!name.isEmpty())
+                refused_.insert(QString::fromUtf8(name));
     for (;;) {
         switch (session()) {
         case Ending::Release:
