@@ -10,7 +10,8 @@
 //
 // Apart from the faults it can make a folder answer as a share without hard
 // links, no-replace rename or flush (tarvo_fault_share), and it can stop the
-// process dead when a file reaches a folder (TARVO_FAULT_STOP_AT).
+// process dead when a file reaches a folder (TARVO_FAULT_STOP_AT), and it can
+// make calls fail at random moments (TARVO_FAULT_RANDOM, below).
 
 #include "fault_shim.h"
 
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +167,119 @@ int openCommon(const char* name, int dirfd, const char* path, int flags, mode_t 
     return track(fd, matches, flags, onSharePath(path));
 }
 
+// Faults at random moments, for a fleet of stations that do not arm the
+// library themselves: TARVO_FAULT_RANDOM="seed:rate:kinds:prefix" makes each
+// call of the kinds under the prefix fail with the chance `rate`, drawn from
+// the seed. The kinds, comma separated: "list" fails an opendir with EIO or
+// cuts a listing short (a readdir ends with EIO after some names), "renamed"
+// carries a rename out and then answers ENOENT or EIO, as a share whose reply
+// was lost answers the replayed call. Each fault is one line in the file
+// TARVO_FAULT_RANDOM_LOG when set: the process, the kind, the path.
+struct RandomFaults {
+    std::string prefix; // ends with "/"
+    double rate = 0;
+    bool list = false;
+    bool renamed = false;
+    std::uint64_t seed = 0;
+    std::atomic<std::uint64_t> draws{0};
+    std::string log;
+
+    RandomFaults() {
+        const char* spec = std::getenv("TARVO_FAULT_RANDOM");
+        if (!spec)
+            return;
+        char kinds[64] = {};
+        int used = 0;
+        unsigned long long seedValue = 0;
+        if (std::sscanf(spec, "%llu:%lf:%63[^:]:%n", &seedValue, &rate, kinds, &used) < 3 ||
+            used == 0)
+            return;
+        seed = seedValue;
+        prefix = withSlash(spec + used);
+        const std::string k = std::string(",") + kinds + ",";
+        list = k.find(",list,") != std::string::npos;
+        renamed = k.find(",renamed,") != std::string::npos;
+        if (const char* path = std::getenv("TARVO_FAULT_RANDOM_LOG"))
+            log = path;
+    }
+
+    bool covers(const char* path) const {
+        return !prefix.empty() && path &&
+               (std::strncmp(path, prefix.c_str(), prefix.size()) == 0 ||
+                std::string(path) + "/" == prefix);
+    }
+
+    // The next draw of the seeded sequence, from 0 up to 1.
+    double draw() {
+        std::uint64_t z = seed + (draws.fetch_add(1) + 1) * 0x9e3779b97f4a7c15ULL;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return double((z ^ (z >> 31)) >> 11) / double(1ULL << 53);
+    }
+
+    bool strikes(bool kind, const char* path) { return kind && covers(path) && draw() < rate; }
+
+    void note(const char* kind, const char* path) const {
+        if (log.empty())
+            return;
+        char line[4200];
+        const int n = std::snprintf(line, sizeof line, "%d %s %s\n", int(getpid()), kind, path);
+        const int fd = real<int (*)(const char*, int, ...)>("open")(
+            log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return;
+        real<ssize_t (*)(int, const void*, size_t)>("write")(fd, line, size_t(n));
+        real<int (*)(int)>("close")(fd);
+    }
+};
+
+RandomFaults& randomFaults() {
+    static RandomFaults faults;
+    return faults;
+}
+
+// The listings opened under the random faults' prefix, which a readdir may
+// cut short.
+constexpr int maxListings = 64;
+std::atomic<DIR*> listings[maxListings];
+
+void trackListing(DIR* dir, bool track) {
+    for (auto& slot : listings) {
+        DIR* expected = track ? nullptr : dir;
+        if (slot.compare_exchange_strong(expected, track ? dir : nullptr))
+            return;
+    }
+}
+
+bool listingTracked(DIR* dir) {
+    for (auto& slot : listings)
+        if (slot.load() == dir)
+            return true;
+    return false;
+}
+
+// A listing cut short: the end of the names, with EIO.
+template <typename Entry> Entry* readEntry(const char* name, DIR* dir) {
+    RandomFaults& faults = randomFaults();
+    if (faults.list && listingTracked(dir) && faults.draw() < faults.rate) {
+        faults.note("readdir-EIO", "");
+        errno = EIO;
+        return nullptr;
+    }
+    return real<Entry* (*)(DIR*)>(name)(dir);
+}
+
+// A rename that did happen answers an error.
+int renamedAnswer(int result, const char* from) {
+    RandomFaults& faults = randomFaults();
+    if (result != 0 || !faults.strikes(faults.renamed, from))
+        return result;
+    const int error = faults.draw() < 0.5 ? ENOENT : EIO;
+    faults.note(error == ENOENT ? "renamed-ENOENT" : "renamed-EIO", from);
+    errno = error;
+    return -1;
+}
+
 } // namespace
 
 extern "C" {
@@ -274,25 +389,33 @@ int stopIfArrived(const char* to, int result) {
 }
 
 int rename(const char* from, const char* to) {
-    return stopIfArrived(to, guarded(fault::Rename, under(from) || under(to), [&] {
-                             return real<int (*)(const char*, const char*)>("rename")(from, to);
-                         }));
+    return renamedAnswer(
+        stopIfArrived(
+            to,
+            guarded(fault::Rename, under(from) || under(to),
+                    [&] { return real<int (*)(const char*, const char*)>("rename")(from, to); })),
+        from);
 }
 
 int renameat(int fromfd, const char* from, int tofd, const char* to) {
-    return guarded(fault::Rename, underAt(fromfd, from) || underAt(tofd, to), [&] {
-        return real<int (*)(int, const char*, int, const char*)>("renameat")(fromfd, from, tofd,
-                                                                             to);
-    });
+    return renamedAnswer(guarded(fault::Rename, underAt(fromfd, from) || underAt(tofd, to),
+                                 [&] {
+                                     return real<int (*)(int, const char*, int, const char*)>(
+                                         "renameat")(fromfd, from, tofd, to);
+                                 }),
+                         from);
 }
 
 int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned flags) {
     if (flags != 0 && (onSharePath(from) || onSharePath(to)))
         return refused(EINVAL);
-    return guarded(fault::Rename, underAt(fromfd, from) || underAt(tofd, to), [&] {
-        return real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(
-            fromfd, from, tofd, to, flags);
-    });
+    return renamedAnswer(
+        guarded(fault::Rename, underAt(fromfd, from) || underAt(tofd, to),
+                [&] {
+                    return real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(
+                        fromfd, from, tofd, to, flags);
+                }),
+        from);
 }
 
 int link(const char* from, const char* to) {
@@ -323,6 +446,12 @@ int unlinkat(int dirfd, const char* path, int flags) {
 }
 
 DIR* opendir(const char* path) {
+    RandomFaults& faults = randomFaults();
+    if (faults.strikes(faults.list, path)) {
+        faults.note("opendir-EIO", path);
+        errno = EIO;
+        return nullptr;
+    }
     bool after = false;
     if (failsNow(fault::List, under(path) || (armed && plan.prefix == std::string(path) + "/"),
                  &after)) {
@@ -335,6 +464,8 @@ DIR* opendir(const char* path) {
         vanishNow();
         errno = saved;
     }
+    if (dir && faults.list && faults.covers(path))
+        trackListing(dir, true);
     return dir;
 }
 
@@ -360,7 +491,7 @@ struct dirent* readdir(DIR* dir) {
         errno = plan.error;
         return nullptr;
     }
-    return real<struct dirent* (*)(DIR*)>("readdir")(dir);
+    return readEntry<struct dirent>("readdir", dir);
 }
 
 struct dirent64* readdir64(DIR* dir) {
@@ -368,7 +499,12 @@ struct dirent64* readdir64(DIR* dir) {
         errno = plan.error;
         return nullptr;
     }
-    return real<struct dirent64* (*)(DIR*)>("readdir64")(dir);
+    return readEntry<struct dirent64>("readdir64", dir);
+}
+
+int closedir(DIR* dir) {
+    trackListing(dir, false);
+    return real<int (*)(DIR*)>("closedir")(dir);
 }
 
 } // extern "C"

@@ -165,7 +165,7 @@ QStringList checkUntaken(const QString& hostPath, const QString& name, const Unt
             problems << QStringLiteral("%1: OUT/%2 is not as the host wrote it").arg(name, file);
     };
     unchanged(name, untaken.order);
-    unchanged(name.chopped(4) + QStringLiteral(".IDX"), untaken.index);
+    unchanged(untaken.indexName, untaken.index);
     if (!returned.isEmpty())
         problems << QStringLiteral("%1 (%2) was returned: %3")
                         .arg(name, untaken.reason, returned.join(u", "));
@@ -217,7 +217,8 @@ QStringList checkStationLog(const StationRecord& s, const QList<JournalEntry>& j
 QList<CheckResult> checkFleet(const QString& hostPath, const QMap<QString, OrderPart>& parts,
                               const QMap<QString, UntakenPart>& untaken,
                               const QList<StationRecord>& stations,
-                              const QSet<QString>& earlierReturns) {
+                              const QSet<QString>& earlierReturns,
+                              const QList<CollectedReturn>& collected) {
     QMap<QString, PartHistory> histories;
     CheckResult stationChecks{QStringLiteral("the stations' own checks (scans, restarts)"), {}};
     QList<QList<JournalEntry>> journals;
@@ -226,7 +227,8 @@ QList<CheckResult> checkFleet(const QString& hostPath, const QMap<QString, Order
         readJournal(s, journals.last(), histories, stationChecks.problems);
     }
 
-    CheckResult oneReturn{QStringLiteral("exactly one return file per order file in RTN"), {}};
+    CheckResult oneReturn{
+        QStringLiteral("exactly one return file per order file (in RTN or collected)"), {}};
     CheckResult complete{QStringLiteral("each return file complete and matching the order and "
                                         "the scans"),
                          {}};
@@ -237,7 +239,9 @@ QList<CheckResult> checkFleet(const QString& hostPath, const QMap<QString, Order
     CheckResult logs{
         QStringLiteral("every claim in the station's log, with its finalize or release"), {}};
 
-    QMap<QString, QStringList> returns;
+    // Every return file of the run, by the queue name of its order part:
+    // those in RTN and those the host collected, each counted on its own.
+    QMap<QString, QList<CollectedReturn>> returns;
     const QString rtn = hostPath + QStringLiteral("RTN/");
     for (const QString& name : QDir(rtn).entryList(QDir::Files | QDir::Hidden)) {
         if (earlierReturns.contains(name))
@@ -245,17 +249,30 @@ QList<CheckResult> checkFleet(const QString& hostPath, const QMap<QString, Order
         if (name.startsWith(u'.'))
             oneReturn.problems << "a temporary file is left in RTN: " + name;
         else
-            returns[queueNameOf(name)] << name;
+            returns[queueNameOf(name)] << CollectedReturn{name, rtn + name};
     }
+    for (const CollectedReturn& r : collected)
+        returns[queueNameOf(r.name)]
+            << CollectedReturn{QStringLiteral("collected ") + r.name, r.path};
+    auto names = [](const QList<CollectedReturn>& files) {
+        QStringList list;
+        for (const CollectedReturn& f : files)
+            list << f.name;
+        return list;
+    };
     for (auto it = returns.begin(); it != returns.end(); ++it)
         if (!parts.contains(it.key()) && !untaken.contains(it.key()))
-            oneReturn.problems << "a return file for no queued order: " + it->join(u", ");
+            oneReturn.problems << "a return file for no queued order: " + names(*it).join(u", ");
 
     for (const OrderPart& part : parts) {
-        const QStringList found = returns.value(part.name);
+        const QList<CollectedReturn> found = returns.value(part.name);
         if (found.size() != 1)
-            oneReturn.problems
-                << QStringLiteral("%1: %2 return files").arg(part.name).arg(found.size());
+            oneReturn.problems << QStringLiteral("%1: %2 return files%3")
+                                      .arg(part.name)
+                                      .arg(found.size())
+                                      .arg(found.isEmpty()
+                                               ? QString()
+                                               : QStringLiteral(": ") + names(found).join(u", "));
         const PartHistory history = histories.value(part.name);
         claims.problems << checkHolds(part.name, history.holds);
         for (const QString& why : history.refusals)
@@ -264,11 +281,11 @@ QList<CheckResult> checkFleet(const QString& hostPath, const QMap<QString, Order
             for (const QString& name : filesOfPart(hostPath + QLatin1String(folder), part.base))
                 leftovers.problems << QStringLiteral("%1/%2").arg(QLatin1String(folder), name);
         if (found.size() == 1)
-            complete.problems << checkReturnFile(rtn + found.first(), part, history);
+            complete.problems << checkReturnFile(found.first().path, part, history);
     }
     for (auto it = untaken.begin(); it != untaken.end(); ++it)
         refusals.problems << checkUntaken(hostPath, it.key(), *it, histories.value(it.key()),
-                                          returns.value(it.key()));
+                                          names(returns.value(it.key())));
     for (qsizetype i = 0; i < stations.size(); ++i) {
         clean.problems << checkProgramFolder(stations[i]);
         logs.problems << checkStationLog(stations[i], journals[i], parts);

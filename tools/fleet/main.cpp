@@ -3,7 +3,9 @@
 // screens call, with a scripted picker answering the prompts.
 //
 //   tarvo-fleet [--host DIR | --orders M] [--stations N] [--picker exact|realistic]
-//               [--seed S] [--kill P] [--release P] [--work DIR]
+//               [--seed S] [--kill P] [--release P] [--sections LIST] [--work DIR]
+//               [--kill-anywhere P] [--second-start P] [--collect P]
+//               [--faults R [--fault-kinds list,renamed]] [--emulate-share] [--fault-library F]
 //   tarvo-fleet --host DIR --stations 1 --station STATION [...]
 //
 // Without --host a host folder with M generated orders is written into the
@@ -12,7 +14,15 @@
 // data are loaded from --host) instead of a new one. An order the station
 // refuses (its import or its preview says why) stays in the queue as the
 // host wrote it, and so do the later parts of its order; the run passes when
-// every other order completes and those stay. --kill P: the share of order files during which the
+// every other order completes and those stay. --kill-anywhere P kills a
+// share of the starts and of the returns to the queue at a random moment
+// (recovery, "Return Order", the first claim); --second-start P starts a
+// second process on a station's folder in a share of its lives, which the
+// station must refuse; --collect P lets the host take a share of the
+// return files out of RTN at random moments; --faults R makes listings
+// and renames on the host folder fail with the chance R through the
+// preloaded fault library (--emulate-share: the folder answers as an SMB
+// share). --kill P: the share of order files during which the
 // station is killed with SIGKILL at a random moment and started again (it resumes the pending
 // order); --release P: the share returned to the queue before they are finished. Each completed
 // order file prints one line; the end prints the checks and a summary line. Exit status 0 only when
@@ -69,6 +79,17 @@ int main(int argc, char* argv[]) {
         {"seed", "random seed", "S", "1"},
         {"kill", "share of order files during which the station is killed", "P", "0"},
         {"release", "share of order files returned to the queue unfinished", "P", "0"},
+        {"sections", "the stations' sections in turn, e.g. 1,12,ALL", "LIST"},
+        {"kill-anywhere", "share of starts and returns during which the station is killed", "P",
+         "0"},
+        {"second-start", "share of station lives that meet a second start on their folder", "P",
+         "0"},
+        {"collect", "share of last parts' return files the host collects from RTN", "P", "0"},
+        {"faults", "chance of each listing call or rename on the host folder to fail", "R", "0"},
+        {"fault-kinds", "list (opendir, readdir), renamed (done, then an error)", "KINDS",
+         "list,renamed"},
+        {"fault-library", "the fault library (default: ../tests/bin beside the fleet)", "FILE"},
+        {"emulate-share", "the host folder answers as an SMB share (through the fault library)"},
         {"station", "an existing station folder for the one station (with --stations 1)", "DIR"},
         {"work", "folder for the host and station folders", "DIR"},
         {"timeout", "seconds before the run is given up", "T", "900"},
@@ -92,6 +113,8 @@ int main(int argc, char* argv[]) {
     options.stations = parser.value("stations").toInt();
     options.seed = parser.value("seed").toUInt();
     options.stationFolder = parser.value("station");
+    if (parser.isSet("sections"))
+        options.sections = parser.value("sections").split(u',');
     options.workFolder = parser.value("work");
     options.timeoutSeconds = parser.value("timeout").toInt();
     options.verbose = parser.isSet("verbose");
@@ -103,10 +126,19 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     if (!share(parser.value("kill"), &options.killShare) ||
-        !share(parser.value("release"), &options.releaseShare)) {
-        err << "tarvo-fleet: --kill and --release take a share from 0 to 1" << Qt::endl;
+        !share(parser.value("release"), &options.releaseShare) ||
+        !share(parser.value("kill-anywhere"), &options.killAnywhereShare) ||
+        !share(parser.value("second-start"), &options.secondStartShare) ||
+        !share(parser.value("collect"), &options.collectShare) ||
+        !share(parser.value("faults"), &options.faultRate)) {
+        err << "tarvo-fleet: --kill, --release, --kill-anywhere, --second-start, --collect and "
+               "--faults take a share from 0 to 1"
+            << Qt::endl;
         return 2;
     }
+    options.faultKinds = parser.value("fault-kinds");
+    options.faultLibrary = parser.value("fault-library");
+    options.emulateShare = parser.isSet("emulate-share");
     if (options.stations < 1 || options.orders < 1 || options.timeoutSeconds < 1) {
         err << "tarvo-fleet: --stations, --orders and --timeout must be positive" << Qt::endl;
         return 2;

@@ -1,6 +1,9 @@
 #include "fleet/order_files.h"
 
+#include "core/numbers.h"
 #include "host/codepage.h"
+#include "host/file_pattern.h"
+#include "host/order_file.h"
 #include "host/queue.h"
 #include "host/reference_files.h"
 
@@ -64,39 +67,79 @@ bool readLines(const QString& path, QList<QByteArray>& raw, QStringList& lines, 
     }
     const QByteArray bytes = file.readAll();
     lines = host::hostLines(bytes);
-    // The raw first line, for the byte-exact header comparison.
+    // The raw first line, for the byte-exact header comparison: up to the
+    // first CR, as the station copies it into the return file.
     qsizetype end = bytes.indexOf('\r');
     raw = {end < 0 ? bytes : bytes.left(end)};
     return true;
 }
 
+// The station's conversions of a number field: an empty field is allowed
+// only where the station allows it (`empty` the value then).
+std::optional<qint64> wholeField(const QString& text, int bits,
+                                 std::optional<qint64> empty = std::nullopt) {
+    if (text.isEmpty())
+        return empty;
+    return toWholeNumber(text, bits);
+}
+
+std::optional<Decimal> realField(const QString& text, std::optional<Decimal> empty = std::nullopt) {
+    if (text.isEmpty())
+        return empty;
+    const auto value = toRealNumber(text);
+    if (!value)
+        return std::nullopt;
+    return Decimal::fromVariant(*value); // as the store gives the double back
+}
+
 std::optional<OrderLine> parseLine(const QString& text, QString* error) {
     OrderLine line;
-    line.fields = splitFields(text);
-    if (line.fields.size() < 17) {
+    int count = 0;
+    const host::DetailFields detail = host::parseDetail(text, &count);
+    if (count < 17) {
         *error = "short order line: " + text;
         return std::nullopt;
     }
+    line.fields = QStringList(detail.begin(), detail.begin() + 18);
     const QStringList& f = line.fields;
-    bool okLine = false, okItem = false;
-    line.lineNumber = f[1].toLongLong(&okLine);
-    line.itemNumber = f[6].toLongLong(&okItem);
-    const auto ordered = Decimal::parse(f[12]);
-    const auto caseCount = Decimal::parse(f.size() > 17 ? f[17] : QStringLiteral("1"));
-    const auto initial = LineState::fromText(f[14], f[16], f[15]);
-    if (!okLine || !okItem || !ordered || !caseCount || !initial) {
-        *error = "order line the fleet cannot follow: " + text;
+    const auto number = wholeField(f[1], 32);
+    const auto category = wholeField(f[4], 32);
+    const auto item = wholeField(f[6], 32);
+    const bool prices = realField(f[10], Decimal()) && realField(f[11], Decimal());
+    const auto ordered = realField(f[12]);
+    const auto shipped = realField(f[14], Decimal());
+    const auto exception = wholeField(f[15], 32, 0);
+    const auto caseCount = wholeField(f[17], 32, 1);
+    if (!number || !category || !item || !prices || !ordered || !shipped || !exception ||
+        !caseCount) {
+        *error = "a value the station does not import: " + text;
         return std::nullopt;
     }
+    line.lineNumber = *number;
+    line.itemNumber = *item;
     line.ordered = *ordered;
-    line.caseCount = *caseCount;
+    line.caseCount = Decimal(int(*caseCount));
     line.unitLine = f[13].trimmed() == u"U";
-    line.initial = *initial;
+    line.initial = {*shipped, f[16] != u"0", int(*exception)};
     return line;
 }
 
 } // namespace
 
+QString indexPartner(const QString& folder, const QString& orderFile) {
+    const QString wanted = orderFile.chopped(4) + QStringLiteral(".IDX");
+    if (QFile::exists(folder + wanted))
+        return wanted;
+    const auto names = host::listFiles(folder, host::patternText(wanted));
+    return names && !names->isEmpty() ? names->first() : wanted;
+}
+
+// Read as the station's import reads them: lines end at CR LF or a lone CR
+// (a lone LF belongs to its line), blank lines are skipped, the fields a line
+// kind keeps are taken and the rest of the line is not looked at, and numbers
+// are converted by the station's rules ("1e2" is 100, blanks around a number
+// are allowed, a whole-number column rounds half to even). What the import
+// would stop at is an error here.
 bool readOrderPart(const QString& orderPath, const QString& indexPath, const QString& queueName,
                    OrderPart& part, QString* error) {
     QList<QByteArray> raw;
@@ -110,11 +153,16 @@ bool readOrderPart(const QString& orderPath, const QString& indexPath, const QSt
     part.name = queueName;
     part.base = queueName.chopped(4);
     part.customerLine = raw.first();
-    part.orderNumber = splitFields(lines.first()).value(0).toInt();
-    const qsizetype lastDot = part.base.lastIndexOf(u'.');
-    part.pickArea = part.base.mid(lastDot + 1);
+    const host::CustomerFields customer = host::parseCustomer(lines.first());
+    const auto orderNumber = wholeField(customer[0], 32);
+    if (!orderNumber || !host::orderDateFromText(customer[9])) {
+        *error = "a customer line the station does not import: " + lines.first();
+        return false;
+    }
+    part.orderNumber = qint32(*orderNumber);
+    part.pickArea = host::pickAreaOf(queueName);
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (lines[i].startsWith(u"TTL"))
+        if (lines[i].isEmpty() || host::isTotalsLine(lines[i]))
             continue;
         auto line = parseLine(lines[i], error);
         if (!line)
@@ -125,9 +173,17 @@ bool readOrderPart(const QString& orderPath, const QString& indexPath, const QSt
     if (!readLines(indexPath, raw, indexLines, error))
         return false;
     for (const QString& text : indexLines) {
-        const QStringList f = splitFields(text);
-        if (f.size() >= 3)
-            part.codes << ScanCode{f[0], f[1].toLongLong(), f[2].toInt()};
+        if (text.isEmpty())
+            continue;
+        const host::UpcFields f = host::parseUPC(text);
+        const auto code = wholeField(f[0], 63);
+        const auto item = wholeField(f[1], 32);
+        const auto type = wholeField(f[2], 32, 0);
+        if (!code || !item || !type || !wholeField(f[3], 32)) {
+            *error = "an index line the station does not import: " + text;
+            return false;
+        }
+        part.codes << ScanCode{f[0], *item, int(*type)};
     }
     return true;
 }
@@ -141,11 +197,9 @@ QString claimRefusal(const QString& name, const QByteArray& customerLine) {
     if (std::any_of(digits.begin(), digits.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
         return QStringLiteral("no order number in the name");
     const qint64 number = digits.toLongLong();
-    bool numeric = false;
-    const qint64 inFile =
-        splitFields(host::decode1252(customerLine)).value(0).trimmed().toLongLong(&numeric);
-    if (numeric && inFile != number)
-        return QStringLiteral("order number %1 in a file named for %2").arg(inFile).arg(number);
+    const auto inFile = toWholeNumber(host::parseCustomer(host::decode1252(customerLine))[0], 32);
+    if (inFile && *inFile != number)
+        return QStringLiteral("order number %1 in a file named for %2").arg(*inFile).arg(number);
     return {};
 }
 
@@ -156,15 +210,23 @@ QString queueNameOf(const QString& claimedName) {
 
 namespace {
 
-// Numeric fields are compared by value: the return file writes 58.4 where
-// the order file had 58.40.
+// Numeric fields are compared by the value the station stored: the return
+// file writes 58.4 where the order file had 58.40 or 5.84e1, and 4 for a line
+// number of 3.5.
 bool sameField(int index, const QString& got, const QString& sent) {
-    static const QList<int> numeric = {0, 1, 4, 6, 10, 11, 12};
-    if (!numeric.contains(index))
-        return got == sent;
-    const auto a = Decimal::parse(got.isEmpty() ? QStringLiteral("0") : got);
-    const auto b = Decimal::parse(sent.isEmpty() ? QStringLiteral("0") : sent);
-    return a && b ? *a == *b : got == sent;
+    static const QList<int> whole = {1, 4, 6};
+    static const QList<int> real = {10, 11, 12};
+    if (whole.contains(index)) {
+        const auto a = wholeField(got, 32);
+        const auto b = wholeField(sent, 32);
+        return a && b ? *a == *b : got == sent;
+    }
+    if (real.contains(index)) {
+        const auto a = realField(got, Decimal());
+        const auto b = realField(sent, Decimal());
+        return a && b && got.isEmpty() == sent.isEmpty() ? *a == *b : got == sent;
+    }
+    return got == sent;
 }
 
 } // namespace
@@ -196,7 +258,13 @@ QStringList compareReturnFile(const QByteArray& bytes, const OrderPart& part,
             problems << QStringLiteral("line %1: %2 fields").arg(line.lineNumber).arg(got.size());
             continue;
         }
-        for (int f = 0; f < 14; ++f)
+        // Field 0 is the customer line's order number, whatever the line says.
+        if (wholeField(got[0], 32) != part.orderNumber)
+            problems << QStringLiteral("line %1 field 0: %2, order %3")
+                            .arg(line.lineNumber)
+                            .arg(got[0])
+                            .arg(part.orderNumber);
+        for (int f = 1; f < 14; ++f)
             if (!sameField(f, got[f], line.fields[f]))
                 problems << QStringLiteral("line %1 field %2: %3, sent %4")
                                 .arg(line.lineNumber)

@@ -22,7 +22,7 @@ struct LineState {
 };
 
 struct OrderLine {
-    QStringList fields; // as the order file has them
+    QStringList fields; // fields 0 to 17 as the station splits them
     qint64 lineNumber = 0;
     qint64 itemNumber = 0;
     Decimal ordered;
@@ -58,7 +58,13 @@ struct OrderPart {
 // one is no field.
 QStringList splitFields(const QString& line);
 
-// Reads an order file and its index file; false with the reason.
+// The index file of a queued order file as the station finds it: the same
+// name with ".IDX", else the first name that matches it whatever the letter
+// case ("X.ORD" may come with "X.idx").
+QString indexPartner(const QString& folder, const QString& orderFile);
+
+// Reads an order file and its index file as the station imports them; false
+// with the reason where the station's import stops.
 bool readOrderPart(const QString& orderPath, const QString& indexPath, const QString& queueName,
                    OrderPart& part, QString* error);
 

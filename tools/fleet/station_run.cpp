@@ -13,7 +13,9 @@
 #include "station/station.h"
 #include "store/database.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
@@ -33,6 +35,24 @@ void tell(const QStringList& words) {
     const QByteArray line = words.join(u' ').toUtf8() + '\n';
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
+}
+
+// Under faults that the fleet injects (--faults) a host step that fails is
+// the fault at work: the picker tries again, as at a real station.
+bool faultsInjected() {
+    static const bool injected = qEnvironmentVariableIsSet("TARVO_FAULT_RANDOM");
+    return injected;
+}
+
+// Whether the host has collected this return file from RTN (the fleet's
+// --collect puts it, under a number, in the folder it names).
+bool collected(const QString& returnFile) {
+    const QString folder = qEnvironmentVariable("TARVO_FLEET_COLLECTED");
+    const QStringList names =
+        folder.isEmpty() ? QStringList() : QDir(folder).entryList(QDir::Files);
+    return std::any_of(names.begin(), names.end(), [&](const QString& name) {
+        return name.endsWith(u'-' + QFileInfo(returnFile).fileName());
+    });
 }
 
 // What this station's journal says it holds.
@@ -82,6 +102,7 @@ private:
     bool storeHoldsOrder(const StationState& state);
     void refuse(const QString& name, const QString& why);
     void problem(const QString& text);
+    void hostFault(const QString& text);
 
     const StationRun& run_;
     Journal journal_;
@@ -90,6 +111,8 @@ private:
     QSet<QString> refused_; // orders this station would not take
     CountSettings settings_;
     int problems_ = 0;
+    int hostFaults_ = 0; // host steps failed under injected faults
+    QMap<QString, int> claimFailures_;
     int scans_ = 0;
     QElapsedTimer orderTimer_;
 };
@@ -98,6 +121,15 @@ void StationProcess::problem(const QString& text) {
     ++problems_;
     journal_.write(QStringLiteral("problem"), {text});
     tell({QStringLiteral("problem"), text});
+}
+
+// A failed host step: a problem, unless the fleet injects faults.
+void StationProcess::hostFault(const QString& text) {
+    if (!faultsInjected())
+        return problem(text);
+    ++hostFaults_;
+    journal_.write(QStringLiteral("fault"), {text});
+    tell({QStringLiteral("fault"), text});
 }
 
 void StationProcess::readJournal() {
@@ -135,6 +167,12 @@ int StationProcess::run() {
         return 1;
     }
     readJournal();
+    // The parts the fleet knows none of its stations may take: never waited for.
+    QFile staying(qEnvironmentVariable("TARVO_FLEET_STAYING"));
+    if (staying.open(QIODevice::ReadOnly))
+        for (const QByteArray& name : staying.readAll().split('\n'))
+            if (!name.isEmpty())
+                refused_.insert(QString::fromUtf8(name));
     for (;;) {
         switch (session()) {
         case Ending::Release:
@@ -173,7 +211,8 @@ Ending StationProcess::session() {
         return Ending::Failed;
     settings_ = {state.scanEachLimit, state.quantityEntryMode, state.userIsAdmin};
     if (!settle(station, prompt, offered))
-        return Ending::Failed;
+        return faultsInjected() && held_.releasing && hostFaults_ < 200 ? Ending::Release
+                                                                        : Ending::Failed;
     for (;;) {
         if (!storeHoldsOrder(state)) {
             Ending ending = Ending::Idle;
@@ -206,8 +245,8 @@ bool StationProcess::settle(Station& station, PickerPrompt& prompt, bool offered
     const StationState& state = station.state;
     if (held_.releasing) {
         if (storeHoldsOrder(state)) {
-            problem(QStringLiteral("the return of %1 left the order in the store: %2")
-                        .arg(held_.part, prompt.reportedFailures().join(u"; ")));
+            hostFault(QStringLiteral("the return of %1 left the order in the store: %2")
+                          .arg(held_.part, prompt.reportedFailures().join(u"; ")));
             return false;
         }
         journal_.write(QStringLiteral("released"), {held_.part});
@@ -222,7 +261,7 @@ bool StationProcess::settle(Station& station, PickerPrompt& prompt, bool offered
         // completion had reached its end.
         const QString rtn = state.hostPath + QStringLiteral("RTN/") + held_.part.chopped(4) +
                             QStringLiteral("_USER%1.RTN").arg(state.userNumber, 5, 10, QChar('0'));
-        if (held_.finalizing && QFileInfo::exists(rtn)) {
+        if (held_.finalizing && (QFileInfo::exists(rtn) || collected(rtn))) {
             journal_.write(QStringLiteral("done"), {held_.part});
             tell({QStringLiteral("done"), held_.part, QStringLiteral("0"), QStringLiteral("0")});
             held_ = Held();
@@ -315,7 +354,7 @@ std::optional<QString> StationProcess::claimNext(Station& station, HeadlessView&
             return std::nullopt;
         }
         for (const QString& failure : prompt.reportedFailures())
-            problem(QStringLiteral("listing the queue: ") + failure);
+            hostFault(QStringLiteral("listing the queue: ") + failure);
         bool mayOpen = false; // a part waits for an earlier part someone holds
         for (qsizetype i = 0; i < queue.files().size(); ++i) {
             const QString listed = queue.files()[i];
@@ -347,8 +386,13 @@ std::optional<QString> StationProcess::claimNext(Station& station, HeadlessView&
                 scans_ = 0;
                 return name;
             }
-            if (!prompt.showed(QStringLiteral("message"), QStringLiteral("taken by another")))
-                refuse(name, prompt.reportedFailures().join(u"; "));
+            const QString why = prompt.reportedFailures().join(u"; ");
+            if (!prompt.showed(QStringLiteral("message"), QStringLiteral("taken by another"))) {
+                if (faultsInjected() && ++claimFailures_[name] < 5)
+                    hostFault(QStringLiteral("claim of %1: %2").arg(name, why));
+                else
+                    refuse(name, why);
+            }
             mayOpen = true;
             break; // list again
         }
@@ -576,7 +620,7 @@ bool StationProcess::finalize(Station& station, PickerPrompt& prompt, const Orde
         prompt.bundles = QString::number(1 + h % 4);
         prompt.location = QString::number(1 + (h >> 8) % 40);
     }
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < (faultsInjected() ? 30 : 3); ++attempt) {
         journal_.write(QStringLiteral("finalize"), {part.name, prompt.bundles, prompt.location});
         held_.finalizing = true;
         tell({QStringLiteral("finalize"), part.name});
@@ -590,8 +634,8 @@ bool StationProcess::finalize(Station& station, PickerPrompt& prompt, const Orde
             orderTimer_.invalidate();
             return true;
         }
-        problem(QStringLiteral("finalize of %1 stopped: %2")
-                    .arg(part.name, prompt.reportedFailures().join(u"; ")));
+        hostFault(QStringLiteral("finalize of %1 stopped: %2")
+                      .arg(part.name, prompt.reportedFailures().join(u"; ")));
     }
     return false;
 }
