@@ -146,8 +146,8 @@ int main(int argc, char* argv[]) {
         {"timeout", "seconds before the run is given up", "T", "900"},
         {"verbose", "every event and screen on stderr"},
     });
-    const QCommandLineOption runStation("run-station",
-                                        "one headless station, the K-th of a fleet", "K");
+    const QCommandLineOption runStation("run-station", "one headless station, the K-th of a fleet",
+                                        "K");
     parser.addOptions({
         runStation,
         {"program", "--run-station: its station folder", "DIR"},
