@@ -10,8 +10,27 @@
 //
 // Apart from the faults it can make a folder answer as a share without hard
 // links, no-replace rename or flush (tarvo_fault_share), and it can stop the
-// process dead when a file reaches a folder (TARVO_FAULT_STOP_AT), and it can
+// process dead when a file reaches a folder (TARVO_FAULT_STOP_AT) or after
+// its k-th operation in a folder (TARVO_FAULT_STOP_AFTER, below), and it can
 // make calls fail at random moments (TARVO_FAULT_RANDOM, below).
+//
+// An operation is one call that changed which files a folder holds, or
+// emptied one: a rename, link or unlink (each of their *at forms) that
+// succeeded, or an open that created a file or truncated one. Writes and
+// flushes on an open file are not operations of their own (a stop after an
+// operation leaves the files it opened as far as they were written), nor is
+// an open for writing of a file that is there. Nor are the calls on the
+// side files a database makes and removes with each connection (names
+// ending in "-wal", "-shm" or "-journal"): a stop between them leaves the
+// same database, whose contents change by writes. With TARVO_FAULT_STOP_UNDER
+// naming a folder (a parent of the host folder and the station's folder
+// counts both), the library numbers the operations whose path, or either
+// path of a rename or link, lies under it:
+//   TARVO_FAULT_STOP_AFTER=k   the process raises SIGKILL right after
+//                              operation k returned
+//   TARVO_FAULT_COUNT_TO=FILE  each operation appends a line to FILE:
+//                              "<k> <call> <path>[ <second path>]", so the
+//                              file's last line numbers the operations run
 
 #include "fault_shim.h"
 
@@ -139,6 +158,90 @@ template <typename Call> auto guarded(unsigned kind, bool matches, Call call) ->
     return result;
 }
 
+// The folder whose operations are numbered, the operation after which the
+// process stops (0: none) and the file that lists them (empty: none).
+struct StopPlan {
+    std::string folder;
+    long after = 0;
+    std::string countFile;
+};
+
+const StopPlan& stopPlan() {
+    static const StopPlan stop = [] {
+        const char* after = std::getenv("TARVO_FAULT_STOP_AFTER");
+        const char* countFile = std::getenv("TARVO_FAULT_COUNT_TO");
+        return StopPlan{withSlash(std::getenv("TARVO_FAULT_STOP_UNDER")),
+                        after ? std::atol(after) : 0, countFile ? countFile : ""};
+    }();
+    return stop;
+}
+
+std::atomic<long> operations{0};
+
+// A path as the kernel resolves it: relative ones against the working folder
+// or the folder a descriptor names.
+std::string absolutePath(int dirfd, const char* path) {
+    if (!path)
+        return {};
+    if (path[0] == '/')
+        return path;
+    char base[4096];
+    if (dirfd == AT_FDCWD) {
+        if (!getcwd(base, sizeof base))
+            return {};
+    } else {
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
+        const ssize_t n = readlink(link, base, sizeof base - 1);
+        if (n < 0)
+            return {};
+        base[n] = '\0';
+    }
+    return std::string(base) + "/" + path;
+}
+
+bool endsWith(const std::string& text, const char* end) {
+    const size_t size = std::strlen(end);
+    return text.size() >= size && text.compare(text.size() - size, size, end) == 0;
+}
+
+bool inStopFolder(const std::string& path) {
+    const std::string& folder = stopPlan().folder;
+    return !path.empty() && (path.compare(0, folder.size(), folder) == 0 || path + "/" == folder) &&
+           !endsWith(path, "-wal") && !endsWith(path, "-shm") && !endsWith(path, "-journal");
+}
+
+// After a call that may have changed a folder: numbers it when it did so
+// under the stop folder, lists it, and stops the process after operation k.
+void afterChange(bool changed, const char* call, int fromfd, const char* from, int tofd = AT_FDCWD,
+                 const char* to = nullptr) {
+    const StopPlan& stop = stopPlan();
+    if (!changed || stop.folder.empty())
+        return;
+    const std::string first = absolutePath(fromfd, from);
+    const std::string second = absolutePath(tofd, to);
+    if (!inStopFolder(first) && !inStopFolder(second))
+        return;
+    const int saved = errno;
+    const long k = ++operations;
+    if (!stop.countFile.empty()) {
+        static const auto open = real<int (*)(const char*, int, ...)>("open");
+        static const auto write = real<ssize_t (*)(int, const void*, size_t)>("write");
+        static const auto close = real<int (*)(int)>("close");
+        const std::string line = std::to_string(k) + " " + call + " " + first +
+                                 (second.empty() ? "" : " " + second) + "\n";
+        const int fd =
+            open(stop.countFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            write(fd, line.data(), line.size());
+            close(fd);
+        }
+    }
+    if (stop.after > 0 && k == stop.after)
+        raise(SIGKILL);
+    errno = saved;
+}
+
 bool writes(int flags) {
     return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
 }
@@ -158,12 +261,14 @@ mode_t modeOf(int flags, va_list args) {
 int openCommon(const char* name, int dirfd, const char* path, int flags, mode_t mode) {
     const bool matches = dirfd == AT_FDCWD ? under(path) : underAt(dirfd, path);
     const unsigned kind = writes(flags) ? fault::OpenWrite : fault::OpenRead;
+    const bool existed = !(flags & O_CREAT) || faccessat(dirfd, path, F_OK, 0) == 0;
     const int fd = guarded(kind, matches, [&] {
         if (std::strncmp(name, "openat", 6) == 0)
             return real<int (*)(int, const char*, int, ...)>(name)(dirfd, path, flags, mode);
         return real<int (*)(const char*, int, ...)>(name)(path, flags, mode);
     });
 
+    afterChange(fd >= 0 && (!existed || (flags & O_TRUNC)), name, dirfd, path);
     return track(fd, matches, flags, onSharePath(path));
 }
 
@@ -389,60 +494,67 @@ int stopIfArrived(const char* to, int result) {
 }
 
 int rename(const char* from, const char* to) {
-    return renamedAnswer(
-        stopIfArrived(
-            to,
-            guarded(fault::Rename, under(from) || under(to),
-                    [&] { return real<int (*)(const char*, const char*)>("rename")(from, to); })),
-        from);
+    const int result = guarded(fault::Rename, under(from) || under(to), [&] {
+        return real<int (*)(const char*, const char*)>("rename")(from, to);
+    });
+    afterChange(result == 0, "rename", AT_FDCWD, from, AT_FDCWD, to);
+    return renamedAnswer(stopIfArrived(to, result), from);
 }
 
 int renameat(int fromfd, const char* from, int tofd, const char* to) {
-    return renamedAnswer(guarded(fault::Rename, underAt(fromfd, from) || underAt(tofd, to),
-                                 [&] {
-                                     return real<int (*)(int, const char*, int, const char*)>(
-                                         "renameat")(fromfd, from, tofd, to);
-                                 }),
-                         from);
+    const int result = guarded(fault::Rename, underAt(fromfd, from) || underAt(tofd, to), [&] {
+        return real<int (*)(int, const char*, int, const char*)>("renameat")(fromfd, from, tofd,
+                                                                             to);
+    });
+    afterChange(result == 0, "renameat", fromfd, from, tofd, to);
+    return renamedAnswer(result, from);
 }
 
 int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned flags) {
     if (flags != 0 && (onSharePath(from) || onSharePath(to)))
         return refused(EINVAL);
-    return renamedAnswer(
-        guarded(fault::Rename, underAt(fromfd, from) || underAt(tofd, to),
-                [&] {
-                    return real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(
-                        fromfd, from, tofd, to, flags);
-                }),
-        from);
+    const int result = guarded(fault::Rename, underAt(fromfd, from) || underAt(tofd, to), [&] {
+        return real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(
+            fromfd, from, tofd, to, flags);
+    });
+    afterChange(result == 0, "renameat2", fromfd, from, tofd, to);
+    return renamedAnswer(result, from);
 }
 
 int link(const char* from, const char* to) {
     if (onSharePath(from) || onSharePath(to))
         return refused(EPERM);
-    return guarded(fault::Link, under(from) || under(to),
-                   [&] { return real<int (*)(const char*, const char*)>("link")(from, to); });
+    const int result = guarded(fault::Link, under(from) || under(to), [&] {
+        return real<int (*)(const char*, const char*)>("link")(from, to);
+    });
+    afterChange(result == 0, "link", AT_FDCWD, from, AT_FDCWD, to);
+    return result;
 }
 
 int linkat(int fromfd, const char* from, int tofd, const char* to, int flags) {
     if (onSharePath(from) || onSharePath(to))
         return refused(EPERM);
-    return guarded(fault::Link, underAt(fromfd, from) || underAt(tofd, to), [&] {
+    const int result = guarded(fault::Link, underAt(fromfd, from) || underAt(tofd, to), [&] {
         return real<int (*)(int, const char*, int, const char*, int)>("linkat")(fromfd, from, tofd,
                                                                                 to, flags);
     });
+    afterChange(result == 0, "linkat", fromfd, from, tofd, to);
+    return result;
 }
 
 int unlink(const char* path) {
-    return guarded(fault::Unlink, under(path),
-                   [&] { return real<int (*)(const char*)>("unlink")(path); });
+    const int result = guarded(fault::Unlink, under(path),
+                               [&] { return real<int (*)(const char*)>("unlink")(path); });
+    afterChange(result == 0, "unlink", AT_FDCWD, path);
+    return result;
 }
 
 int unlinkat(int dirfd, const char* path, int flags) {
-    return guarded(fault::Unlink, underAt(dirfd, path), [&] {
+    const int result = guarded(fault::Unlink, underAt(dirfd, path), [&] {
         return real<int (*)(int, const char*, int)>("unlinkat")(dirfd, path, flags);
     });
+    afterChange(result == 0, "unlinkat", dirfd, path);
+    return result;
 }
 
 DIR* opendir(const char* path) {

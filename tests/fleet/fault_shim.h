@@ -1,6 +1,17 @@
 #pragma once
 
 // The kinds of file calls the fault library can make fail, and its controls.
+// Without a call of the program's own, the environment drives it:
+//   TARVO_FAULT_SHARE=DIR        DIR answers as an SMB share (tarvo_fault_share)
+//   TARVO_FAULT_STOP_AT=DIR      SIGKILL right after a rename put a visible
+//                                file into DIR
+//   TARVO_FAULT_STOP_UNDER=DIR   number the operations under DIR (renames,
+//                                links and unlinks that succeeded, opens that
+//                                created or truncated a file; see
+//                                fault_shim.cpp), and with
+//   TARVO_FAULT_STOP_AFTER=K     SIGKILL right after operation K
+//   TARVO_FAULT_COUNT_TO=FILE    one line "<k> <call> <path>[ <path>]" per
+//                                operation appended to FILE
 
 namespace fault {
 enum Kind : unsigned {

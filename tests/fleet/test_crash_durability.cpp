@@ -7,6 +7,7 @@
 #include "fleet/journal.h"
 #include "fleet/order_files.h"
 #include "provision/provision.h"
+#include "support/preloaded_environment.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -222,8 +223,7 @@ private slots:
         const QMap<QString, fleet::OrderPart> parts = queuedParts(f.host());
         QVERIFY(!parts.isEmpty());
 
-        QProcessEnvironment stopping = QProcessEnvironment::systemEnvironment();
-        stopping.insert("LD_PRELOAD", TARVO_FAULT_SHIM);
+        QProcessEnvironment stopping = testing::preloadedEnvironment(TARVO_FAULT_SHIM);
         stopping.insert("TARVO_FAULT_STOP_AT", f.host() + "RTN");
         Worker killed(f);
         killed.start("0", stopping);

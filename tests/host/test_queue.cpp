@@ -6,6 +6,7 @@
 #include "host/file_pattern.h"
 #include "host/host_files.h"
 #include "host/queue.h"
+#include "support/preloaded_environment.h"
 #include "support/scripted_prompt.h"
 
 #include <QDir>
@@ -443,10 +444,8 @@ private slots:
         for (int user = 1; user <= 4; ++user) {
             auto* p = new QProcess(this);
             if (share) {
-                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-                env.insert("LD_PRELOAD", TARVO_FAULT_SHIM);
+                QProcessEnvironment env = testing::preloadedEnvironment(TARVO_FAULT_SHIM);
                 env.insert("TARVO_FAULT_SHARE", h.host());
-                env.insert("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0");
                 p->setProcessEnvironment(env);
             }
             QDir(h.dir.path()).mkpath(QString("app%1").arg(user));

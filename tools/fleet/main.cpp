@@ -27,6 +27,54 @@
 // order); --release P: the share returned to the queue before they are finished. Each completed
 // order file prints one line; the end prints the checks and a summary line. Exit status 0 only when
 // every check holds, 1 when one fails, 2 when the run could not be set up.
+//
+// Headless station: one station process, as the fleet starts each of its
+// stations, and as tests and scripts drive a station from outside.
+//
+//   tarvo-fleet --run-station K --program DIR --journal FILE --user ID
+//               [--picker exact|realistic] [--seed S] [--release P] [--verbose]
+//               [--pending resume|return|clear] [--section S]
+//               [--hold | --finalize-only | --recover-only]
+//
+// The station folder DIR must be set up (tarvo-provision); the password of
+// ID is read from the first line of stdin. The journal (FILE, appended) is
+// what the station acknowledged, for the next run and the fleet's checks.
+// The station starts as the program does; a start with an order in the
+// store asks the pending-order question, answered by --pending ("Resume
+// Order", "Return Order" or "Clear Order", the confirmation that follows
+// answered to carry it out; without it: resume, or return when the journal
+// says a return was under way). Nobody signed on: it signs on as ID through
+// the options screen. --section S: a station whose work section (setting
+// 14) is another sets S through the settings screen and starts again, as
+// the screens ask. Then, by mode:
+//   (default)        picks every order it can claim until the queue is empty
+//   --hold           claims one order ("Get Order", ACCEPT) and ends with it
+//                    in the store; an order already held is kept
+//   --finalize-only  confirms every line of the order it holds, finalizes it
+//                    and ends; nothing held: ends at once
+//   --recover-only   ends after the start and, without an order in the
+//                    store, one "Get Order" listing (which first finishes or
+//                    undoes a claim of this station's that a stop cut off)
+// Exit status 0 when the run got as far as its mode asks and every check of
+// its own held; 1 otherwise (a "problem" line says why). Events on stdout,
+// one a line, flushed at once; words are separated by one space:
+//   pending ANSWER PART   the pending-order question, answered as --pending asked
+//                         (PART "-": unknown)
+//   releasing PART        the order is being returned to the queue (or cleared)
+//   released PART         it left the store
+//   resume PART           the held order is resumed
+//   section S             the work section was set; the station starts again
+//   listed N              --recover-only: the listing showed N order files
+//   accepting PART        ACCEPT on the previewed order file
+//   claim PART            the claim succeeded and the order is in the store
+//   hold PART             --hold: the run ends holding PART
+//   refused PART          the station would not take PART; it stays in the queue
+//   scan PART             one scan of a line
+//   finalize PART         Finalize pressed
+//   done PART SCANS MS    the order left the store, finalized
+//   alert TITLE: TEXT     a warning or a failure the station showed the picker
+//   problem TEXT          one of the run's own checks failed
+//   idle                  nothing (more) to claim or to finalize
 
 #include "fleet/coordinator.h"
 
@@ -47,7 +95,8 @@ bool share(const QString& text, double* value) {
     return ok && *value >= 0 && *value <= 1;
 }
 
-// The hidden mode in which the fleet starts each of its stations.
+// One headless station: the mode in which the fleet starts each of its
+// stations.
 int stationMain(const QCommandLineParser& parser) {
     StationRun run;
     run.index = parser.value("run-station").toInt();
@@ -58,6 +107,29 @@ int stationMain(const QCommandLineParser& parser) {
     run.seed = parser.value("seed").toUInt();
     run.releaseShare = parser.value("release").toDouble();
     run.verbose = parser.isSet("verbose");
+    run.section = parser.value("section");
+    const QStringList answers{"resume", "return", "clear"};
+    if (parser.isSet("pending")) {
+        const qsizetype answer = answers.indexOf(parser.value("pending"));
+        if (answer < 0) {
+            QTextStream(stderr) << "tarvo-fleet: --pending is resume, return or clear" << Qt::endl;
+            return 2;
+        }
+        run.pending = PendingAnswer(answer);
+    }
+    const bool hold = parser.isSet("hold");
+    const bool finalizeOnly = parser.isSet("finalize-only");
+    const bool recoverOnly = parser.isSet("recover-only");
+    if (int(hold) + int(finalizeOnly) + int(recoverOnly) > 1) {
+        QTextStream(stderr) << "tarvo-fleet: --hold, --finalize-only and --recover-only exclude "
+                               "each other"
+                            << Qt::endl;
+        return 2;
+    }
+    run.mode = hold           ? RunMode::Hold
+               : finalizeOnly ? RunMode::FinalizeOnly
+               : recoverOnly  ? RunMode::RecoverOnly
+                              : RunMode::Pick;
     std::string password;
     std::getline(std::cin, password);
     run.password = QString::fromStdString(password);
@@ -95,14 +167,20 @@ int main(int argc, char* argv[]) {
         {"timeout", "seconds before the run is given up", "T", "900"},
         {"verbose", "every event and screen on stderr"},
     });
-    QCommandLineOption runStation("run-station", "", "K");
-    runStation.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(runStation);
-    for (const char* hidden : {"program", "journal", "user"}) {
-        QCommandLineOption option(hidden, "", "V");
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
+    const QCommandLineOption runStation("run-station", "one headless station, the K-th of a fleet",
+                                        "K");
+    parser.addOptions({
+        runStation,
+        {"program", "--run-station: its station folder", "DIR"},
+        {"journal", "--run-station: its journal, appended", "FILE"},
+        {"user", "--run-station: the user ID it signs on as (password on stdin)", "ID"},
+        {"pending", "--run-station: the answer to the pending-order question",
+         "resume|return|clear"},
+        {"section", "--run-station: the work section to pick in", "S"},
+        {"hold", "--run-station: claim one order and end holding it"},
+        {"finalize-only", "--run-station: finalize the order held and end"},
+        {"recover-only", "--run-station: start, list the queue once and end"},
+    });
     parser.process(app);
     if (parser.isSet(runStation))
         return stationMain(parser);

@@ -45,8 +45,11 @@ int PickerPrompt::okCancel(const QString& text, const QString& title) {
 int PickerPrompt::choose(const ChoiceRequest& request) {
     record(QStringLiteral("choose"), request.title, request.text);
     const QString first = request.entries.value(0);
-    if (request.screen == u"orderPrompt")
+    if (request.screen == u"orderPrompt") {
+        if (answeringOrderPrompt)
+            answeringOrderPrompt(orderPromptAnswer);
         return orderPromptAnswer;
+    }
     if (first == u"Return Current Order" || first == u"Clear Current Order")
         return 0;
     if (first == u"Confirm Exception")
@@ -62,9 +65,11 @@ QString PickerPrompt::keypad() {
     return keypadAnswers.isEmpty() ? QStringLiteral("ESC") : keypadAnswers.dequeue();
 }
 
-int PickerPrompt::messageBox(const QString& text, const QString& title, MessageIcon,
+int PickerPrompt::messageBox(const QString& text, const QString& title, MessageIcon icon,
                              MessageButtons) {
     record(QStringLiteral("messageBox"), title, text);
+    if (alerted && (icon == MessageIcon::Warning || icon == MessageIcon::Critical))
+        alerted(title, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
     return 1;
 }
 

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QQueue>
 
+#include <functional>
+
 namespace tarvo::fleet {
 
 // One screen the station showed.
@@ -16,12 +18,20 @@ struct Shown {
     QString text;
 };
 
+// The pending-order choice at start-up, by its entry.
+enum PendingAnswer { ResumeOrder = 0, ReturnOrder = 1, ClearOrder = 2 };
+
 // A picker at a station without screens: answers every question the way the
 // fleet's picker has decided, and keeps what the station showed.
 class PickerPrompt : public Prompt {
 public:
-    // The pending-order choice: 0 "Resume Order", 1 "Return Order".
-    int orderPromptAnswer = 0;
+    // The pending-order choice, and who hears of it before the station acts
+    // on it.
+    PendingAnswer orderPromptAnswer = ResumeOrder;
+    std::function<void(PendingAnswer)> answeringOrderPrompt;
+    // Who hears of each warning and each report of a failure (a message box
+    // with a warning or critical icon), with its title and its text.
+    std::function<void(const QString&, const QString&)> alerted;
     // The answers of the next scan.
     QQueue<QString> keypadAnswers;
     bool confirmException = true;

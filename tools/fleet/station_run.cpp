@@ -72,7 +72,15 @@ std::optional<LineState> stateArg(const QString& text) {
 }
 
 // How a life of the station, or one order of it, ended.
-enum class Ending { Completed, Idle, Release, Failed, Stuck };
+enum class Ending {
+    Completed, // an order was finalized
+    Idle,      // nothing (more) to claim
+    Release,   // an order is to be returned: the station starts again
+    Restart,   // new settings: the station starts again
+    Finished,  // as far as the run's mode asks
+    Failed,
+    Stuck,
+};
 
 class StationProcess {
 public:
@@ -83,8 +91,12 @@ public:
 private:
     void readJournal();
     Ending session();
+    PendingAnswer pendingAnswer() const;
+    void answerPending(const StationState& state, PendingAnswer answer);
     bool signOn(Station& station);
+    Ending chooseSection(Station& station);
     bool settle(Station& station, PickerPrompt& prompt, bool offered);
+    void listOnce(Station& station, HeadlessView& view, PickerPrompt& prompt);
     bool loadHeldPart(const StationState& state, OrderPart& part);
     std::optional<QString> claimNext(Station& station, HeadlessView& view, PickerPrompt& prompt,
                                      Ending& ending);
@@ -114,6 +126,8 @@ private:
     int hostFaults_ = 0; // host steps failed under injected faults
     QMap<QString, int> claimFailures_;
     int scans_ = 0;
+    int starts_ = 0;
+    int sectionChanges_ = 0;
     QElapsedTimer orderTimer_;
 };
 
@@ -175,10 +189,13 @@ int StationProcess::run() {
                 refused_.insert(QString::fromUtf8(name));
     for (;;) {
         switch (session()) {
-        case Ending::Release:
-            continue; // the station starts again and returns the order
+        case Ending::Release: // the station starts again and returns the order
+        case Ending::Restart:
+            continue;
         case Ending::Idle:
             tell({QStringLiteral("idle")});
+            return problems_ == 0 ? 0 : 1;
+        case Ending::Finished:
             return problems_ == 0 ? 0 : 1;
         case Ending::Stuck:
             problem(QStringLiteral("no order could be claimed for 30 s"));
@@ -195,10 +212,15 @@ Ending StationProcess::session() {
     StationState state;
     PickerPrompt prompt;
     prompt.verbose = run_.verbose;
-    prompt.orderPromptAnswer = held_.releasing ? 1 : 0;
+    prompt.orderPromptAnswer = pendingAnswer();
+    prompt.answeringOrderPrompt = [&](PendingAnswer answer) { answerPending(state, answer); };
+    prompt.alerted = [](const QString& title, const QString& text) {
+        tell({QStringLiteral("alert"), title + u':', text});
+    };
     HeadlessView view;
     device::SilentCue sound;
     Station station(state, prompt, view, sound);
+    ++starts_;
     station.startUp(run_.programFolder, QStringLiteral(TARVO_VERSION));
     if (!station.hasDatabase()) {
         problem(QStringLiteral("the station found no database: ") +
@@ -213,17 +235,74 @@ Ending StationProcess::session() {
     if (!settle(station, prompt, offered))
         return faultsInjected() && held_.releasing && hostFaults_ < 200 ? Ending::Release
                                                                         : Ending::Failed;
+    if (!run_.section.isEmpty() && state.workSection != run_.section)
+        return chooseSection(station);
+    if (run_.mode == RunMode::RecoverOnly) {
+        if (!storeHoldsOrder(state))
+            listOnce(station, view, prompt);
+        station.end();
+        return Ending::Finished;
+    }
     for (;;) {
         if (!storeHoldsOrder(state)) {
             Ending ending = Ending::Idle;
-            if (!claimNext(station, view, prompt, ending)) {
+            if (run_.mode == RunMode::FinalizeOnly || !claimNext(station, view, prompt, ending)) {
                 station.end();
                 return ending;
             }
         }
+        if (run_.mode == RunMode::Hold) {
+            tell({QStringLiteral("hold"), held_.part});
+            station.end();
+            return Ending::Finished;
+        }
         const Ending ending = pickAndFinish(station, prompt);
         if (ending != Ending::Completed)
             return ending;
+        if (run_.mode == RunMode::FinalizeOnly) {
+            station.end();
+            return Ending::Finished;
+        }
+    }
+}
+
+// The run's own answer counts at its first start; later starts resume, or
+// return the order the run decided to return.
+PendingAnswer StationProcess::pendingAnswer() const {
+    if (starts_ == 0 && run_.pending)
+        return *run_.pending;
+    return held_.releasing ? ReturnOrder : ResumeOrder;
+}
+
+// The pending-order question is on the screen. The journal hears of the
+// answer before the station acts on it: a return or a clear ends the hold
+// (a stop in the middle of it leaves it ended), and an order the journal
+// never heard of (stopped between the import and the journal's claim), or
+// whose return did not finish, is held again.
+void StationProcess::answerPending(const StationState& state, PendingAnswer answer) {
+    const auto local = host::listFiles(state.appPath, u"*.PND");
+    const QString part = local && local->size() == 1 ? queueNameOf(local->first()) : held_.part;
+    static const QString answers[] = {QStringLiteral("resume"), QStringLiteral("return"),
+                                      QStringLiteral("clear")};
+    if (starts_ == 1 && run_.pending)
+        tell({QStringLiteral("pending"), answers[answer],
+              part.isEmpty() ? QStringLiteral("-") : part});
+    if (part.isEmpty())
+        return;
+    if (held_.part != part || (answer == ResumeOrder && held_.releasing)) {
+        const QMap<qint64, LineState> acked =
+            held_.part == part ? held_.acked : QMap<qint64, LineState>();
+        held_ = Held{part, false, false, acked, {}};
+        journal_.write(QStringLiteral("claim"), {part, QString::number(state.userNumber)});
+        for (auto it = acked.begin(); it != acked.end(); ++it)
+            journal_.write(QStringLiteral("ack"),
+                           {part, QString::number(it.key()), it.value().text()});
+    }
+    if (answer != ResumeOrder && !held_.releasing) {
+        journal_.write(QStringLiteral("releasing"), {part});
+        tell({QStringLiteral("releasing"), part});
+        held_.releasing = true;
+        released_.insert(part);
     }
 }
 
@@ -237,6 +316,33 @@ bool StationProcess::signOn(Station& station) {
         return true;
     problem(QStringLiteral("sign-on as %1 failed").arg(run_.userId));
     return false;
+}
+
+// Setting 14 as a picker changes it: Options, Settings, the section, save;
+// the program then ends and starts again with it.
+Ending StationProcess::chooseSection(Station& station) {
+    admin::OptionsMenu menu(station);
+    menu.confirm(admin::SettingsEntry);
+    const admin::SettingsForm form = menu.openSettings();
+    if (!form.sections.contains(run_.section) || ++sectionChanges_ > 1) {
+        problem(QStringLiteral("section %1 cannot be set; the station offers %2")
+                    .arg(run_.section, form.sections.join(u", ")));
+        return Ending::Failed;
+    }
+    menu.saveSettings(form.path, run_.section);
+    menu.confirm(admin::ExitEntry);
+    station.end();
+    tell({QStringLiteral("section"), run_.section});
+    return Ending::Restart;
+}
+
+// "Get Order" once: the listing first finishes or undoes a claim this
+// station did not finish.
+void StationProcess::listOnce(Station& station, HeadlessView& view, PickerPrompt& prompt) {
+    OrderQueue queue(station, view);
+    prompt.clear();
+    queue.listOrders();
+    tell({QStringLiteral("listed"), QString::number(queue.files().size())});
 }
 
 // After the start: what the journal says this station held must match what
@@ -577,7 +683,8 @@ Ending StationProcess::pickAndFinish(Station& station, PickerPrompt& prompt) {
         orderTimer_.start();
     const quint64 h =
         stableHash(part.name + u'#' + QString::number(station.state.userNumber), run_.seed);
-    const bool release = !released_.contains(part.name) && unitShare(h) < run_.releaseShare;
+    const bool release = run_.mode == RunMode::Pick && !released_.contains(part.name) &&
+                         unitShare(h) < run_.releaseShare;
     const qsizetype releaseAfter =
         qsizetype((h >> 20) % quint64(std::max<qsizetype>(1, part.lines.size())));
     QList<const OrderLine*> lines;
