@@ -112,8 +112,7 @@ bool writeClaimNote(const QString& appPath, const ClaimNote& note, Failure* fail
 }
 
 void forgetClaim(const QString& appPath) {
-    if (QFileInfo::exists(claimNotePath(appPath)) && deleteFile(claimNotePath(appPath)))
-        flushFolder(claimNotePath(appPath)); // a note back after a power loss would be acted on
+    forgetLocalNote(claimNotePath(appPath));
 }
 
 QString newClaimToken() {

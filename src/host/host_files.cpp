@@ -169,8 +169,9 @@ bool renameToOwnName(const QString& from, const QString& to, Failure* failure) {
     });
 }
 
-void flushFolder(const QString& file) {
-    syncFolder(file);
+void forgetLocalNote(const QString& path) {
+    if (QFileInfo::exists(path) && deleteFile(path))
+        syncFolder(path);
 }
 
 bool replaceFile(const QString& from, const QString& to, Failure* failure) {

@@ -27,9 +27,9 @@ bool renameNoReplace(const QString& from, const QString& to, Failure* failure = 
 // answered by the file system proves the rename happened.
 bool renameToOwnName(const QString& from, const QString& to, Failure* failure = nullptr);
 
-// Flushes the folder entries of a file's folder on the station's own disk,
-// so a delete or rename there survives a power loss.
-void flushFolder(const QString& file);
+// Deletes a note of the station's own folder when it is there, and flushes
+// the folder: a note back after a power loss would be acted on again.
+void forgetLocalNote(const QString& path);
 
 // Renames a file over the target, replacing it in one step.
 bool replaceFile(const QString& from, const QString& to, Failure* failure = nullptr);

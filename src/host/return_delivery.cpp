@@ -113,8 +113,7 @@ std::optional<bool> returnFileSent(const QString& hostPath, const QString& appPa
 }
 
 void forgetReturnDelivery(const QString& appPath) {
-    if (QFileInfo::exists(notePath(appPath)) && deleteFile(notePath(appPath)))
-        flushFolder(notePath(appPath));
+    forgetLocalNote(notePath(appPath));
 }
 
 } // namespace tarvo::host

@@ -84,14 +84,16 @@ void logRecovery(const host::Recovery& recovery) {
                            recovery.phase == host::ClaimNote::Phase::Returning;
     const QString what = returning ? QStringLiteral("a return cut off by a stop")
                                    : QStringLiteral("a claim not finished");
-    log::event(log::host(), QStringLiteral("release"),
-               recovery ? QStringLiteral("%1 of %2 finished: back in the queue")
-                              .arg(what, recovery.claimedOrder)
-               : recovery.claimedOrder.isEmpty()
-                   ? QStringLiteral("the claim note stays: ") + recovery.failure.text()
-                   : QStringLiteral("%1 of %2 could not be put back, the note stays: %3")
-                         .arg(what, recovery.claimedOrder, recovery.failure.text()),
-               orderOfFile(recovery.claimedOrder));
+    QString outcome;
+    if (recovery)
+        outcome =
+            QStringLiteral("%1 of %2 finished: back in the queue").arg(what, recovery.claimedOrder);
+    else if (recovery.claimedOrder.isEmpty())
+        outcome = QStringLiteral("the claim note stays: ") + recovery.failure.text();
+    else
+        outcome = QStringLiteral("%1 of %2 could not be put back, the note stays: %3")
+                      .arg(what, recovery.claimedOrder, recovery.failure.text());
+    log::event(log::host(), QStringLiteral("release"), outcome, orderOfFile(recovery.claimedOrder));
 }
 
 const QString earlierClaimText =

@@ -290,17 +290,17 @@ struct RandomFaults {
     std::string log;
 
     RandomFaults() {
-        const char* spec = std::getenv("TARVO_FAULT_RANDOM");
-        if (!spec)
+        const char* setting = std::getenv("TARVO_FAULT_RANDOM");
+        if (!setting)
             return;
         char kinds[64] = {};
         int used = 0;
         unsigned long long seedValue = 0;
-        if (std::sscanf(spec, "%llu:%lf:%63[^:]:%n", &seedValue, &rate, kinds, &used) < 3 ||
+        if (std::sscanf(setting, "%llu:%lf:%63[^:]:%n", &seedValue, &rate, kinds, &used) < 3 ||
             used == 0)
             return;
         seed = seedValue;
-        prefix = withSlash(spec + used);
+        prefix = withSlash(setting + used);
         const std::string k = std::string(",") + kinds + ",";
         list = k.find(",list,") != std::string::npos;
         renamed = k.find(",renamed,") != std::string::npos;

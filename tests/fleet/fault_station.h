@@ -10,12 +10,11 @@
 #include "station/finalize_flow.h"
 #include "station/order_queue.h"
 #include "store/database.h"
+#include "support/folder_tree.h"
 #include "support/recording_view.h"
 #include "support/scripted_prompt.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 
 #include <dlfcn.h>
 
@@ -54,24 +53,6 @@ struct QueuePanel : QueueView {
     void hidePreview() override { previewVisible = acceptEnabled = false; }
     bool previewShown() const override { return previewVisible; }
 };
-
-inline bool copyTree(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + path.mid(from.size());
-        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target))
-            return false;
-    }
-    return true;
-}
-
-inline QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // One station with its own program folder against the run's host folder.
 struct Run {

@@ -47,6 +47,11 @@ struct Floor {
         Failure failure;
         QVERIFY(store::saveSetting(app() + "tarvo.mdb", store::UserNumberOption, "11", &failure));
     }
+    void put(const QString& path, const QByteArray& bytes) const {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
     QStringList files(const QString& folder, QDir::Filters hidden = {}) const {
         return QDir(root.path() + "/" + folder).entryList(QDir::Files | hidden, QDir::Name);
     }
@@ -141,10 +146,7 @@ private slots:
                               f.host() + "PND/" + claimed.chopped(4) + ".IDX"));
         const QByteArray note = readable ? "held\n" + claimed.toUtf8() + "\n0123456789abcdef\n"
                                          : QByteArray("held\nsomething else\n");
-        QFile file(f.app() + ".claim");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(note);
-        file.close();
+        f.put(f.app() + ".claim", note);
 
         Run r(f.root.path());
         withFaults(f.host() + "PND", fault::Rename, 1, true, EIO, false, [&] { r.claim(); });
@@ -166,10 +168,7 @@ private slots:
         const QString order = f.files("host/OUT").filter(".ORD").first();
         const QString claimed = order.chopped(4) + "_USER00011.PND";
         QVERIFY(QFile::rename(f.host() + "OUT/" + order, f.host() + "PND/" + claimed));
-        QFile file(f.app() + ".claim");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("held\r\n" + claimed.toUtf8() + "\r\n0123456789abcdef\r\n");
-        file.close();
+        f.put(f.app() + ".claim", "held\r\n" + claimed.toUtf8() + "\r\n0123456789abcdef\r\n");
         Run r(f.root.path());
         r.queue->listOrders();
         QVERIFY(f.files("host/OUT").contains(order));

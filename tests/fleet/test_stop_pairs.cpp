@@ -24,9 +24,9 @@
 #include "fleet/fleet_checks.h"
 #include "fleet/order_files.h"
 #include "provision/provision.h"
+#include "support/folder_tree.h"
 #include "support/preloaded_environment.h"
 
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -35,27 +35,13 @@
 #include <QtTest>
 
 using namespace tarvo;
+using tarvo::testing::copyTree;
 
 namespace {
 
 const QStringList recoverByReturn{"--pending", "return", "--recover-only"};
 const QStringList recoverByResume{"--pending", "resume", "--finalize-only"};
 const QStringList pickToTheEnd{"--pending", "resume"};
-
-// A folder tree copied as it is, hidden files too.
-bool copyTree(const QString& from, const QString& to) {
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + path.mid(from.size());
-        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target))
-            return false;
-    }
-    return true;
-}
 
 // What one run of a headless station did.
 struct Run {
