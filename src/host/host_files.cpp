@@ -219,13 +219,16 @@ void removeStaleTemporariesIn(const QString& folder) {
     onHost([&] { removeTemporaries(folder, {}); });
 }
 
-bool writeTemporary(const QString& target, const QByteArray& bytes, QString& temporary,
-                    Failure* failure) {
+QString fixedTemporary(const QString& target) {
+    return temporaryPrefix(QFileInfo(target)) + QStringLiteral("00000000.tmp");
+}
+
+bool writeTemporaryAs(const QString& target, const QString& temporary, const QByteArray& bytes,
+                      Failure* failure, bool replaceLeftover) {
     return onHost([&]() -> bool {
-        temporary = temporaryPrefix(QFileInfo(target)) +
-                    QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                 QLatin1Char('0'));
         const QByteArray tempPath = nativePath(temporary);
+        if (replaceLeftover)
+            ::unlink(tempPath.constData());
         const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0)
             return fail(failure, errno, target);
@@ -246,8 +249,11 @@ bool writeTemporary(const QString& target, const QByteArray& bytes, QString& tem
 
 bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure* failure) {
     return onHost([&]() -> bool {
-        QString temporary;
-        if (!writeTemporary(target, bytes, temporary, failure))
+        const QString temporary =
+            temporaryPrefix(QFileInfo(target)) +
+            QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                         QLatin1Char('0'));
+        if (!writeTemporaryAs(target, temporary, bytes, failure, false))
             return false;
         const QByteArray tempPath = nativePath(temporary);
         const QByteArray targetPath = nativePath(target);

@@ -40,10 +40,16 @@ bool replaceFile(const QString& from, const QString& to, Failure* failure = null
 bool writeFileAtomically(const QString& target, const QByteArray& bytes,
                          Failure* failure = nullptr);
 
-// The first half of that: the bytes whole and flushed under a new
-// temporary name beside the target, whose path is put in `temporary`.
-bool writeTemporary(const QString& target, const QByteArray& bytes, QString& temporary,
-                    Failure* failure = nullptr);
+// The one temporary name of a target whose write must be found again
+// without a listing, which a share can cut short: a write cut off by a stop
+// is replaced by the next write of the target, or deleted by name.
+QString fixedTemporary(const QString& target);
+
+// The first half of writeFileAtomically: the bytes whole and flushed under
+// the temporary name beside the target (a leftover of that name replaced
+// when asked). A failure names the target.
+bool writeTemporaryAs(const QString& target, const QString& temporary, const QByteArray& bytes,
+                      Failure* failure, bool replaceLeftover);
 
 // The target of a temporary that a write leaves while it runs ("." + the
 // target's name + "." + 8 hex digits + ".tmp"); none for another name.

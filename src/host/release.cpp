@@ -220,6 +220,11 @@ void clearOrder(const StationState& state, Dialogs& dialogs) {
         dialogs.messageBox(failure.text(), clearTitle, MessageIcon::Critical);
         return;
     }
+    // A send of the return file cut off by a stop left its temporary in
+    // RTN; the order no longer being here, no later send will take it away.
+    if (const auto returns = listFiles(state.appPath, u"*.RTN"))
+        for (const QString& name : *returns)
+            abandonReturnDelivery(state.hostPath, state.appPath, name);
     deleteLocalFiles(state.appPath, dialogs);
 }
 

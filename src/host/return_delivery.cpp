@@ -60,15 +60,14 @@ bool sendReturnFile(const QString& hostPath, const QString& appPath, const QStri
     return onHost([&]() -> bool {
         const QString target = hostPath + QStringLiteral("RTN/") + rtnFileName;
         // Called when the return file did not reach RTN: an earlier note
-        // goes before the temporary it names, which a send cut off before
-        // its rename left, so that no note ever names a temporary gone
-        // without its rename.
+        // goes before the temporary it names, so that no note ever names a
+        // temporary gone without its rename. A temporary a send cut off by a
+        // stop left is replaced by name, without a listing.
         forgetReturnDelivery(appPath);
-        removeStaleTemporaries(target);
         QByteArray bytes;
-        QString temporary;
+        const QString temporary = fixedTemporary(target);
         if (!readFile(appPath + rtnFileName, bytes, failure) ||
-            !writeTemporary(target, bytes, temporary, failure))
+            !writeTemporaryAs(target, temporary, bytes, failure, true))
             return false;
         const Delivery sending{false, rtnFileName, QFileInfo(temporary).fileName()};
         if (!writeDelivery(appPath, sending, failure)) {
@@ -81,6 +80,8 @@ bool sendReturnFile(const QString& hostPath, const QString& appPath, const QStri
             // is gone and the file is there.
             int error = 0;
             if (present(temporary, &error) || error != ENOENT || !QFileInfo::exists(target)) {
+                forgetReturnDelivery(appPath);
+                deleteFile(temporary);
                 if (failure)
                     *failure = renamed;
                 return false;
@@ -109,6 +110,14 @@ std::optional<bool> returnFileSent(const QString& hostPath, const QString& appPa
         if (failure)
             *failure = systemFailure(error, rtn + delivery->temporary);
         return std::nullopt;
+    });
+}
+
+void abandonReturnDelivery(const QString& hostPath, const QString& appPath,
+                           const QString& rtnFileName) {
+    onHost([&] {
+        if (!returnFileSent(hostPath, appPath, rtnFileName).value_or(true))
+            deleteFile(fixedTemporary(hostPath + QStringLiteral("RTN/") + rtnFileName));
     });
 }
 

@@ -30,6 +30,11 @@ bool sendReturnFile(const QString& hostPath, const QString& appPath, const QStri
 std::optional<bool> returnFileSent(const QString& hostPath, const QString& appPath,
                                    const QString& rtnFileName, Failure* failure = nullptr);
 
+// The order leaves the station without this return file sent: a temporary
+// that a send cut off by a stop left in RTN goes.
+void abandonReturnDelivery(const QString& hostPath, const QString& appPath,
+                           const QString& rtnFileName);
+
 // Deletes the note, once the order has left the station.
 void forgetReturnDelivery(const QString& appPath);
 

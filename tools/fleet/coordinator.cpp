@@ -373,6 +373,16 @@ void Fleet::startSecond(int i, int life) {
     StationSlot& slot = slots_[i];
     if (slot.life != life || slot.second || slot.process->state() != QProcess::Running || timedOut_)
         return;
+    // The folder is the first process's once it has said something other
+    // than that it was refused: before that, a second start may be the one
+    // that gets it, rightly.
+    // Nor once it is killed: the kill may not have been seen to end yet.
+    if (slot.lastEvent == u"in-use" || slot.killedByUs)
+        return;
+    if (!slot.heard) {
+        QTimer::singleShot(20, this, [this, i, life] { startSecond(i, life); });
+        return;
+    }
     ++secondStarts_;
     auto* process = new QProcess(this);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -407,7 +417,7 @@ void Fleet::readSecond(int i) {
             QTextStream(stderr) << "station " << slot.record.index << " (second): " << line
                                 << Qt::endl;
         const QString event = line.section(u' ', 0, 0);
-        if (event == u"problem")
+        if (event == u"problem" || event == u"in-use")
             slot.secondSaid = line.section(u' ', 1);
         if (onlyTheStationDoes(event) && slot.secondActs.isEmpty()) {
             slot.secondActs << line;
@@ -570,6 +580,12 @@ void Fleet::finished(int i, int exitCode, QProcess::ExitStatus status) {
         if (options_.collectShare > 0 && slot.lastEvent == u"finalize")
             collect();
         start(i); // the battery is back: the station starts again
+        return;
+    }
+    // Started again while its second start still held the folder: refused,
+    // as a picker's start would be; the picker starts it again.
+    if (status == QProcess::NormalExit && exitCode == 3 && !timedOut_) {
+        QTimer::singleShot(50, this, [this, i] { start(i); });
         return;
     }
     slot.finished = true;

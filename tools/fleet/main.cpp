@@ -56,7 +56,9 @@
 //                    store, one "Get Order" listing (which first finishes or
 //                    undoes a claim of this station's that a stop cut off)
 // Exit status 0 when the run got as far as its mode asks and every check of
-// its own held; 1 otherwise (a "problem" line says why). Events on stdout,
+// its own held; 3 when another station process holds the folder (an
+// "in-use" line; the station refused to start); 1 otherwise (a "problem"
+// line says why). Events on stdout,
 // one a line, flushed at once; words are separated by one space:
 //   pending ANSWER PART   the pending-order question, answered as --pending asked
 //                         (PART "-": unknown)

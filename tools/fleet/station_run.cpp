@@ -11,6 +11,7 @@
 #include "station/options.h"
 #include "station/order_queue.h"
 #include "station/station.h"
+#include "station/station_lock.h"
 #include "store/database.h"
 
 #include <QDir>
@@ -78,6 +79,7 @@ enum class Ending {
     Release,   // an order is to be returned: the station starts again
     Restart,   // new settings: the station starts again
     Finished,  // as far as the run's mode asks
+    InUse,     // another station process holds the program folder
     Failed,
     Stuck,
 };
@@ -197,6 +199,8 @@ int StationProcess::run() {
             return problems_ == 0 ? 0 : 1;
         case Ending::Finished:
             return problems_ == 0 ? 0 : 1;
+        case Ending::InUse:
+            return 3;
         case Ending::Stuck:
             problem(QStringLiteral("no order could be claimed for 30 s"));
             return 1;
@@ -223,6 +227,12 @@ Ending StationProcess::session() {
     ++starts_;
     station.startUp(run_.programFolder, QStringLiteral(TARVO_VERSION));
     if (!station.hasDatabase()) {
+        // Refused as the second process on the folder: not a fault of this one.
+        Failure held;
+        if (!holdProgramFolder(state.appPath, &held)) {
+            tell({QStringLiteral("in-use"), held.text()});
+            return Ending::InUse;
+        }
         problem(QStringLiteral("the station found no database: ") +
                 prompt.reportedFailures().join(u"; "));
         return Ending::Failed;
@@ -459,16 +469,17 @@ std::optional<QString> StationProcess::claimNext(Station& station, HeadlessView&
             ending = Ending::Idle;
             return std::nullopt;
         }
+        // A listing that failed shows no queue: the picker tries again.
+        bool mayOpen = !prompt.reportedFailures().isEmpty();
         for (const QString& failure : prompt.reportedFailures())
             hostFault(QStringLiteral("listing the queue: ") + failure);
-        bool mayOpen = false; // a part waits for an earlier part someone holds
         for (qsizetype i = 0; i < queue.files().size(); ++i) {
             const QString listed = queue.files()[i];
             if (refused_.contains(listed))
                 continue;
             if (i > 0)
                 queue.showOrderDetail(int(i));
-            if (!view.acceptEnabled) {
+            if (!view.acceptEnabled) { // a part may wait for an earlier part someone holds
                 if (queue.selectedOrderFile().isEmpty()) {
                     refuse(listed, view.previewReason);
                 } else {
