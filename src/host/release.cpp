@@ -9,8 +9,6 @@
 #include "host/return_delivery.h"
 #include "store/database.h"
 
-#include <QFileInfo>
-
 namespace tarvo::host {
 
 namespace {
@@ -35,16 +33,15 @@ std::optional<QString> locationOf(const QByteArray& bytes) {
 std::optional<ClaimedOrder> claimedOrderInStore(const QString& dbPath, qint32 orderNumber) {
     auto db = store::Database::open(dbPath);
     auto rows = db ? db->select(QStringLiteral("SELECT FileCount, FileCountTotal, PickArea, "
-                                               "User_Number01, Finalized01 FROM Order_Header "
+                                               "User_Number01 FROM Order_Header "
                                                "WHERE Order_Number=? LIMIT 1"),
                                 {orderNumber})
                    : std::nullopt;
     if (!rows || rows->empty())
         return std::nullopt;
     const QSqlRecord& row = rows->front();
-    return ClaimedOrder{orderNumber,          row.value(0).toInt(),
-                        row.value(1).toInt(), row.value(2).toString(),
-                        row.value(3).toInt(), row.value(4).toInt() != 0};
+    return ClaimedOrder{orderNumber, row.value(0).toInt(), row.value(1).toInt(),
+                        row.value(2).toString(), row.value(3).toInt()};
 }
 
 QString claimedPairPattern(const ClaimedOrder& order) {
@@ -134,22 +131,6 @@ void ReturnOrderFile(const StationState& state, MainFields& fields, Dialogs& dia
                                            "host. It does not go back to the queue.") +
                                 CRLF + CRLF + *claimed,
                             returnTitle);
-        return;
-    }
-    // Finalized here, its return file written: whether the copy reached the
-    // host before the stop is not certain, and a finished order put back in
-    // the queue would be picked twice. A new finalize sends it, or finishes
-    // what the last one left.
-    const auto order = claimedOrderInStore(state.dbPath, state.orderNumber);
-    if (completed && claimed && !claimed->isEmpty() && order && order->finalized &&
-        QFileInfo::exists(state.appPath + claimed->chopped(4) + QStringLiteral(".RTN"))) {
-        logged.outcome(*claimed + QStringLiteral(" was finalized here: not back in the queue"));
-        fields.hostAvailable = false;
-        dialogs.messageBox(QStringLiteral("This order was finalized at this station: its return "
-                                          "file is written. It does not go back to the queue. "
-                                          "Resume the order and finalize it again.") +
-                               CRLF + CRLF + *claimed,
-                           returnTitle, MessageIcon::Critical);
         return;
     }
     // Only what the host still holds of this station's claim goes back; a

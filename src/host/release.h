@@ -14,7 +14,6 @@ struct ClaimedOrder {
     int partCount = 0;
     QString pickArea;
     qint32 userNumber = 0;
-    bool finalized = false; // a finalize stamped the header and wrote the return file
 };
 
 // The header of the order held in the store; none when there is no row.

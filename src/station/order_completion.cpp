@@ -148,6 +148,10 @@ void finalizeOrder(Station& station) {
             finalizeTitle, MessageIcon::Critical);
         return;
     }
+    if (*delivered == Delivered::Yes)
+        log::event(log::host(), QStringLiteral("finalize"),
+                   rtnFileName + QStringLiteral(" reached RTN before a stop"),
+                   log::OrderRef::of(state));
     if (*delivered == Delivered::No) {
         if (!writeReturnFile(station, pendingFileName, rtnFileName, failure)) {
             station.dialogs.messageBox(failure.text(), finalizeTitle, MessageIcon::Critical);
