@@ -3,12 +3,9 @@
 #include "core/failure.h"
 #include "core/prompt.h"
 #include "core/station_state.h"
-
-#include <QVariant>
+#include "core/text.h"
 
 namespace tarvo {
-
-inline const QString CRLF = QStringLiteral("\r\n");
 
 // The shared dialog helpers. Each opens a screen through the prompt interface
 // and leaves the answer in the StationState field that the screen fills.
@@ -32,15 +29,5 @@ private:
     StationState& state_;
     Prompt& prompt_;
 };
-
-// The text with every "&" doubled, so that a label shows the ampersand
-// instead of taking it for an access-key mark.
-QString escapeAmpersands(const QString& text);
-
-// The text without the blanks at both ends; tabs and other white space stay.
-QString trimBlanks(const QString& text);
-
-// A single blank for Null or the empty text; any other value unchanged.
-QVariant blankIfNull(const QVariant& value);
 
 } // namespace tarvo

@@ -1,6 +1,7 @@
 #include "host/order_file.h"
 
 #include "core/numbers.h"
+#include "core/text.h"
 #include "host/text_lines.h"
 #include "store/database.h"
 #include "store/statement.h"

@@ -1,6 +1,7 @@
 #include "host/release.h"
 
 #include "core/station_log.h"
+#include "core/text.h"
 #include "host/claim.h"
 #include "host/codepage.h"
 #include "host/file_pattern.h"

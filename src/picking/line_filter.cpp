@@ -1,6 +1,7 @@
 #include "picking/line_filter.h"
 
 #include "core/dialogs.h"
+#include "core/text.h"
 
 namespace tarvo::picking {
 

@@ -2,6 +2,7 @@
 
 #include "core/decimal.h"
 #include "core/dialogs.h"
+#include "core/text.h"
 #include "picking/scan_rules.h"
 #include "store/statement.h"
 

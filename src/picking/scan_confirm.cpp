@@ -1,5 +1,6 @@
 #include "picking/scan_confirm.h"
 
+#include "core/text.h"
 #include "picking/scan_rules.h"
 #include "picking/scan_store.h"
 

@@ -1,4 +1,5 @@
 #include "picking/scan_rules.h"
+#include "core/text.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,5 +1,6 @@
 #include "station/finalize_flow.h"
 
+#include "core/text.h"
 #include "host/release.h"
 #include "station/order_completion.h"
 #include "store/database.h"

@@ -2,6 +2,7 @@
 
 #include "core/station_log.h"
 
+#include "core/text.h"
 #include "host/claim.h"
 
 #include "store/settings.h"

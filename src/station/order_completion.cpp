@@ -1,6 +1,7 @@
 #include "station/order_completion.h"
 
 #include "core/station_log.h"
+#include "core/text.h"
 #include "host/file_pattern.h"
 #include "host/host_files.h"
 #include "host/queue.h"

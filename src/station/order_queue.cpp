@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "core/station_log.h"
+#include "core/text.h"
 #include "host/claim.h"
 #include "host/codepage.h"
 #include "host/file_pattern.h"

@@ -1,6 +1,7 @@
 #include "station/pending_order.h"
 
 #include "core/station_log.h"
+#include "core/text.h"
 #include "host/claim.h"
 #include "host/release.h"
 #include "store/database.h"

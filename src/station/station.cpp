@@ -2,6 +2,7 @@
 
 #include "core/station_log.h"
 
+#include "core/text.h"
 #include "host/file_pattern.h"
 #include "host/host_files.h"
 #include "host/order_file.h"

@@ -1,6 +1,7 @@
 #include "store/users.h"
 
 #include "core/numbers.h"
+#include "core/text.h"
 
 #include <sodium.h>
 

@@ -4,6 +4,7 @@
 #include "core/decimal.h"
 #include "core/dialogs.h"
 #include "core/numbers.h"
+#include "core/text.h"
 #include "support/scripted_prompt.h"
 
 #include <QtTest>

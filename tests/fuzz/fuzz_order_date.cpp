@@ -1,5 +1,6 @@
 // The order date of a customer line. The input is the field's bytes.
 
+#include "core/text.h"
 #include "fuzz_check.h"
 #include "host/codepage.h"
 #include "host/order_file.h"

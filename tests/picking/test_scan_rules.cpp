@@ -1,6 +1,7 @@
 // What one scan of an order line comes to: the quantity it stands for, the
 // picker's prompts and keypad, and what is written.
 
+#include "core/text.h"
 #include "picking/order_view.h"
 #include "picking/scan_rules.h"
 #include "support/scripted_prompt.h"
