@@ -40,7 +40,7 @@ bool makeStationFolder(const QString& folder, const QString& hostPath, QString* 
 bool copyStationFolder(const QString& from, const QString& to, QString* error);
 
 // Answers every screen at once with its default (OK, the preselected entry,
-// "ESC") and keeps the text of each message box, so that a run can tell a
+// the keypad escaped) and keeps the text of each message box, so that a run can tell a
 // failure from a measurement.
 class AutoPrompt : public Prompt {
 public:
@@ -48,15 +48,17 @@ public:
     QStringList messages; // the cards: "Item was not found in this order" and the like
 
     void message(const QString&, const QString& text, const QString&) override { messages << text; }
-    int okCancel(const QString&, const QString&) override { return 1; }
-    int choose(const ChoiceRequest& request) override { return request.preselect; }
-    QString keypad() override { return QStringLiteral("ESC"); }
-    int messageBox(const QString& text, const QString& title, MessageIcon,
-                   MessageButtons) override {
-        boxes << title + u'|' + text;
-        return 1;
+    Answer okCancel(const QString&, const QString&) override { return Answer::Ok; }
+    std::optional<int> choose(const ChoiceRequest& request) override {
+        return request.preselected();
     }
-    int finalPrompt(FinalizeScreen&) override { return 2; }
+    KeypadEntry keypad() override { return std::nullopt; }
+    Answer messageBox(const QString& text, const QString& title, MessageIcon,
+                      MessageButtons) override {
+        boxes << title + u'|' + text;
+        return Answer::Ok;
+    }
+    FinalAnswer finalPrompt(FinalizeScreen&) override { return FinalAnswer::ContinueProcessing; }
 };
 
 } // namespace tarvo::bench

@@ -18,6 +18,15 @@ void logShown(const StationState& state, const QString& kind, const QString& tit
         log::OrderRef::of(state));
 }
 
+// The state keeps the last answer as numbers: 1 OK, 2 Cancel.
+int answerNumber(Answer answer) {
+    return answer == Answer::Ok ? 1 : 2;
+}
+
+// The caption of the keypad's escape key, which the state keeps for an
+// escaped keypad.
+const QString escapeKey = QStringLiteral("ESC");
+
 } // namespace
 
 void Dialogs::showMessage(const QString& message, const QString& title, const QString& detail) {
@@ -26,11 +35,12 @@ void Dialogs::showMessage(const QString& message, const QString& title, const QS
     prompt_.message(message, title, detail);
 }
 
-int Dialogs::askOkCancel(const QString& message, const QString& title) {
-    state_.messageResult = prompt_.okCancel(message, title) == 1 ? 1 : 2;
+Answer Dialogs::ask(const QString& message, const QString& title) {
+    const Answer answer = prompt_.okCancel(message, title);
+    state_.messageResult = answerNumber(answer);
     logShown(state_, QStringLiteral("question"), title, message,
-             state_.messageResult == 1 ? QStringLiteral("OK") : QStringLiteral("Cancel"));
-    return state_.messageResult;
+             answer == Answer::Ok ? QStringLiteral("OK") : QStringLiteral("Cancel"));
+    return answer;
 }
 
 void Dialogs::myMess(const QString& text) {
@@ -38,28 +48,48 @@ void Dialogs::myMess(const QString& text) {
     prompt_.message(text, QStringLiteral("Message"), {});
 }
 
-int Dialogs::choose(const ChoiceRequest& request) {
-    state_.promptChoice = prompt_.choose(request);
+std::optional<int> Dialogs::chooseEntry(const ChoiceRequest& request) {
+    const std::optional<int> chosen = prompt_.choose(request);
+    state_.promptChoice = chosen.value_or(-1);
     logShown(state_, QStringLiteral("choice"), request.title, request.text,
              request.entries.value(state_.promptChoice, QString::number(state_.promptChoice)));
-    return state_.promptChoice;
+    return chosen;
+}
+
+KeypadEntry Dialogs::readKeypad() {
+    state_.keypadResult.clear();
+    KeypadEntry typed = prompt_.keypad();
+    state_.keypadResult = typed.value_or(escapeKey);
+    return typed;
+}
+
+Answer Dialogs::showBox(const QString& text, const QString& title, MessageIcon icon,
+                        MessageButtons buttons) {
+    logShown(state_, QStringLiteral("message box"), title, text);
+    const Answer answer = prompt_.messageBox(text, title, icon, buttons);
+    state_.messageResult = answerNumber(answer);
+    return answer;
+}
+
+int Dialogs::askOkCancel(const QString& message, const QString& title) {
+    return answerNumber(ask(message, title));
+}
+
+int Dialogs::choose(const ChoiceRequest& request) {
+    return chooseEntry(request).value_or(-1);
 }
 
 QString Dialogs::keypad() {
-    state_.keypadResult.clear();
-    state_.keypadResult = prompt_.keypad();
-    return state_.keypadResult;
+    return readKeypad().value_or(escapeKey);
 }
 
 int Dialogs::messageBox(const QString& text, const QString& title, MessageIcon icon,
                         MessageButtons buttons) {
-    logShown(state_, QStringLiteral("message box"), title, text);
-    state_.messageResult = prompt_.messageBox(text, title, icon, buttons);
-    return state_.messageResult;
+    return answerNumber(showBox(text, title, icon, buttons));
 }
 
 void Dialogs::failureBox(const Failure& failure, const QString& title) {
-    messageBox(failure.text(), title, MessageIcon::Critical);
+    showBox(failure.text(), title, MessageIcon::Critical);
 }
 
 } // namespace tarvo

@@ -14,14 +14,26 @@ public:
     Dialogs(StationState& state, Prompt& prompt) : state_(state), prompt_(prompt) {}
 
     void showMessage(const QString& message, const QString& title, const QString& detail = {});
-    int askOkCancel(const QString& message, const QString& title);
+    // The OK/Cancel question.
+    Answer ask(const QString& message, const QString& title);
     void myMess(const QString& text);
-    int choose(const ChoiceRequest& request);
-    QString keypad();
-    int messageBox(const QString& text, const QString& title, MessageIcon icon = MessageIcon::None,
+    // A list prompt: the chosen entry's index, nothing when none is chosen.
+    std::optional<int> chooseEntry(const ChoiceRequest& request);
+    KeypadEntry readKeypad();
+    Answer showBox(const QString& text, const QString& title, MessageIcon icon = MessageIcon::None,
                    MessageButtons buttons = MessageButtons::Ok);
     // The standard box for a failed operation: "number description".
     void failureBox(const Failure& failure, const QString& title);
+
+    // old form, removed when the last caller moves: 1 OK, 2 Cancel.
+    int askOkCancel(const QString& message, const QString& title);
+    // old form, removed when the last caller moves: -1 when none is chosen.
+    int choose(const ChoiceRequest& request);
+    // old form, removed when the last caller moves: "ESC" when escaped.
+    QString keypad();
+    // old form, removed when the last caller moves: 1 OK, 2 Cancel.
+    int messageBox(const QString& text, const QString& title, MessageIcon icon = MessageIcon::None,
+                   MessageButtons buttons = MessageButtons::Ok);
 
     Prompt& prompt() { return prompt_; }
 

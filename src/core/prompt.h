@@ -3,10 +3,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace tarvo {
 
 enum class MessageIcon { None, Information, Warning, Critical };
 enum class MessageButtons { Ok, OkCancel };
+
+// The button that closed a question or a message box.
+enum class Answer { Ok, Cancel };
+
+// The button that closed the finalize screen.
+enum class FinalAnswer { OrderComplete, ContinueProcessing };
+
+// What the keypad returns: the typed digits ("OK" with nothing typed gives
+// the empty text), or nothing when the picker pressed "ESC".
+using KeypadEntry = std::optional<QString>;
 
 // A list prompt: the two-choice prompt "exceptionPrompt", the pending-order
 // choice "orderPrompt", the line filter "sortPrompt" (text: its heading) or
@@ -19,6 +31,11 @@ struct ChoiceRequest {
     QString text; // the status text under the list
     QStringList entries;
     int preselect = 0; // -1: nothing selected
+
+    // The entry a list closed at once would give.
+    std::optional<int> preselected() const {
+        return preselect < 0 ? std::nullopt : std::optional<int>(preselect);
+    }
 };
 
 // What the finalize screen "finalPrompt" does on its buttons; the screen
@@ -46,17 +63,17 @@ public:
 
     // The OK message "TarvoMsg"; detail is its optional second, smaller line.
     virtual void message(const QString& text, const QString& title, const QString& detail) = 0;
-    // The OK/Cancel question "frmMess": 1 OK, 2 Cancel.
-    virtual int okCancel(const QString& text, const QString& title) = 0;
-    // A list prompt: the index of the chosen entry, -1 when none is chosen.
-    virtual int choose(const ChoiceRequest& request) = 0;
-    // The keypad "qKeyboard": "ESC", the empty text, or the typed digits.
-    virtual QString keypad() = 0;
-    // The platform's standard message box: 1 OK, 2 Cancel.
-    virtual int messageBox(const QString& text, const QString& title, MessageIcon icon,
-                           MessageButtons buttons) = 0;
-    // The finalize screen: 1 "Order Complete", 2 "Continue Processing".
-    virtual int finalPrompt(FinalizeScreen& screen) = 0;
+    // The OK/Cancel question "frmMess".
+    virtual Answer okCancel(const QString& text, const QString& title) = 0;
+    // A list prompt: the index of the chosen entry, nothing when none is chosen.
+    virtual std::optional<int> choose(const ChoiceRequest& request) = 0;
+    // The keypad "qKeyboard".
+    virtual KeypadEntry keypad() = 0;
+    // The platform's standard message box.
+    virtual Answer messageBox(const QString& text, const QString& title, MessageIcon icon,
+                              MessageButtons buttons) = 0;
+    // The finalize screen.
+    virtual FinalAnswer finalPrompt(FinalizeScreen& screen) = 0;
 };
 
 } // namespace tarvo

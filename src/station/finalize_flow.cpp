@@ -117,8 +117,9 @@ void cmdfinalize_Click(Station& station) {
         host::getReturnedStatus(state, station.fields, station.dialogs);
 
     FinalizeDialog dialog(station, *counts);
-    state.promptChoice = station.dialogs.prompt().finalPrompt(dialog);
-    if (state.promptChoice == 1) {
+    const FinalAnswer finished = station.dialogs.prompt().finalPrompt(dialog);
+    state.promptChoice = finished == FinalAnswer::OrderComplete ? 1 : 2;
+    if (finished == FinalAnswer::OrderComplete) {
         finalizeOrder(station);
         // Whatever the completion ended with: the line view shows them again
         // at its next refresh.

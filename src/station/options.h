@@ -8,8 +8,8 @@
 
 namespace tarvo::admin {
 
-// The entries of the options menu, by their index.
-enum MenuEntry {
+// The entries of the options menu, by their index (-1: none selected).
+enum MenuEntry : int {
     ContinueEntry = 0,
     ExitEntry = 1,
     SignOnEntry = 2,

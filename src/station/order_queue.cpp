@@ -177,7 +177,7 @@ void OrderQueue::previewUnreadable(const QString& name, const QString& why) {
     std::array<QString, 8> lines;
     lines[0] = name;
     lines[1] = why;
-    view_.showPreview(lines, 1, false);
+    view_.showPreview(lines, PreviewLight::Red, false);
 }
 
 void OrderQueue::showOrderDetail(int index) {
@@ -224,7 +224,7 @@ void OrderQueue::showOrderDetail(int index) {
         return previewUnreadable(name, refusal);
     view_.showPreview(
         previewLines(name, customer, state.pickArea, parsed->partNumber, parsed->partCount),
-        mayClaim ? 2 : 1, mayClaim);
+        mayClaim ? PreviewLight::Green : PreviewLight::Red, mayClaim);
 }
 
 void OrderQueue::search() {

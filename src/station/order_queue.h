@@ -8,6 +8,11 @@
 
 namespace tarvo {
 
+// The preview's traffic light: green, the part may be claimed; red, an
+// earlier part of the order has not come back from picking (or the part
+// cannot be claimed at all).
+enum class PreviewLight { Red, Green };
+
 // What the order queue panel of the main screen shows.
 class QueueView {
 public:
@@ -16,8 +21,8 @@ public:
     // selected.
     virtual void showQueue(const QStringList& lines) = 0;
     virtual void hideQueue() = 0;
-    // The preview card; light 2 is green (may be claimed), 1 red.
-    virtual void showPreview(const std::array<QString, 8>& lines, int light,
+    // The preview card with its traffic light.
+    virtual void showPreview(const std::array<QString, 8>& lines, PreviewLight light,
                              bool acceptEnabled) = 0;
     virtual void hidePreview() = 0;
     virtual bool previewShown() const = 0;

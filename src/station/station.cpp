@@ -369,8 +369,10 @@ void Station::sortLines(LineSort sort) {
 // The filter dialog "sortPrompt": the chosen entry's index, -1 for none.
 int Station::askFilter(const QString& heading, const QStringList& entries, int preselect) {
     const int chosen =
-        dialogs.prompt().choose({QStringLiteral("sortPrompt"), QStringLiteral("Filter Selections"),
-                                 heading, entries, preselect});
+        dialogs.prompt()
+            .choose({QStringLiteral("sortPrompt"), QStringLiteral("Filter Selections"), heading,
+                     entries, preselect})
+            .value_or(-1);
     return chosen >= 0 && chosen < entries.size() ? chosen : -1;
 }
 
@@ -399,14 +401,16 @@ void Station::categoryFilterDialog() {
 
 void Station::displayLines() {
     view.hideItemDetail();
-    const int chosen = dialogs.prompt().choose(
-        {QStringLiteral("resetPrompt"),
-         QStringLiteral("Reset Order"),
-         QStringLiteral("Section: ") + state.sectionFilterText + CRLF +
-             QStringLiteral("Category: ") + state.categoryFilterText,
-         {QStringLiteral("All Items"), QStringLiteral("Confirmed Items"),
-          QStringLiteral("Unconfirmed Items"), QStringLiteral("Exceptions")},
-         2});
+    const int chosen =
+        dialogs.prompt()
+            .choose({QStringLiteral("resetPrompt"),
+                     QStringLiteral("Reset Order"),
+                     QStringLiteral("Section: ") + state.sectionFilterText + CRLF +
+                         QStringLiteral("Category: ") + state.categoryFilterText,
+                     {QStringLiteral("All Items"), QStringLiteral("Confirmed Items"),
+                      QStringLiteral("Unconfirmed Items"), QStringLiteral("Exceptions")},
+                     2})
+            .value_or(-1);
     state.lineDisplayMode = chosen;
     refreshOrderData();
     confirmReset();

@@ -46,7 +46,7 @@ struct QueuePanel : QueueView {
     bool acceptEnabled = false;
     void showQueue(const QStringList&) override {}
     void hideQueue() override {}
-    void showPreview(const std::array<QString, 8>&, int, bool enabled) override {
+    void showPreview(const std::array<QString, 8>&, PreviewLight, bool enabled) override {
         previewVisible = true;
         acceptEnabled = enabled;
     }

@@ -195,7 +195,7 @@ private slots:
         main.showPreview({"Order 100101 12/15/2026 12 (1 of 3)", "SMITH & SONS WHOLESALE GROCERY",
                           "1400 RIVER ROAD NORTH", "MECHANICSBURG PA 17055", "Route: 12 NORTHEAST",
                           "Stop Number: 14", "TAX JURISDICTION: PA| County:CUMBERLAND", ""},
-                         2, true);
+                         PreviewLight::Green, true);
         cut += cutTexts(main, "queue");
         main.hideQueue();
         main.hidePreview();

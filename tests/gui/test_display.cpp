@@ -227,7 +227,7 @@ private slots:
         if (desktopAfterStart) {
             testing::ScriptedStation run;
             run.state.appPath = program.path() + "/";
-            run.prompt.okCancelAnswers << 1;
+            run.prompt.okCancelAnswers << Answer::Ok;
             QVERIFY(ui::toggleDesktopMode(run.station));
         }
         main.station().refreshOrderData(); // a new list: the widths must stay
@@ -247,23 +247,23 @@ private slots:
 
     void switchingDesktopMode_data() {
         QTest::addColumn<bool>("startsOn");
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("confirmed");
         QTest::addColumn<QString>("question");
         QTest::addColumn<bool>("markerAfter");
         QTest::addColumn<QSize>("mainAfter");
         const QString ok = "\r\n\r\nOK to proceed ?";
-        QTest::newRow("enable") << false << 1 << "Enable 'DESKTOP' Screen Resize" + ok << true
+        QTest::newRow("enable") << false << true << "Enable 'DESKTOP' Screen Resize" + ok << true
                                 << QSize(449, 672);
-        QTest::newRow("enable cancelled")
-            << false << 2 << "Enable 'DESKTOP' Screen Resize" + ok << false << QSize(1920, 1080);
-        QTest::newRow("disable") << true << 1 << "Disable 'DESKTOP' Screen Resize" + ok << false
+        QTest::newRow("enable cancelled") << false << false << "Enable 'DESKTOP' Screen Resize" + ok
+                                          << false << QSize(1920, 1080);
+        QTest::newRow("disable") << true << true << "Disable 'DESKTOP' Screen Resize" + ok << false
                                  << QSize(1920, 1080);
         QTest::newRow("disable cancelled")
-            << true << 2 << "Disable 'DESKTOP' Screen Resize" + ok << true << QSize(449, 672);
+            << true << false << "Disable 'DESKTOP' Screen Resize" + ok << true << QSize(449, 672);
     }
     void switchingDesktopMode() {
         QFETCH(bool, startsOn);
-        QFETCH(int, answer);
+        QFETCH(bool, confirmed);
         QFETCH(QString, question);
         QFETCH(bool, markerAfter);
         QFETCH(QSize, mainAfter);
@@ -274,12 +274,12 @@ private slots:
         auto main = scaledMain({1920, 1080}, program.path() + "/");
         testing::ScriptedStation run;
         run.state.appPath = program.path() + "/";
-        run.prompt.okCancelAnswers << answer;
+        run.prompt.okCancelAnswers << (confirmed ? Answer::Ok : Answer::Cancel);
 
-        QCOMPARE(ui::toggleDesktopMode(run.station), answer == 1);
+        QCOMPARE(ui::toggleDesktopMode(run.station), confirmed);
         QCOMPARE(run.prompt.transcript(), QStringList{"DESKTOP MODE|" + question});
         QCOMPARE(QFile::exists(marker), markerAfter);
-        if (markerAfter && answer == 1)
+        if (markerAfter && confirmed)
             QCOMPARE(QFileInfo(marker).size(), 0);
         QCOMPARE(main->size(), mainAfter);
 

@@ -216,18 +216,18 @@ private slots:
 
     void keypad_data() {
         QTest::addColumn<QStringList>("keys");
-        QTest::addColumn<QString>("result");
-        QTest::newRow("clear") << QStringList{"1", "2", "CLR", "5", "OK"} << "5";
-        QTest::newRow("escape") << QStringList{"1", "ESC"} << "ESC";
-        QTest::newRow("empty") << QStringList{"OK"} << "";
-        QTest::newRow("leading zeros") << QStringList{"0", "0", "7", "OK"} << "007";
+        QTest::addColumn<KeypadEntry>("result");
+        QTest::newRow("clear") << QStringList{"1", "2", "CLR", "5", "OK"} << KeypadEntry("5");
+        QTest::newRow("escape") << QStringList{"1", "ESC"} << KeypadEntry();
+        QTest::newRow("empty") << QStringList{"OK"} << KeypadEntry("");
+        QTest::newRow("leading zeros") << QStringList{"0", "0", "7", "OK"} << KeypadEntry("007");
         QTest::newRow("eleven digits")
             << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "1", "OK"}
-            << "1234567890";
+            << KeypadEntry("1234567890");
     }
     void keypad() {
         QFETCH(QStringList, keys);
-        QFETCH(QString, result);
+        QFETCH(KeypadEntry, result);
         ui::QKeyboard keypad(nullptr);
         QCOMPARE(keypad.windowTitle(), QStringLiteral("Quick Keyboard"));
         keypad.show();
@@ -242,7 +242,7 @@ private slots:
         keypad.show();
         press(keypad, "4");
         QTest::keyClick(&keypad, Qt::Key_Escape);
-        QCOMPARE(keypad.result(), QStringLiteral("ESC"));
+        QVERIFY(!keypad.result());
     }
 
     void messageScreens() {
@@ -261,7 +261,7 @@ private slots:
         ui::FrmMess question(nullptr, "OK to save settings ?", "Save Settings");
         question.show();
         child<QPushButton>(question, "Command2")->click();
-        QCOMPARE(question.answer(), 2);
+        QCOMPARE(question.answer(), Answer::Cancel);
     }
 
     // The order on the screen: the grid shows the line list; a click or an

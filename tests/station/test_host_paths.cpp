@@ -29,7 +29,7 @@ struct ListView : QueueView {
     bool shown = false;
     void showQueue(const QStringList& lines) override { listed = lines; }
     void hideQueue() override {}
-    void showPreview(const std::array<QString, 8>& preview, int, bool) override {
+    void showPreview(const std::array<QString, 8>& preview, PreviewLight, bool) override {
         previews << QStringList(preview.begin(), preview.end());
         shown = true;
     }

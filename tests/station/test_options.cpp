@@ -241,7 +241,7 @@ private slots:
         StationFolder folder;
         Run run(folder);
         run.quiet();
-        run.prompt.okCancelAnswers << 2;
+        run.prompt.okCancelAnswers << Answer::Cancel;
         const auto outcome = run.menu.saveSettings("/srv/host", "ALL");
         QVERIFY(outcome.closePanel);
         QCOMPARE(outcome.select, int(admin::ExitEntry));
@@ -315,7 +315,7 @@ private slots:
         StationFolder folder;
         Run run(folder);
         run.quiet();
-        run.prompt.messageBoxAnswers << 2;
+        run.prompt.messageBoxAnswers << Answer::Cancel;
         const auto outcome = run.menu.refresh();
         QVERIFY(!outcome.closePanel);
         QVERIFY(!run.menu.settingsChanged());

@@ -19,7 +19,7 @@ struct FakeQueueView : QueueView {
     QStringList lines;
     bool queueShown = false;
     std::array<QString, 8> preview;
-    int light = 0;
+    std::optional<PreviewLight> light;
     bool acceptEnabled = false;
     bool previewVisible = false;
     void showQueue(const QStringList& l) override {
@@ -27,7 +27,7 @@ struct FakeQueueView : QueueView {
         queueShown = true;
     }
     void hideQueue() override { queueShown = false; }
-    void showPreview(const std::array<QString, 8>& p, int l, bool accept) override {
+    void showPreview(const std::array<QString, 8>& p, PreviewLight l, bool accept) override {
         preview = p;
         light = l;
         acceptEnabled = accept;
@@ -112,7 +112,8 @@ private slots:
         if (returned)
             q.put("RTN/" + orderName(123, returned, 3).chopped(4) + "_USER00001.RTN", "x");
         q.queue.listOrders();
-        QCOMPARE(q.queueView.light, claimable ? 2 : 1);
+        QCOMPARE(q.queueView.light,
+                 std::make_optional(claimable ? PreviewLight::Green : PreviewLight::Red));
         QCOMPARE(q.queueView.acceptEnabled, claimable);
     }
 

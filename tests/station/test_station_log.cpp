@@ -20,7 +20,9 @@ struct QuietQueueView : QueueView {
     bool previewVisible = false;
     void showQueue(const QStringList&) override {}
     void hideQueue() override {}
-    void showPreview(const std::array<QString, 8>&, int, bool) override { previewVisible = true; }
+    void showPreview(const std::array<QString, 8>&, PreviewLight, bool) override {
+        previewVisible = true;
+    }
     void hidePreview() override { previewVisible = false; }
     bool previewShown() const override { return previewVisible; }
 };

@@ -171,7 +171,7 @@ private slots:
         Setup s;
         put(s.state.appPath + "a.ord", "x");
         put(s.program(), "#!/bin/sh\n");
-        s.prompt.okCancelAnswers << 2 << 2;
+        s.prompt.okCancelAnswers << Answer::Cancel << Answer::Cancel;
         QCOMPARE(confirmLatestVersionUpdate(s.station, s.clipboard), UtilityOutcome::Stay);
         QCOMPARE(confirmDeleteTempFiles(s.station), UtilityOutcome::Stay);
         QCOMPARE(s.prompt.transcript(),

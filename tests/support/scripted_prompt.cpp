@@ -6,12 +6,12 @@ void ScriptedPrompt::message(const QString& text, const QString& title, const QS
     records.append({"message", title, text, detail, {}, {}, -1, MessageIcon::None});
 }
 
-int ScriptedPrompt::okCancel(const QString& text, const QString& title) {
+Answer ScriptedPrompt::okCancel(const QString& text, const QString& title) {
     records.append({"okCancel", title, text, {}, {}, {}, -1, MessageIcon::None});
-    return okCancelAnswers.isEmpty() ? 1 : okCancelAnswers.dequeue();
+    return okCancelAnswers.isEmpty() ? Answer::Ok : okCancelAnswers.dequeue();
 }
 
-int ScriptedPrompt::choose(const ChoiceRequest& request) {
+std::optional<int> ScriptedPrompt::choose(const ChoiceRequest& request) {
     records.append({"choose",
                     request.title,
                     request.text,
@@ -20,21 +20,29 @@ int ScriptedPrompt::choose(const ChoiceRequest& request) {
                     request.entries,
                     request.preselect,
                     MessageIcon::None});
-    return choiceAnswers.isEmpty() ? request.preselect : choiceAnswers.dequeue();
+    if (choiceAnswers.isEmpty())
+        return request.preselected();
+    const int chosen = choiceAnswers.dequeue();
+    return chosen < 0 ? std::nullopt : std::optional<int>(chosen);
 }
 
-QString ScriptedPrompt::keypad() {
+KeypadEntry ScriptedPrompt::keypad() {
     records.append({"keypad", "Quick Keyboard", {}, {}, {}, {}, -1, MessageIcon::None});
-    return keypadAnswers.isEmpty() ? QStringLiteral("ESC") : keypadAnswers.dequeue();
+    if (keypadAnswers.isEmpty())
+        return std::nullopt;
+    QString typed = keypadAnswers.dequeue();
+    if (typed == u"ESC")
+        return std::nullopt;
+    return typed;
 }
 
-int ScriptedPrompt::messageBox(const QString& text, const QString& title, MessageIcon icon,
-                               MessageButtons) {
+Answer ScriptedPrompt::messageBox(const QString& text, const QString& title, MessageIcon icon,
+                                  MessageButtons) {
     records.append({"messageBox", title, text, {}, {}, {}, -1, icon});
-    return messageBoxAnswers.isEmpty() ? 1 : messageBoxAnswers.dequeue();
+    return messageBoxAnswers.isEmpty() ? Answer::Ok : messageBoxAnswers.dequeue();
 }
 
-int ScriptedPrompt::finalPrompt(FinalizeScreen& screen) {
+FinalAnswer ScriptedPrompt::finalPrompt(FinalizeScreen& screen) {
     records.append({"finalPrompt",
                     "Tarvo: Finalize Order",
                     screen.statusText() + "\n" + screen.bundleText(),
@@ -52,11 +60,11 @@ int ScriptedPrompt::finalPrompt(FinalizeScreen& screen) {
         else if (action == "store")
             screen.storeBundlesAndLocation();
         else if (action == "complete")
-            return 1;
+            return FinalAnswer::OrderComplete;
         else
-            return 2;
+            return FinalAnswer::ContinueProcessing;
     }
-    return 2;
+    return FinalAnswer::ContinueProcessing;
 }
 
 QStringList ScriptedPrompt::transcript() const {

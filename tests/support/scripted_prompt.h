@@ -21,13 +21,16 @@ struct PromptRecord {
 };
 
 // Plays back queued answers and records every prompt. With no answer
-// queued a prompt takes its default: OK, the preselected entry, "ESC".
+// queued a prompt takes its default: OK, the preselected entry, the keypad
+// escaped.
 class ScriptedPrompt : public Prompt {
 public:
-    QQueue<int> okCancelAnswers;
+    QQueue<Answer> okCancelAnswers;
+    // The entry's index; a negative one closes the list with none chosen.
     QQueue<int> choiceAnswers;
+    // What "OK" returns, or "ESC" for the keypad's escape key.
     QQueue<QString> keypadAnswers;
-    QQueue<int> messageBoxAnswers;
+    QQueue<Answer> messageBoxAnswers;
     // The finalize screen plays these: "bundles" and "location" (the keypad
     // answers come from keypadAnswers), "store" (the panel's OK), then
     // "complete" or "continue", which closes it. Without one it continues.
@@ -35,12 +38,12 @@ public:
     QList<PromptRecord> records;
 
     void message(const QString& text, const QString& title, const QString& detail) override;
-    int okCancel(const QString& text, const QString& title) override;
-    int choose(const ChoiceRequest& request) override;
-    QString keypad() override;
-    int messageBox(const QString& text, const QString& title, MessageIcon icon,
-                   MessageButtons buttons) override;
-    int finalPrompt(FinalizeScreen& screen) override;
+    Answer okCancel(const QString& text, const QString& title) override;
+    std::optional<int> choose(const ChoiceRequest& request) override;
+    KeypadEntry keypad() override;
+    Answer messageBox(const QString& text, const QString& title, MessageIcon icon,
+                      MessageButtons buttons) override;
+    FinalAnswer finalPrompt(FinalizeScreen& screen) override;
 
     // The titles and texts shown, one "title|text" line per prompt.
     QStringList transcript() const;

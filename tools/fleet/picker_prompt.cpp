@@ -37,12 +37,12 @@ void PickerPrompt::message(const QString& text, const QString& title, const QStr
     record(QStringLiteral("message"), title, detail.isEmpty() ? text : text + u' ' + detail);
 }
 
-int PickerPrompt::okCancel(const QString& text, const QString& title) {
+Answer PickerPrompt::okCancel(const QString& text, const QString& title) {
     record(QStringLiteral("okCancel"), title, text);
-    return 1;
+    return Answer::Ok;
 }
 
-int PickerPrompt::choose(const ChoiceRequest& request) {
+std::optional<int> PickerPrompt::choose(const ChoiceRequest& request) {
     record(QStringLiteral("choose"), request.title, request.text);
     const QString first = request.entries.value(0);
     if (request.screen == u"orderPrompt") {
@@ -57,23 +57,23 @@ int PickerPrompt::choose(const ChoiceRequest& request) {
     if (first == u"Finalize Order" || first == u"Use This Location")
         return 0;
     // A manual override or a line filter is never asked for.
-    return request.preselect;
+    return request.preselected();
 }
 
-QString PickerPrompt::keypad() {
+KeypadEntry PickerPrompt::keypad() {
     record(QStringLiteral("keypad"), QStringLiteral("Quick Keyboard"), {});
-    return keypadAnswers.isEmpty() ? QStringLiteral("ESC") : keypadAnswers.dequeue();
+    return keypadAnswers.isEmpty() ? std::nullopt : keypadAnswers.dequeue();
 }
 
-int PickerPrompt::messageBox(const QString& text, const QString& title, MessageIcon icon,
-                             MessageButtons) {
+Answer PickerPrompt::messageBox(const QString& text, const QString& title, MessageIcon icon,
+                                MessageButtons) {
     record(QStringLiteral("messageBox"), title, text);
     if (alerted && (icon == MessageIcon::Warning || icon == MessageIcon::Critical))
         alerted(title, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-    return 1;
+    return Answer::Ok;
 }
 
-int PickerPrompt::finalPrompt(FinalizeScreen& screen) {
+FinalAnswer PickerPrompt::finalPrompt(FinalizeScreen& screen) {
     record(QStringLiteral("finalPrompt"), QStringLiteral("Tarvo: Finalize Order"),
            screen.statusText());
     keypadAnswers.clear();
@@ -82,7 +82,7 @@ int PickerPrompt::finalPrompt(FinalizeScreen& screen) {
     screen.enterOrderLocation();
     screen.storeBundlesAndLocation();
     keypadAnswers.clear();
-    return 1;
+    return FinalAnswer::OrderComplete;
 }
 
 } // namespace tarvo::fleet

@@ -33,7 +33,7 @@ public:
     // with a warning or critical icon), with its title and its text.
     std::function<void(const QString&, const QString&)> alerted;
     // The answers of the next scan.
-    QQueue<QString> keypadAnswers;
+    QQueue<KeypadEntry> keypadAnswers;
     bool confirmException = true;
     // The finalize screen: the keypad entries of bundles and location.
     QString bundles = QStringLiteral("1");
@@ -50,12 +50,12 @@ public:
     QStringList reportedFailures() const;
 
     void message(const QString& text, const QString& title, const QString& detail) override;
-    int okCancel(const QString& text, const QString& title) override;
-    int choose(const ChoiceRequest& request) override;
-    QString keypad() override;
-    int messageBox(const QString& text, const QString& title, MessageIcon icon,
-                   MessageButtons buttons) override;
-    int finalPrompt(FinalizeScreen& screen) override;
+    Answer okCancel(const QString& text, const QString& title) override;
+    std::optional<int> choose(const ChoiceRequest& request) override;
+    KeypadEntry keypad() override;
+    Answer messageBox(const QString& text, const QString& title, MessageIcon icon,
+                      MessageButtons buttons) override;
+    FinalAnswer finalPrompt(FinalizeScreen& screen) override;
 
 private:
     void record(const QString& kind, const QString& title, const QString& text);
@@ -91,7 +91,7 @@ public:
 
     void showQueue(const QStringList& lines) override { queueLines = lines; }
     void hideQueue() override { queueLines.clear(); }
-    void showPreview(const std::array<QString, 8>& lines, int, bool enabled) override {
+    void showPreview(const std::array<QString, 8>& lines, PreviewLight, bool enabled) override {
         previewReason = lines[1];
         previewVisible = true;
         acceptEnabled = enabled;

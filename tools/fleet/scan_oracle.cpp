@@ -4,13 +4,13 @@ namespace tarvo::fleet {
 
 namespace {
 
-// The quantity a keypad answer stands for; none for "ESC".
-std::optional<Decimal> keyed(const QString& answer, Decimal shipped) {
-    if (answer == u"ESC")
+// The quantity a keypad answer stands for; none for the escape key.
+std::optional<Decimal> keyed(const KeypadEntry& answer, Decimal shipped) {
+    if (!answer)
         return std::nullopt;
-    if (answer.isEmpty())
+    if (answer->isEmpty())
         return shipped + Decimal(1);
-    return Decimal::parse(answer).value_or(Decimal());
+    return Decimal::parse(*answer).value_or(Decimal());
 }
 
 } // namespace

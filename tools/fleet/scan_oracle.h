@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/prompt.h"
 #include "fleet/order_files.h"
 
 namespace tarvo::fleet {
@@ -17,7 +18,7 @@ struct ScanPlan {
     // The code's type as the index file gives it (1 pack, 2 case, another
     // type a plain code); or one of the kinds below.
     int codeType = unknownCode;
-    QString keypadAnswer; // digits, empty or "ESC"
+    KeypadEntry keypadAnswer; // digits, empty, or nothing for the escape key
     bool confirmException = true;
 };
 

@@ -596,11 +596,11 @@ ScanPlan StationProcess::planScan(const OrderPart& part, const OrderLine& line,
     else if (key < 85)
         plan.keypadAnswer = QStringLiteral("1");
     else if (key < 90)
-        plan.keypadAnswer.clear();
+        plan.keypadAnswer = QString();
     else if (key < 95)
         plan.keypadAnswer = (line.ordered + Decimal(1)).toString();
     else
-        plan.keypadAnswer = QStringLiteral("ESC");
+        plan.keypadAnswer.reset();
     plan.confirmException = random.bounded(100) < 85;
     return plan;
 }
@@ -678,7 +678,7 @@ LineState StationProcess::scanOnce(Station& station, PickerPrompt& prompt, const
                     .arg(target.lineNumber)
                     .arg(plan.entry)
                     .arg(plan.codeType)
-                    .arg(plan.keypadAnswer, wrong.join(u"; ")));
+                    .arg(plan.keypadAnswer.value_or(QStringLiteral("ESC")), wrong.join(u"; ")));
     if (got != state)
         journal_.write(QStringLiteral("ack"),
                        {part.name, QString::number(target.lineNumber), got.text()});

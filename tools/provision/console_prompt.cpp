@@ -13,24 +13,24 @@ void ConsolePrompt::message(const QString& text, const QString& title, const QSt
     print(title, detail.isEmpty() ? text : text + u' ' + detail);
 }
 
-int ConsolePrompt::okCancel(const QString& text, const QString& title) {
+Answer ConsolePrompt::okCancel(const QString& text, const QString& title) {
     print(title, text);
-    return 1;
+    return Answer::Ok;
 }
 
-int ConsolePrompt::choose(const ChoiceRequest& request) {
+std::optional<int> ConsolePrompt::choose(const ChoiceRequest& request) {
     print(request.title, request.text);
-    return request.preselect;
+    return request.preselected();
 }
 
-QString ConsolePrompt::keypad() {
-    return QStringLiteral("ESC");
+KeypadEntry ConsolePrompt::keypad() {
+    return std::nullopt;
 }
 
-int ConsolePrompt::messageBox(const QString& text, const QString& title, MessageIcon,
-                              MessageButtons) {
+Answer ConsolePrompt::messageBox(const QString& text, const QString& title, MessageIcon,
+                                 MessageButtons) {
     print(title, text);
-    return 1;
+    return Answer::Ok;
 }
 
 } // namespace tarvo::provision

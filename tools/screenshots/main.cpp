@@ -60,19 +60,23 @@ public:
     QStringList keypadAnswers;
 
     void message(const QString&, const QString&, const QString&) override {}
-    int okCancel(const QString&, const QString&) override { return 1; }
-    int choose(const ChoiceRequest& request) override {
-        return request.screen == u"resetPrompt" ? 0 : request.preselect; // "All Items"
+    Answer okCancel(const QString&, const QString&) override { return Answer::Ok; }
+    std::optional<int> choose(const ChoiceRequest& request) override {
+        if (request.screen == u"resetPrompt")
+            return 0; // "All Items"
+        return request.preselected();
     }
-    QString keypad() override {
-        return keypadAnswers.isEmpty() ? QStringLiteral("ESC") : keypadAnswers.takeFirst();
+    KeypadEntry keypad() override {
+        if (keypadAnswers.isEmpty())
+            return std::nullopt;
+        return keypadAnswers.takeFirst();
     }
-    int messageBox(const QString& text, const QString& title, MessageIcon,
-                   MessageButtons) override {
+    Answer messageBox(const QString& text, const QString& title, MessageIcon,
+                      MessageButtons) override {
         QTextStream(stderr) << "tarvo-screenshots: " << title << ": " << text << Qt::endl;
-        return 1;
+        return Answer::Ok;
     }
-    int finalPrompt(FinalizeScreen& screen) override {
+    FinalAnswer finalPrompt(FinalizeScreen& screen) override {
         keypadAnswers = {QStringLiteral("3"), QStringLiteral("114")};
         screen.enterTotalBundles();
         screen.enterOrderLocation();
@@ -80,7 +84,7 @@ public:
         ui::FinalPrompt dialog(parent, screen);
         dialog.show();
         save(dialog, QStringLiteral("finalize.png"));
-        return 2;
+        return FinalAnswer::ContinueProcessing;
     }
 };
 

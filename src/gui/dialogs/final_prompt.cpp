@@ -70,7 +70,7 @@ void FinalPrompt::showTexts() {
 void FinalPrompt::onOk() {
     const int selected = list_->currentRow();
     if (selected == 1 || selected == 2) {
-        choice_ = selected;
+        choice_ = selected == 1 ? FinalAnswer::OrderComplete : FinalAnswer::ContinueProcessing;
         finish();
         return;
     }

@@ -16,8 +16,7 @@ class FinalPrompt : public StationDialog {
     Q_OBJECT
 public:
     FinalPrompt(QWidget* parent, FinalizeScreen& screen);
-    // 1 "Order Complete", 2 "Continue Processing".
-    int choice() const { return choice_; }
+    FinalAnswer choice() const { return choice_; }
 
 private:
     void onOk();
@@ -32,7 +31,7 @@ private:
     QWidget* panel_;
     QLabel* bundleValue_;
     QLabel* locationValue_;
-    int choice_ = 2;
+    FinalAnswer choice_ = FinalAnswer::ContinueProcessing;
 };
 
 } // namespace tarvo::ui

@@ -8,44 +8,53 @@
 
 namespace tarvo::ui {
 
+namespace {
+
+// The list screens give the selected row, -1 when none is selected.
+std::optional<int> chosenRow(int row) {
+    return row < 0 ? std::nullopt : std::optional<int>(row);
+}
+
+} // namespace
+
 void QtPrompt::message(const QString& text, const QString& title, const QString& detail) {
     TarvoMsg dialog(parent_, text, title, detail);
     dialog.exec();
 }
 
-int QtPrompt::okCancel(const QString& text, const QString& title) {
+Answer QtPrompt::okCancel(const QString& text, const QString& title) {
     FrmMess dialog(parent_, text, title);
     dialog.exec();
     return dialog.answer();
 }
 
-int QtPrompt::choose(const ChoiceRequest& request) {
+std::optional<int> QtPrompt::choose(const ChoiceRequest& request) {
     if (request.screen == u"sortPrompt") {
         SortPrompt dialog(parent_, request.text, request.entries, request.preselect);
         dialog.exec();
-        return dialog.choice();
+        return chosenRow(dialog.choice());
     }
     if (request.screen == u"resetPrompt") {
         ResetPrompt dialog(parent_, request.text, request.entries, request.preselect);
         dialog.exec();
-        return dialog.choice();
+        return chosenRow(dialog.choice());
     }
     const auto kind =
         request.screen == u"orderPrompt" ? ListPrompt::Kind::Order : ListPrompt::Kind::Exception;
     ListPrompt dialog(parent_, kind, request.title, request.text, request.entries,
                       request.preselect);
     dialog.exec();
-    return dialog.choice();
+    return chosenRow(dialog.choice());
 }
 
-QString QtPrompt::keypad() {
+KeypadEntry QtPrompt::keypad() {
     QKeyboard dialog(parent_);
     dialog.exec();
     return dialog.result();
 }
 
-int QtPrompt::messageBox(const QString& text, const QString& title, MessageIcon icon,
-                         MessageButtons buttons) {
+Answer QtPrompt::messageBox(const QString& text, const QString& title, MessageIcon icon,
+                            MessageButtons buttons) {
     QMessageBox box(parent_);
     box.setWindowTitle(title);
     box.setText(text);
@@ -66,10 +75,10 @@ int QtPrompt::messageBox(const QString& text, const QString& title, MessageIcon 
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     else
         box.setStandardButtons(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Cancel ? 2 : 1;
+    return box.exec() == QMessageBox::Cancel ? Answer::Cancel : Answer::Ok;
 }
 
-int QtPrompt::finalPrompt(FinalizeScreen& screen) {
+FinalAnswer QtPrompt::finalPrompt(FinalizeScreen& screen) {
     FinalPrompt dialog(parent_, screen);
     dialog.exec();
     return dialog.choice();

@@ -13,12 +13,12 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
 
     void message(const QString& text, const QString& title, const QString& detail) override;
-    int okCancel(const QString& text, const QString& title) override;
-    int choose(const ChoiceRequest& request) override;
-    QString keypad() override;
-    int messageBox(const QString& text, const QString& title, MessageIcon icon,
-                   MessageButtons buttons) override;
-    int finalPrompt(FinalizeScreen& screen) override;
+    Answer okCancel(const QString& text, const QString& title) override;
+    std::optional<int> choose(const ChoiceRequest& request) override;
+    KeypadEntry keypad() override;
+    Answer messageBox(const QString& text, const QString& title, MessageIcon icon,
+                      MessageButtons buttons) override;
+    FinalAnswer finalPrompt(FinalizeScreen& screen) override;
 
 private:
     QPointer<QWidget> parent_;

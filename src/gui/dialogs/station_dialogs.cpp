@@ -82,11 +82,11 @@ FrmMess::FrmMess(QWidget* parent, const QString& message, const QString& title)
                               {178, 200, 87, 57}, 13.5);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] {
-        answer_ = 1;
+        answer_ = Answer::Ok;
         finish();
     });
     connect(cancel, &QPushButton::clicked, this, [this] {
-        answer_ = 2;
+        answer_ = Answer::Cancel;
         finish();
     });
 }
@@ -153,7 +153,7 @@ QKeyboard::QKeyboard(QWidget* parent)
             else {
                 cancelButton = button;
                 connect(button, &QPushButton::clicked, this, [this] {
-                    result_ = QStringLiteral("ESC");
+                    result_.reset();
                     finish();
                 });
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/prompt.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -41,15 +43,15 @@ public:
              const QString& detail = {});
 };
 
-// "frmMess": the OK/Cancel question. result() is 1 for OK, 2 for Cancel.
+// "frmMess": the OK/Cancel question; closed otherwise it answers Cancel.
 class FrmMess : public StationDialog {
     Q_OBJECT
 public:
     FrmMess(QWidget* parent, const QString& message, const QString& title);
-    int answer() const { return answer_; }
+    Answer answer() const { return answer_; }
 
 private:
-    int answer_ = 2;
+    Answer answer_ = Answer::Cancel;
 };
 
 // "exceptionPrompt" and "orderPrompt": a list of entries with a status text
@@ -67,19 +69,19 @@ private:
 };
 
 // "qKeyboard": digits arrive only through the buttons; "OK" returns the field,
-// "ESC" returns "ESC".
+// "ESC" (or closing it) returns nothing.
 class QKeyboard : public StationDialog {
     Q_OBJECT
 public:
     static constexpr int maxDigits = 10;
     explicit QKeyboard(QWidget* parent);
-    QString result() const { return result_; }
+    const KeypadEntry& result() const { return result_; }
 
 private:
     void press(int digit);
     QLineEdit* field_;
     QPushButton* ok_;
-    QString result_ = QStringLiteral("ESC");
+    KeypadEntry result_;
 };
 
 } // namespace tarvo::ui

@@ -277,15 +277,14 @@ void TarvoMain::hideQueue() {
     repaint();
 }
 
-void TarvoMain::showPreview(const std::array<QString, 8>& lines, int light, bool acceptEnabled) {
+void TarvoMain::showPreview(const std::array<QString, 8>& lines, PreviewLight light,
+                            bool acceptEnabled) {
     for (int i = 0; i < 8; ++i) {
         previewLine_[i]->setText(lines[i]);
         fitTexts(previewLine_[i]);
     }
-    if (light == 2 || light == 1) {
-        greenLight_->setVisible(light == 2);
-        redLight_->setVisible(light == 1);
-    }
+    greenLight_->setVisible(light == PreviewLight::Green);
+    redLight_->setVisible(light == PreviewLight::Red);
     acceptButton_->setEnabled(acceptEnabled);
     previewPanel_->show();
 }
@@ -456,16 +455,15 @@ void TarvoMain::onHideOrderInfo() {
 }
 
 void TarvoMain::onOptions() {
-    state_.optionsChoice = admin::showOptionsMenu(station_, this);
-    switch (state_.optionsChoice) {
-    case 0:
+    switch (admin::showOptionsMenu(station_, this)) {
+    case admin::ContinueEntry:
         // Without a database there are no settings to read again.
         if (station_.hasDatabase())
             store::retrieveSettings(state_, station_.fields.lineSortOrder, station_.dialogs);
         setScanFocus();
         break;
-    case 1:
-    case 3:
+    case admin::ExitEntry:
+    case admin::SignOffEntry:
         closeStation();
         break;
     default:

@@ -62,7 +62,8 @@ public:
     // QueueView
     void showQueue(const QStringList& lines) override;
     void hideQueue() override;
-    void showPreview(const std::array<QString, 8>& lines, int light, bool acceptEnabled) override;
+    void showPreview(const std::array<QString, 8>& lines, PreviewLight light,
+                     bool acceptEnabled) override;
     void hidePreview() override;
     bool previewShown() const override;
 

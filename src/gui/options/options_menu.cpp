@@ -4,10 +4,10 @@
 
 namespace tarvo::admin {
 
-int showOptionsMenu(Station& station, QWidget* parent) {
+MenuEntry showOptionsMenu(Station& station, QWidget* parent) {
     OptionsPrompt prompt(station, parent);
     prompt.exec();
-    return station.state.optionsChoice;
+    return MenuEntry(station.state.optionsChoice);
 }
 
 } // namespace tarvo::admin

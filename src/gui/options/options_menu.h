@@ -1,13 +1,13 @@
 #pragma once
 
-#include "station/station.h"
+#include "station/options.h"
 
 class QWidget;
 
 namespace tarvo::admin {
 
-// Opens the options menu modally; returns the index of the entry confirmed
-// ("Continue Processing" is 0).
-int showOptionsMenu(Station& station, QWidget* parent);
+// Opens the options menu modally; returns the entry confirmed last, or the
+// one a utility chose when it closed the menu.
+MenuEntry showOptionsMenu(Station& station, QWidget* parent);
 
 } // namespace tarvo::admin
