@@ -10,7 +10,7 @@
 
 #include <QFileInfo>
 
-namespace tarvo::admin {
+namespace tarvo::options {
 
 namespace {
 const QString signOnTitle = QStringLiteral("USER SIGN-ON");
@@ -211,4 +211,4 @@ PanelOutcome OptionsMenu::refresh(const host::Progress& progress) {
     return {true, ExitEntry};
 }
 
-} // namespace tarvo::admin
+} // namespace tarvo::options

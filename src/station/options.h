@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tarvo::admin {
+namespace tarvo::options {
 
 // The entries of the options menu, by their index (-1: none selected).
 enum MenuEntry : int {
@@ -93,4 +93,4 @@ private:
     QStringList users_;
 };
 
-} // namespace tarvo::admin
+} // namespace tarvo::options

@@ -215,7 +215,7 @@ private slots:
         cut += cutTextsShown(message, "message");
         ui::FrmMess question(&main, "OK to retrieve data from host ?", "Host");
         cut += cutTextsShown(question, "question");
-        ui::QKeyboard keypad(&main);
+        ui::KeypadDialog keypad(&main);
         cut += cutTextsShown(keypad, "keypad");
         ui::ListPrompt exception(
             &main, ui::ListPrompt::Kind::Exception, "Tarvo Exception",
@@ -237,7 +237,7 @@ private slots:
         FinalizeTexts texts;
         ui::FinalPrompt finalize(&main, texts);
         cut += cutTextsShown(finalize, "finalize");
-        admin::OptionsPrompt options(main.station(), &main);
+        options::OptionsPrompt options(main.station(), &main);
         cut += cutTextsShown(options, "options");
         QVERIFY2(cut.isEmpty(), qPrintable("\n" + cut.join(u'\n')));
     }

@@ -29,7 +29,7 @@ private slots:
         run.station.startUp(folder.path(), "1.2.3");
         run.prompt.records.clear();
 
-        admin::OptionsPrompt screen(run.station, nullptr);
+        options::OptionsPrompt screen(run.station, nullptr);
         screen.show();
         QCOMPARE(screen.windowTitle(),
                  QStringLiteral("Options - Tarvo Order Application   Version 1.2.3"));
@@ -49,7 +49,7 @@ private slots:
         QCOMPARE(panel->title(), QStringLiteral("USER SIGN-ON"));
         QVERIFY(panel->isHidden());
 
-        menu->setCurrentRow(admin::SignOnEntry);
+        menu->setCurrentRow(options::SignOnEntry);
         ok->click();
         QVERIFY(panel->isVisible());
         QVERIFY(!menu->isEnabled() && !ok->isEnabled());
@@ -77,12 +77,12 @@ private slots:
         QVERIFY(panel->isHidden());
         QVERIFY(password->text().isEmpty());
         QVERIFY(menu->isEnabled() && ok->isEnabled());
-        QCOMPARE(menu->currentRow(), int(admin::ContinueEntry));
+        QCOMPARE(menu->currentRow(), int(options::ContinueEntry));
         QVERIFY(run.view.getOrderEnabled);
 
         ok->click();
         QVERIFY(screen.isHidden());
-        QCOMPARE(run.state.optionsChoice, int(admin::ContinueEntry));
+        QCOMPARE(run.state.optionsChoice, int(options::ContinueEntry));
     }
 };
 

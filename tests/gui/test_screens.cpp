@@ -43,7 +43,7 @@ struct Screen {
     }
 };
 
-void press(ui::QKeyboard& keypad, const QString& key) {
+void press(ui::KeypadDialog& keypad, const QString& key) {
     static const QHash<QString, QString> names = {
         {"CLR", "Command1"}, {"ESC", "command2"}, {"OK", "command3"}};
     const QString name = names.value(key, "keyp(" + key + ")");
@@ -228,7 +228,7 @@ private slots:
     void keypad() {
         QFETCH(QStringList, keys);
         QFETCH(KeypadEntry, result);
-        ui::QKeyboard keypad(nullptr);
+        ui::KeypadDialog keypad(nullptr);
         QCOMPARE(keypad.windowTitle(), QStringLiteral("Quick Keyboard"));
         keypad.show();
         for (const auto& key : keys)
@@ -238,7 +238,7 @@ private slots:
     }
 
     void keypadEscapeKey() {
-        ui::QKeyboard keypad(nullptr);
+        ui::KeypadDialog keypad(nullptr);
         keypad.show();
         press(keypad, "4");
         QTest::keyClick(&keypad, Qt::Key_Escape);

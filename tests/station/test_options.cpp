@@ -9,7 +9,7 @@
 #include <QtTest>
 
 using namespace tarvo;
-using admin::OptionsMenu;
+using options::OptionsMenu;
 using testing::StationFolder;
 
 namespace {
@@ -173,7 +173,7 @@ private slots:
             QVERIFY(!run.view.getOrderEnabled);
             return;
         }
-        QCOMPARE(outcome.select, int(admin::ContinueEntry));
+        QCOMPARE(outcome.select, int(options::ContinueEntry));
         QCOMPARE(storedOption(folder, 15).toInt(), userNumber);
         QCOMPARE(run.view.getOrderEnabled, orderNumber == -1); // unchanged with an order
         QCOMPARE(run.view.finalizeEnabled, orderNumber != -1);
@@ -226,7 +226,7 @@ private slots:
                  QStringList({"Save Settings|OK to save settings ?",
                               "Save Settings|Settings were saved. Please exit and restart the "
                               "application."}));
-        QCOMPARE(outcome.select, int(admin::ExitEntry));
+        QCOMPARE(outcome.select, int(options::ExitEntry));
         QCOMPARE(storedOption(folder, 13).toString(), QStringLiteral("/srv/host/"));
         QCOMPARE(storedOption(folder, 14).toString(), QStringLiteral("ALL"));
         QCOMPARE(run.state.hostPath, QStringLiteral("/srv/host/"));
@@ -244,7 +244,7 @@ private slots:
         run.prompt.okCancelAnswers << Answer::Cancel;
         const auto outcome = run.menu.saveSettings("/srv/host", "ALL");
         QVERIFY(outcome.closePanel);
-        QCOMPARE(outcome.select, int(admin::ExitEntry));
+        QCOMPARE(outcome.select, int(options::ExitEntry));
         QVERIFY(!run.menu.settingsChanged());
         QCOMPARE(folder.scalar("SELECT count(*) FROM Options").toInt(), 0);
         QCOMPARE(run.state.hostPath, folder.path());
@@ -271,15 +271,15 @@ private slots:
         for (int entry : {0, 2, 6, 7}) {
             const auto outcome = run.menu.confirm(entry);
             QVERIFY(!outcome.close);
-            QCOMPARE(outcome.panel, admin::Panel::None);
-            QCOMPARE(outcome.select, int(admin::ExitEntry));
+            QCOMPARE(outcome.panel, options::Panel::None);
+            QCOMPARE(outcome.select, int(options::ExitEntry));
             QCOMPARE(run.state.optionsChoice, entry);
         }
         QCOMPARE(run.prompt.transcript().size(), 4);
         QCOMPARE(run.prompt.transcript().first(),
                  QStringLiteral("New Settings|You must Exit / Restart the application"));
         QCOMPARE(run.sound.plays, 0);
-        QVERIFY(run.menu.confirm(admin::ExitEntry).close);
+        QVERIFY(run.menu.confirm(options::ExitEntry).close);
     }
 
     void entriesWithoutDatabase() {
@@ -289,15 +289,15 @@ private slots:
         for (int entry : {2, 3, 4, 5}) {
             const auto outcome = run.menu.confirm(entry);
             QVERIFY(!outcome.close);
-            QCOMPARE(outcome.panel, admin::Panel::None);
-            QCOMPARE(run.prompt.records.last().title, admin::menuEntries()[entry]);
+            QCOMPARE(outcome.panel, options::Panel::None);
+            QCOMPARE(run.prompt.records.last().title, options::menuEntries()[entry]);
             QVERIFY(run.prompt.records.last().text.startsWith("This station has no database."));
         }
-        QCOMPARE(run.menu.confirm(admin::UtilitiesEntry).panel, admin::Panel::Utilities);
-        run.menu.confirm(admin::SoundCheckEntry);
+        QCOMPARE(run.menu.confirm(options::UtilitiesEntry).panel, options::Panel::Utilities);
+        run.menu.confirm(options::SoundCheckEntry);
         QCOMPARE(run.sound.plays, 1);
-        QVERIFY(run.menu.confirm(admin::ContinueEntry).close);
-        QVERIFY(run.menu.confirm(admin::ExitEntry).close);
+        QVERIFY(run.menu.confirm(options::ContinueEntry).close);
+        QVERIFY(run.menu.confirm(options::ExitEntry).close);
         QCOMPARE(run.prompt.records.size(), 4);
         QVERIFY(!QFile::exists(folder.dbPath()));
     }
@@ -306,7 +306,7 @@ private slots:
         StationFolder folder;
         Run run(folder);
         run.state.soundEnabled = false;
-        const auto outcome = run.menu.confirm(admin::SoundCheckEntry);
+        const auto outcome = run.menu.confirm(options::SoundCheckEntry);
         QVERIFY(!outcome.close);
         QCOMPARE(run.sound.plays, 1);
     }
@@ -338,15 +338,15 @@ private slots:
             setOption(folder, 13, hostPath);
             Run first(folder);
             first.quiet();
-            QCOMPARE(first.menu.confirm(admin::RefreshEntry).panel, admin::Panel::Refresh);
+            QCOMPARE(first.menu.confirm(options::RefreshEntry).panel, options::Panel::Refresh);
             const auto outcome = first.menu.refresh();
-            QCOMPARE(outcome.select, int(admin::ExitEntry));
+            QCOMPARE(outcome.select, int(options::ExitEntry));
             QCOMPARE(first.prompt.transcript(),
                      QStringList({"Host: " + hostPath + "|OK to retrieve data from host ?",
                                   "Host: " + hostPath +
                                       "|Process complete. Please exit and restart the "
                                       "application."}));
-            QVERIFY(first.menu.confirm(admin::ExitEntry).close);
+            QVERIFY(first.menu.confirm(options::ExitEntry).close);
         }
         {
             Run second(folder);
@@ -357,7 +357,7 @@ private slots:
             QVERIFY(!second.menu.signOn(1, "abd").closePanel);
             QVERIFY(second.menu.signOn(1, "abc").closePanel);
             QCOMPARE(second.state.userNumber, 7);
-            QVERIFY(second.menu.confirm(admin::ExitEntry).close);
+            QVERIFY(second.menu.confirm(options::ExitEntry).close);
         }
         Run third(folder);
         QCOMPARE(third.state.userNumber, 0);

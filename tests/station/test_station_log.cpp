@@ -57,7 +57,7 @@ private slots:
         store::optionTableCheck(s.state.dbPath, s.station.dialogs);
         log::openStationLog(s.state.appPath);
 
-        admin::OptionsMenu menu(s.station);
+        options::OptionsMenu menu(s.station);
         menu.openSignOn();
         menu.signOn(1, "wrong-pw");
         menu.signOn(1, "s3cret-pw");

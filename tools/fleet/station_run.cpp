@@ -317,9 +317,9 @@ void StationProcess::answerPending(const StationState& state, PendingAnswer answ
 }
 
 bool StationProcess::signOn(Station& station) {
-    admin::OptionsMenu menu(station);
-    menu.confirm(admin::SignOnEntry);
-    const admin::SignOnForm form = menu.openSignOn();
+    options::OptionsMenu menu(station);
+    menu.confirm(options::SignOnEntry);
+    const options::SignOnForm form = menu.openSignOn();
     const int index = int(form.users.indexOf(run_.userId));
     menu.signOn(index, run_.password);
     if (station.state.userNumber != 0)
@@ -331,16 +331,16 @@ bool StationProcess::signOn(Station& station) {
 // Setting 14 as a picker changes it: Options, Settings, the section, save;
 // the program then ends and starts again with it.
 Ending StationProcess::chooseSection(Station& station) {
-    admin::OptionsMenu menu(station);
-    menu.confirm(admin::SettingsEntry);
-    const admin::SettingsForm form = menu.openSettings();
+    options::OptionsMenu menu(station);
+    menu.confirm(options::SettingsEntry);
+    const options::SettingsForm form = menu.openSettings();
     if (!form.sections.contains(run_.section) || ++sectionChanges_ > 1) {
         problem(QStringLiteral("section %1 cannot be set; the station offers %2")
                     .arg(run_.section, form.sections.join(u", ")));
         return Ending::Failed;
     }
     menu.saveSettings(form.path, run_.section);
-    menu.confirm(admin::ExitEntry);
+    menu.confirm(options::ExitEntry);
     station.end();
     tell({QStringLiteral("section"), run_.section});
     return Ending::Restart;

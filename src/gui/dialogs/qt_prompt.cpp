@@ -48,7 +48,7 @@ std::optional<int> QtPrompt::choose(const ChoiceRequest& request) {
 }
 
 KeypadEntry QtPrompt::keypad() {
-    QKeyboard dialog(parent_);
+    KeypadDialog dialog(parent_);
     dialog.exec();
     return dialog.result();
 }

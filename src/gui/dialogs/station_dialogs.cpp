@@ -127,7 +127,7 @@ ListPrompt::ListPrompt(QWidget* parent, Kind kind, const QString& title, const Q
     list->setFocus();
 }
 
-QKeyboard::QKeyboard(QWidget* parent)
+KeypadDialog::KeypadDialog(QWidget* parent)
     : StationDialog(parent, QStringLiteral("qKeyboard"), QStringLiteral("Quick Keyboard"),
                     {100, 150, 250, 400}) {
     setBackground(this, QColor(192, 192, 255));
@@ -178,7 +178,7 @@ QKeyboard::QKeyboard(QWidget* parent)
 }
 
 // A full field ignores further digits.
-void QKeyboard::press(int digit) {
+void KeypadDialog::press(int digit) {
     if (field_->text().size() < maxDigits)
         field_->setText(field_->text() + QString::number(digit));
     ok_->setFocus();

@@ -70,11 +70,11 @@ private:
 
 // "qKeyboard": digits arrive only through the buttons; "OK" returns the field,
 // "ESC" (or closing it) returns nothing.
-class QKeyboard : public StationDialog {
+class KeypadDialog : public StationDialog {
     Q_OBJECT
 public:
     static constexpr int maxDigits = 10;
-    explicit QKeyboard(QWidget* parent);
+    explicit KeypadDialog(QWidget* parent);
     const KeypadEntry& result() const { return result_; }
 
 private:

@@ -455,15 +455,15 @@ void TarvoMain::onHideOrderInfo() {
 }
 
 void TarvoMain::onOptions() {
-    switch (admin::showOptionsMenu(station_, this)) {
-    case admin::ContinueEntry:
+    switch (options::showOptionsMenu(station_, this)) {
+    case options::ContinueEntry:
         // Without a database there are no settings to read again.
         if (station_.hasDatabase())
             store::retrieveSettings(state_, station_.fields.lineSortOrder, station_.dialogs);
         setScanFocus();
         break;
-    case admin::ExitEntry:
-    case admin::SignOffEntry:
+    case options::ExitEntry:
+    case options::SignOffEntry:
         closeStation();
         break;
     default:
@@ -484,7 +484,6 @@ void TarvoMain::onResetEntry() {
 void TarvoMain::closeStation() {
     station_.end();
     closingAllowed_ = true;
-    emit stationClosing();
     close();
 }
 

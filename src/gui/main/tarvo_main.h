@@ -67,10 +67,6 @@ public:
     void hidePreview() override;
     bool previewShown() const override;
 
-signals:
-    // The options menu asked the station to end.
-    void stationClosing();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;

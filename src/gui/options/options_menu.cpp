@@ -2,7 +2,7 @@
 
 #include "gui/options/options_prompt.h"
 
-namespace tarvo::admin {
+namespace tarvo::options {
 
 MenuEntry showOptionsMenu(Station& station, QWidget* parent) {
     OptionsPrompt prompt(station, parent);
@@ -10,4 +10,4 @@ MenuEntry showOptionsMenu(Station& station, QWidget* parent) {
     return MenuEntry(station.state.optionsChoice);
 }
 
-} // namespace tarvo::admin
+} // namespace tarvo::options

@@ -4,10 +4,10 @@
 
 class QWidget;
 
-namespace tarvo::admin {
+namespace tarvo::options {
 
 // Opens the options menu modally; returns the entry confirmed last, or the
 // one a utility chose when it closed the menu.
 MenuEntry showOptionsMenu(Station& station, QWidget* parent);
 
-} // namespace tarvo::admin
+} // namespace tarvo::options

@@ -17,7 +17,7 @@
 
 #include <memory>
 
-namespace tarvo::admin {
+namespace tarvo::options {
 
 using ui::makeButton;
 using ui::makeFrame;
@@ -297,4 +297,4 @@ void OptionsPrompt::refresh() {
     closePanel(outcome);
 }
 
-} // namespace tarvo::admin
+} // namespace tarvo::options

@@ -10,7 +10,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace tarvo::admin {
+namespace tarvo::options {
 
 // "optionsPrompt", the options screen: the menu with its "OK" at the top and,
 // sharing the area below, the Settings, sign-on, refresh and Utilities
@@ -58,4 +58,4 @@ private:
     QListWidget* utilityList_; // List2
 };
 
-} // namespace tarvo::admin
+} // namespace tarvo::options
