@@ -17,6 +17,7 @@
 #include "store/users.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -221,21 +222,27 @@ int fail(const QString& text) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QStringList args = app.arguments();
-    // The display the screens are laid out for, as "WIDTHxHEIGHT"; by
-    // default a portrait display on which the main screen keeps its design
-    // size.
-    QSizeF display(449, 960);
-    if (const qsizetype at = args.indexOf(QStringLiteral("--size"));
-        at > 0 && at + 1 < args.size()) {
-        const QStringList parts = args[at + 1].split(u'x');
-        display = QSizeF(parts.value(0).toInt(), parts.value(1).toInt());
-        args.remove(at, 2);
-    }
-    if (args.size() != 3 || display.isEmpty())
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Photographs the station's screens from a demo station folder into OUTDIR.");
+    const QCommandLineOption help = parser.addHelpOption();
+    parser.addPositionalArgument("STATIONDIR", "the demo station folder");
+    parser.addPositionalArgument("OUTDIR", "the folder the pictures are written to");
+    // The display the screens are laid out for; by default a portrait
+    // display on which the main screen keeps its design size.
+    const QCommandLineOption size("size", "the display the screens are laid out for",
+                                  "WIDTHxHEIGHT", "449x960");
+    parser.addOption(size);
+    const bool parsed = parser.parse(app.arguments());
+    if (parsed && parser.isSet(help))
+        parser.showHelp(0);
+    const QStringList sizeParts = parser.value(size).split(u'x');
+    const QSizeF display(sizeParts.value(0).toInt(), sizeParts.value(1).toInt());
+    const QStringList args = parser.positionalArguments();
+    if (!parsed || args.size() != 2 || display.isEmpty())
         return fail("usage: tarvo-screenshots [--size WIDTHxHEIGHT] STATIONDIR OUTDIR");
-    const QString stationFolder = QDir(args[1]).absolutePath();
-    outFolder = args[2];
+    const QString stationFolder = QDir(args[0]).absolutePath();
+    outFolder = args[1];
     if (!QDir().mkpath(outFolder))
         return fail("cannot create " + outFolder);
 

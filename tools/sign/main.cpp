@@ -9,6 +9,7 @@
 
 #include "station/update_signature.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -82,10 +83,27 @@ int signFile(const QString& secretPath, const QString& path, const QString& vers
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() == 2 && args[0] == "keygen")
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "The host side of the station's update check.\n"
+        "  keygen DIR      writes DIR/update-key.pub (install it in every station's program\n"
+        "                  folder) and DIR/update-key.sec (keep it off the shared host folder)\n"
+        "  sign SECRETKEY FILE VERSION\n"
+        "                  writes FILE.sig beside FILE: the signature of the file as that\n"
+        "                  version (major.minor.revision); stations start only a version\n"
+        "                  newer than theirs");
+    const QCommandLineOption help = parser.addHelpOption();
+    parser.addPositionalArgument("command", "keygen or sign",
+                                 "keygen DIR | sign SECRETKEY FILE VERSION");
+    // Whatever follows the command is its arguments, even when it starts with "-".
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const bool parsed = parser.parse(app.arguments());
+    if (parsed && parser.isSet(help))
+        parser.showHelp(0);
+    const QStringList args = parser.positionalArguments();
+    if (parsed && args.size() == 2 && args[0] == "keygen")
         return keygen(args[1]);
-    if (args.size() == 4 && args[0] == "sign")
+    if (parsed && args.size() == 4 && args[0] == "sign")
         return signFile(args[1], args[2], args[3]);
     return fail("usage: tarvo-sign keygen DIR | tarvo-sign sign SECRETKEY FILE VERSION");
 }
