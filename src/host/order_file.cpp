@@ -139,8 +139,9 @@ QString shown(const QString& text) {
 
 class OrderImport {
 public:
-    OrderImport(const StationState& state, const QString& orderFile, const QString& indexFile)
-        : state_(state), orderFile_(orderFile), indexFile_(indexFile) {}
+    OrderImport(const QString& dbPath, const OrderPart& part, const QString& orderFile,
+                const QString& indexFile)
+        : dbPath_(dbPath), part_(part), orderFile_(orderFile), indexFile_(indexFile) {}
 
     bool run();
 
@@ -163,7 +164,8 @@ private:
     std::optional<QVariant> real(const QString& text, const char* column, Empty empty);
     bool mismatch(const Failure& base, const char* column, const QString& text);
 
-    const StationState& state_;
+    QString dbPath_;
+    OrderPart part_;
     QString orderFile_;
     QString indexFile_;
     std::optional<store::Database> db_;
@@ -256,10 +258,8 @@ bool OrderImport::importLines(HostLineReader& reader) {
         // A blank line holds no field: there is nothing to import from it.
         if (line->isEmpty())
             continue;
-        if (isTotalsLine(*line)) {
-            parseTTL(*line); // nothing of it is kept
-            continue;
-        }
+        if (isTotalsLine(*line))
+            continue; // nothing of a totals line is kept
         // Prepared once, at the first order line, and bound for every line.
         if (!insert && !(insert = prepare(insertLineSql)))
             return false;
@@ -333,12 +333,12 @@ bool OrderImport::insertHeader() {
                      {"C_TaxCounty", field(12)},
                      {"C_TaxCity", field(13)},
                      {"Order_Location", QStringLiteral("")},
-                     {"FileCount", state_.orderPartNumber},
-                     {"FileCountTotal", state_.orderPartCount},
-                     {"PickArea", state_.pickArea},
+                     {"FileCount", part_.partNumber},
+                     {"FileCountTotal", part_.partCount},
+                     {"PickArea", part_.pickArea},
                      {"Start_Time01", QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))},
                      {"Bundles01", 0.0},
-                     {"User_Number01", state_.userNumber},
+                     {"User_Number01", part_.userNumber},
                      {"Finalized01", 0}},
                     &failure))
         return true;
@@ -380,7 +380,7 @@ bool OrderImport::run() {
     HostLineReader reader;
     if (!reader.open(orderFile_, &failure) || !readCustomer(reader))
         return false;
-    auto db = store::Database::open(state_.dbPath, &failure);
+    auto db = store::Database::open(dbPath_, &failure);
     if (!db)
         return false;
     db_.emplace(std::move(*db));
@@ -399,19 +399,12 @@ bool OrderImport::run() {
 
 } // namespace
 
-bool loadOrderDetail(StationState& state, MainFields& fields, Dialogs& dialogs,
-                     const QString& localOrderFile, const QString& localIndexFile) {
-    OrderImport import(state, localOrderFile, localIndexFile);
-    if (import.run()) {
-        state.orderNumber = import.orderNumber;
-        fields.currentOrderDate = import.orderDate;
-        return true;
-    }
-    dialogs.messageBox(QStringLiteral("File Loading Order File") + CRLF + CRLF +
-                           import.failure.description,
-                       QStringLiteral("Load Order ") + QString::number(import.failure.number),
-                       MessageIcon::Critical);
-    return false;
+Result<ImportedOrder> importOrder(const QString& dbPath, const OrderPart& part,
+                                  const QString& localOrderFile, const QString& localIndexFile) {
+    OrderImport import(dbPath, part, localOrderFile, localIndexFile);
+    if (!import.run())
+        return import.failure;
+    return ImportedOrder{import.orderNumber, import.orderDate};
 }
 
 } // namespace tarvo::host

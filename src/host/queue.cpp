@@ -1,7 +1,6 @@
 #include "host/queue.h"
 
 #include "core/station_log.h"
-#include "core/text.h"
 #include "host/file_pattern.h"
 #include "host/host_wait.h"
 
@@ -111,18 +110,15 @@ bool hostReachable(const QString& hostPath, Failure* failure) {
     });
 }
 
-void final_CheckHostStatus(const QString& hostPath, MainFields& fields, Dialogs& dialogs) {
+Result<void> checkHost(const QString& hostPath) {
     Failure failure;
     const bool reachable = hostReachable(hostPath, &failure);
     log::event(log::host(), QStringLiteral("host check"),
                reachable ? hostPath + QStringLiteral(" reachable")
                          : hostPath + QStringLiteral(" unavailable: ") + failure.text());
-    if (reachable)
-        return;
-    fields.hostAvailable = false;
-    dialogs.showMessage(failure.text() + CRLF + CRLF + QStringLiteral("HOST is unavailable at: ") +
-                            CRLF + CRLF + hostPath,
-                        QStringLiteral("Check Host Status"));
+    if (!reachable)
+        return failure;
+    return {};
 }
 
 bool verifyRTN(const QString& hostPath, const QString& rtnPattern) {

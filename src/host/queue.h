@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/dialogs.h"
 #include "core/failure.h"
-#include "core/main_fields.h"
+#include "core/result.h"
 
 #include <QString>
 #include <QStringList>
@@ -59,9 +58,9 @@ std::optional<QStringList> listQueue(const QString& hostPath, const QString& wor
 // whose "scats.dat" can be asked for (a missing one is fine).
 bool hostReachable(const QString& hostPath, Failure* failure = nullptr);
 
-// The host-folder check: clears hostAvailable and says so when the host
-// data folder cannot be reached.
-void final_CheckHostStatus(const QString& hostPath, MainFields& fields, Dialogs& dialogs);
+// The host-folder check, logged: fails when the host data folder cannot be
+// reached.
+Result<void> checkHost(const QString& hostPath);
 
 // Whether a return file of the part before this one has come back.
 bool verifyRTN(const QString& hostPath, const QString& rtnPattern);

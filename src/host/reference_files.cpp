@@ -1,7 +1,6 @@
 #include "host/reference_files.h"
 
 #include "core/numbers.h"
-#include "core/station_log.h"
 #include "host/codepage.h"
 #include "host/host_files.h"
 #include "host/host_wait.h"
@@ -47,28 +46,28 @@ std::optional<QStringList> readLines(const QString& path, Failure& failure) {
 // also when a line fails so that the rows stored before it stay.
 struct Import {
     QString fileName;
-    QString title;
     QString clearSql; // empties the table first; none when empty
     std::function<bool(store::Database&, const QString& line, Failure&)> storeLine;
 };
 
-void runImport(const StationState& state, Dialogs& dialogs, const Import& import,
-               const Progress& progress) {
-    log::StepLog logged(log::host(), QStringLiteral("refresh"), {});
-    logged.outcome(import.fileName + QStringLiteral(" not on the host"));
-    const QString path = findHostFile(state.hostPath, import.fileName);
+ReferenceLoad runImport(const QString& hostPath, const QString& dbPath, const Import& import,
+                        const Progress& progress) {
+    ReferenceLoad load;
+    const QString path = findHostFile(hostPath, import.fileName);
     if (path.isEmpty())
-        return;
-    logged.outcome(import.fileName + QStringLiteral(" not loaded"));
+        return load;
+    load.found = true;
     Failure failure;
     const auto lines = readLines(path, failure);
-    auto db = lines ? store::Database::open(state.dbPath, &failure) : std::nullopt;
+    auto db = lines ? store::Database::open(dbPath, &failure) : std::nullopt;
     if (!db || !db->transaction(&failure)) {
-        dialogs.failureBox(failure, import.title);
-        return;
+        load.failure = failure;
+        return load;
     }
+    load.read = true;
     bool stored = import.clearSql.isEmpty() || db->exec(import.clearSql, {}, &failure);
     const int total = int(lines->size());
+    load.lines = total;
     if (progress)
         progress(0, total);
     for (int i = 0; stored && i < total; ++i) {
@@ -79,18 +78,14 @@ void runImport(const StationState& state, Dialogs& dialogs, const Import& import
         if (progress)
             progress(i + 1, total);
     }
-    Failure commitFailure;
-    const bool committed = db->commit(&commitFailure);
-    if (!committed)
-        db->rollback();
-    logged.outcome(stored && committed
-                       ? import.fileName + QStringLiteral(": %1 lines loaded").arg(total)
-                       : import.fileName + QStringLiteral(" stopped: ") +
-                             (stored ? commitFailure : failure).text());
     if (!stored)
-        dialogs.failureBox(failure, import.title);
-    if (!committed)
-        dialogs.failureBox(commitFailure, import.title);
+        load.failure = failure;
+    Failure commitFailure;
+    if (!db->commit(&commitFailure)) {
+        db->rollback();
+        load.commitFailure = commitFailure;
+    }
+    return load;
 }
 
 // "nn~text": a category number (12 or less) names that category; a higher
@@ -167,43 +162,45 @@ QStringList tildeFields(const QString& line) {
     return fields;
 }
 
-void retrieveCategories(const StationState& state, Dialogs& dialogs) {
-    runImport(state, dialogs,
-              {QStringLiteral("scats.dat"),
-               QStringLiteral("Retrieve Category Info"),
-               {},
-               storeCategoryLine},
-              {});
+QString referenceFileName(ReferenceFile file) {
+    switch (file) {
+    case ReferenceFile::Categories:
+        return QStringLiteral("scats.dat");
+    case ReferenceFile::Users:
+        return QStringLiteral("eu.dat");
+    case ReferenceFile::Areas:
+        break;
+    }
+    return QStringLiteral("area.dat");
 }
 
-void retrieveUsers(const StationState& state, Dialogs& dialogs, const Progress& progress) {
-    const QString title = QStringLiteral("Retrieve User Info");
-    auto storeUser = [&](store::Database& db, const QString& line, Failure& failure) {
-        const QStringList fields = tildeFields(line);
-        if (fields[3] == u"0") {
-            dialogs.messageBox(QStringLiteral("Invalid User Number (Zero Entry) - User ") +
-                                   fields[0] + QStringLiteral(" is not available."),
-                               title);
-            return true;
-        }
-        return store::addUser(db, fields[0], fields[1], fields[2], fields[3], &failure);
-    };
-    runImport(state, dialogs,
-              {QStringLiteral("eu.dat"), title, QStringLiteral("delete from users"), storeUser},
-              progress);
-}
-
-void retrieveAreas(const StationState& state, Dialogs& dialogs) {
-    runImport(state, dialogs,
-              {QStringLiteral("area.dat"), QStringLiteral("Retrieve Area Info"),
-               QStringLiteral("delete from areas"), storeAreaLine},
-              {});
-}
-
-void refreshFromHost(const StationState& state, Dialogs& dialogs, const Progress& progress) {
-    retrieveCategories(state, dialogs);
-    retrieveUsers(state, dialogs, progress);
-    retrieveAreas(state, dialogs);
+ReferenceLoad loadReferenceFile(ReferenceFile file, const QString& hostPath, const QString& dbPath,
+                                const Progress& progress) {
+    const QString name = referenceFileName(file);
+    switch (file) {
+    case ReferenceFile::Categories:
+        return runImport(hostPath, dbPath, {name, {}, storeCategoryLine}, progress);
+    case ReferenceFile::Users: {
+        QStringList zeroNumberUsers;
+        // A user numbered 0 is left out, and the file goes on.
+        auto storeUser = [&](store::Database& db, const QString& line, Failure& failure) {
+            const QStringList fields = tildeFields(line);
+            if (fields[3] == u"0") {
+                zeroNumberUsers << fields[0];
+                return true;
+            }
+            return store::addUser(db, fields[0], fields[1], fields[2], fields[3], &failure);
+        };
+        ReferenceLoad load = runImport(
+            hostPath, dbPath, {name, QStringLiteral("delete from users"), storeUser}, progress);
+        load.zeroNumberUsers = zeroNumberUsers;
+        return load;
+    }
+    case ReferenceFile::Areas:
+        break;
+    }
+    return runImport(hostPath, dbPath, {name, QStringLiteral("delete from areas"), storeAreaLine},
+                     progress);
 }
 
 } // namespace tarvo::host

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "host/release.h"
+#include "station/host_steps.h"
 #include "station/order_completion.h"
 #include "store/database.h"
 
@@ -90,6 +91,33 @@ void FinalizeDialog::storeBundlesAndLocation() {
     }
 }
 
+void getReturnedStatus(Station& station) {
+    StationState& state = station.state;
+    if (!checkHostStatus(state.hostPath, station.dialogs))
+        return;
+    state.returnedLocation.clear();
+    const host::ReturnedLocations returned =
+        host::returnedLocations(state.hostPath, state.orderNumber);
+    for (const QString& location : returned.offers) {
+        state.returnedLocation = location;
+        ChoiceRequest request;
+        request.title = QStringLiteral("FINALIZE ORDER");
+        request.text = QStringLiteral("Part of this order has been completed") + CRLF + CRLF +
+                       QStringLiteral("Location = ") + location + CRLF + CRLF +
+                       QStringLiteral("OK to load this location ?");
+        request.entries = {QStringLiteral("Use This Location"), QStringLiteral("Continue")};
+        request.preselect = 0;
+        if (station.dialogs.choose(request) == 0) {
+            state.orderLocation = location;
+            return;
+        }
+    }
+    if (returned.failure)
+        station.dialogs.showMessage(QStringLiteral("List RTN Orders Error") + CRLF + CRLF +
+                                        returned.failure->description,
+                                    QStringLiteral("List RTN Orders"));
+}
+
 void cmdfinalize_Click(Station& station) {
     StationState& state = station.state;
     Failure failure;
@@ -114,7 +142,7 @@ void cmdfinalize_Click(Station& station) {
     station.getTotalPieces(1);
     const auto order = host::claimedOrderInStore(state.dbPath, state.orderNumber);
     if (order && order->partCount > 1)
-        host::getReturnedStatus(state, station.fields, station.dialogs);
+        getReturnedStatus(station);
 
     FinalizeDialog dialog(station, *counts);
     state.promptChoice = station.dialogs.prompt().finalPrompt(dialog);

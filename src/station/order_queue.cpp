@@ -9,8 +9,8 @@
 #include "host/host_files.h"
 #include "host/order_file.h"
 #include "host/queue.h"
-#include "host/release.h"
 #include "host/return_file.h"
+#include "station/host_steps.h"
 #include "store/database.h"
 
 #include <QFile>
@@ -127,9 +127,7 @@ void logClaim(const host::Claim& claim, const QString& name, const log::OrderRef
 void OrderQueue::listOrders() {
     log::Step step(QStringLiteral("listing"));
     StationState& state = station_.state;
-    station_.fields.hostAvailable = true;
-    host::final_CheckHostStatus(state.hostPath, station_.fields, station_.dialogs);
-    if (!station_.fields.hostAvailable)
+    if (!checkHostStatus(state.hostPath, station_.dialogs))
         return;
     Failure failure;
     // Without an order in the store: a claim this station did not finish
@@ -140,7 +138,7 @@ void OrderQueue::listOrders() {
             host::recoverInterruptedClaim(state.hostPath, state.appPath);
         logRecovery(recovery);
         if (recovery)
-            host::deleteLocalFiles(state.appPath, station_.dialogs);
+            deleteLocalFiles(state.appPath, station_.dialogs);
         else
             station_.dialogs.messageBox(earlierClaimText + CRLF + CRLF + recovery.failure.text(),
                                         QStringLiteral("Return Order"), MessageIcon::Critical);

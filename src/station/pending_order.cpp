@@ -3,7 +3,8 @@
 #include "core/station_log.h"
 #include "core/text.h"
 #include "host/claim.h"
-#include "host/release.h"
+#include "station/host_steps.h"
+#include "station/order_completion.h"
 #include "store/database.h"
 
 namespace tarvo {
@@ -59,7 +60,7 @@ void checkForPending(Station& station) {
                    QStringLiteral("a return cut off by a stop finished"),
                    log::OrderRef::of(station.state, orderNumber));
         station.state.orderNumber = orderNumber;
-        host::clearOrder(station.state, station.dialogs);
+        clearOrder(station.state, station.dialogs);
         return showWithoutOrder(station);
     case host::PendingReturn::Failed:
         // Half of it may be in the queue already: neither resumed nor
@@ -109,17 +110,16 @@ void checkForPending(Station& station) {
                        QStringLiteral("Return Current Order")))
             return resume(station, orderNumber, orderDate);
         station.state.orderNumber = orderNumber;
-        host::ReturnOrderFile(station.state, station.fields, station.dialogs);
-        if (!station.fields.hostAvailable)
+        if (!returnHeldOrder(station))
             return; // the order stays; the next start offers it again
-        host::clearOrder(station.state, station.dialogs);
+        clearOrder(station.state, station.dialogs);
         return showWithoutOrder(station);
     default:
         if (!confirmed(station, QStringLiteral("CLEAR CURRENT ORDER"),
                        QStringLiteral("OK to clear this order ?"),
                        QStringLiteral("Clear Current Order")))
             return resume(station, orderNumber, orderDate);
-        host::clearOrder(station.state, station.dialogs);
+        clearOrder(station.state, station.dialogs);
         return showWithoutOrder(station);
     }
 }

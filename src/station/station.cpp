@@ -261,11 +261,21 @@ void Station::loadSound() {
 bool Station::loadOrderDetail(const QString& localOrderFile, const QString& localIndexFile) {
     log::Step step(QStringLiteral("import"));
     const QString name = QFileInfo(localOrderFile).fileName();
-    if (!host::loadOrderDetail(state, fields, dialogs, localOrderFile, localIndexFile)) {
+    const auto imported = host::importOrder(
+        state.dbPath,
+        {state.orderPartNumber, state.orderPartCount, state.pickArea, state.userNumber},
+        localOrderFile, localIndexFile);
+    if (!imported) {
+        const Failure& failure = imported.failure();
+        dialogs.messageBox(
+            QStringLiteral("File Loading Order File") + CRLF + CRLF + failure.description,
+            QStringLiteral("Load Order ") + QString::number(failure.number), MessageIcon::Critical);
         log::event(log::picking(), QStringLiteral("import"), name + QStringLiteral(" refused"),
                    log::OrderRef::of(state, name.mid(22, 6).toInt()));
         return false;
     }
+    state.orderNumber = imported->orderNumber;
+    fields.currentOrderDate = imported->orderDate;
     refreshOrderData();
     log::event(log::picking(), QStringLiteral("import"), name + QStringLiteral(" stored"),
                log::OrderRef::of(state));
