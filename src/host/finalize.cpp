@@ -3,6 +3,7 @@
 #include "host/file_pattern.h"
 #include "host/host_files.h"
 #include "host/queue.h"
+#include "host/queue_name.h"
 #include "host/release.h"
 #include "host/return_delivery.h"
 #include "host/return_file.h"
@@ -115,15 +116,15 @@ Finalize finalizeOnHost(const FinalizeOrder& order) {
         return stop(FinalizeStatus::HostUnavailable, reachable.failure());
 
     // The pending file of exactly this order and pick area.
-    const QString orderDigits = zeroPad(order.orderNumber, 6);
+    const QString orderDigits = QueueName::orderDigitsFor(order.orderNumber);
     auto pending =
-        listFiles(order.appPath, QStringLiteral("?????.????.??????????.") + orderDigits +
+        listFiles(order.appPath, QueueName::orderPattern(order.orderNumber) +
                                      QStringLiteral("????.?????????.") +
                                      patternText(order.pickArea) + QStringLiteral("_USER*.PND"));
     if (!pending || pending->isEmpty())
         return stop(FinalizeStatus::NoPendingFiles);
     for (const QString& name : *pending)
-        if (name.mid(22, 6) == orderDigits) {
+        if (QueueName::orderDigitsOf(name) == orderDigits) {
             result.pendingFile = name;
             break;
         }
@@ -160,10 +161,8 @@ Finalize finalizeOnHost(const FinalizeOrder& order) {
 
 std::optional<StepFailure> deleteOrderWorkingFiles(const QString& appPath, qint32 orderNumber) {
     Failure failure;
-    auto names = listFiles(appPath,
-                           QStringLiteral("?????.????.??????????.") + zeroPad(orderNumber, 6) +
-                               QStringLiteral("*.*"),
-                           &failure);
+    auto names =
+        listFiles(appPath, QueueName::orderPattern(orderNumber) + QStringLiteral("*.*"), &failure);
     for (const QString& name : names.value_or(QStringList())) {
         if (!deleteFile(appPath + name, &failure))
             return StepFailure{name, failure};

@@ -20,49 +20,18 @@ QString zeroPad(const QVariant& number, int length) {
     return text.size() < length ? text.rightJustified(length, u'0') : text;
 }
 
-std::optional<OrderFileName> parseOrderFileName(const QString& name) {
-    if (name.size() < 47)
-        return std::nullopt;
-    const QStringView parts = QStringView(name).mid(28, 4);
-    for (QChar c : parts)
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    OrderFileName parsed;
-    parsed.name = name;
-    parsed.firstKey = name.left(5);
-    parsed.thirdKey = name.mid(11, 10);
-    parsed.orderDigits = name.mid(22, 6);
-    parsed.partNumber = name.mid(28, 2).toInt();
-    parsed.partCount = name.mid(30, 2).toInt();
-    // Taken between the last two dots, so that a nine-character fourth key
-    // does not shift the pick area.
-    parsed.pickArea = pickAreaOf(name);
-    return parsed;
-}
-
 QString previousPartPrefix(const QString& queueName) {
-    const auto part = parseOrderFileName(queueName);
-    if (!part || part->partCount == 1 || part->partNumber <= 1)
-        return {};
-    return queueName.left(28) + zeroPad(part->partNumber - 1, 2) + queueName.mid(30, 2);
+    const auto part = QueueName::parse(queueName);
+    return part ? part->previousPartPrefix() : QString();
 }
 
 QString previousPartReturnPattern(const OrderFileName& part) {
-    const QString prefix = previousPartPrefix(part.name);
+    const QString prefix = part.previousPartPrefix();
     return prefix.isEmpty() ? QString() : patternText(prefix) + QStringLiteral("*.RTN");
 }
 
 QString queueListLine(const QString& name) {
-    return name.left(5) + u':' + name.mid(11, 10) + u':' + name.mid(22, 6) + u':' +
-           pickAreaOf(name);
-}
-
-QString pickAreaOf(const QString& name) {
-    const qsizetype extension = name.lastIndexOf(u'.');
-    if (extension <= 0)
-        return {};
-    const qsizetype before = name.lastIndexOf(u'.', extension - 1);
-    return name.mid(before + 1, extension - before - 1);
+    return QueueName::listLineOf(name);
 }
 
 std::optional<QStringList> listQueue(const QString& hostPath, const QString& workSection,
@@ -77,7 +46,7 @@ std::optional<QStringList> listQueue(const QString& hostPath, const QString& wor
             if (!everySection && pickAreaOf(name).compare(workSection, Qt::CaseInsensitive) != 0)
                 continue;
             if (!searchOrderNumber.isEmpty() &&
-                name.mid(22, 6).compare(searchOrderNumber, Qt::CaseInsensitive) != 0)
+                QueueName::orderDigitsOf(name).compare(searchOrderNumber, Qt::CaseInsensitive) != 0)
                 continue;
             chosen << name;
         }

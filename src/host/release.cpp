@@ -41,10 +41,8 @@ std::optional<ClaimedOrder> claimedOrderInStore(const QString& dbPath, qint32 or
 }
 
 QString claimedPairPattern(const ClaimedOrder& order) {
-    return QStringLiteral("?????.????.??????????.") + zeroPad(order.orderNumber, 6) +
-           zeroPad(order.partNumber, 2) + zeroPad(order.partCount, 2) +
-           QStringLiteral(".?????????.") + patternText(order.pickArea) + QStringLiteral("_USER") +
-           zeroPad(order.userNumber, 5) + QStringLiteral(".*");
+    return QueueName::claimedPairPattern(order.orderNumber, order.partNumber, order.partCount,
+                                         order.pickArea, order.userNumber);
 }
 
 namespace {
@@ -55,14 +53,13 @@ namespace {
 std::optional<QString> claimedNameOfHeldOrder(const QString& hostPath, const QString& appPath,
                                               const QString& dbPath, qint32 orderNumber,
                                               Failure* failure) {
-    const QString digits = zeroPad(orderNumber, 6);
-    const auto local = listFiles(
-        appPath, QStringLiteral("?????.????.??????????.") + digits + QStringLiteral("*.PND"),
-        failure);
+    const QString digits = QueueName::orderDigitsFor(orderNumber);
+    const auto local =
+        listFiles(appPath, QueueName::orderPattern(orderNumber) + QStringLiteral("*.PND"), failure);
     if (!local)
         return std::nullopt;
     for (const QString& name : *local)
-        if (name.mid(22, 6) == digits && name.contains(QStringLiteral("_USER")))
+        if (QueueName::orderDigitsOf(name) == digits && name.contains(QStringLiteral("_USER")))
             return name;
     const auto order = claimedOrderInStore(dbPath, orderNumber);
     if (!order)
@@ -144,10 +141,8 @@ ReturnedLocations returnedLocations(const QString& hostPath, qint32 orderNumber)
     ReturnedLocations result;
     const QString rtn = hostPath + QStringLiteral("RTN/");
     Failure failure;
-    const auto names = listFiles(rtn,
-                                 QStringLiteral("?????.????.??????????.") +
-                                     zeroPad(orderNumber, 6) + QStringLiteral("*.RTN"),
-                                 &failure);
+    const auto names =
+        listFiles(rtn, QueueName::orderPattern(orderNumber) + QStringLiteral("*.RTN"), &failure);
     if (!names) {
         result.failure = failure;
         return result;

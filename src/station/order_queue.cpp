@@ -33,8 +33,8 @@ std::array<QString, 8> previewLines(const QString& name, const QString& customer
                                     const QString& pickArea, int part, int parts) {
     const host::CustomerFields f = host::parseCustomer(customerLine);
     std::array<QString, 8> lines;
-    lines[0] = QStringLiteral("Order ") + name.mid(22, 6) + u' ' + f[9] + u' ' + pickArea +
-               QStringLiteral(" (%1 of %2)").arg(part).arg(parts);
+    lines[0] = QStringLiteral("Order ") + host::QueueName::orderDigitsOf(name) + u' ' + f[9] +
+               u' ' + pickArea + QStringLiteral(" (%1 of %2)").arg(part).arg(parts);
     lines[1] = f[2]; // the preview's labels show "&" as it stands
     lines[2] = f[3];
     lines[3] = f[4] + u' ' + f[5] + u' ' + f[6];
@@ -52,7 +52,7 @@ QString claimRefusal(const QString& name, const QString& customerLine) {
     if (name.contains(u';'))
         return QStringLiteral("This file name holds a \";\", which the host folder's file "
                               "patterns cannot name: it cannot be claimed.");
-    const QString digits = name.mid(22, 6);
+    const QString digits = host::QueueName::orderDigitsOf(name);
     for (const QChar c : digits)
         if (c < u'0' || c > u'9')
             return QStringLiteral("Characters 23 to 28 of this file name are not an order "
@@ -268,7 +268,7 @@ void OrderQueue::loadOrder() {
         host::claimOrderFiles(state.hostPath, state.appPath, selectedOrderFile_, state.userNumber);
     logRecovery(claim.earlier);
     logClaim(claim, selectedOrderFile_,
-             log::OrderRef::of(state, selectedOrderFile_.mid(22, 6).toInt()));
+             log::OrderRef::of(state, host::QueueName::orderDigitsOf(selectedOrderFile_).toInt()));
     if (claim.status == host::ClaimStatus::EarlierUnfinished) {
         station_.dialogs.messageBox(earlierClaimText + CRLF + CRLF + claim.failure.text(),
                                     getOrderTitle, MessageIcon::Critical);
