@@ -8,6 +8,7 @@
 #include "host/return_delivery.h"
 #include "host/return_file.h"
 #include "store/database.h"
+#include "store/order_tables.h"
 
 #include <QFileInfo>
 #include <QTime>
@@ -26,14 +27,11 @@ Result<void> writeReturnFile(const FinalizeOrder& order, const QString& pendingF
     if (!db || !db->transaction(&failure))
         return failure;
     QByteArray bytes;
-    const bool built =
-        db->exec(QStringLiteral("UPDATE Order_Header SET End_Time01=?, User_Number01=?, "
-                                "Bundles01=?, Order_Location=?, Finalized01=1 "
-                                "WHERE Order_Number=?"),
-                 {QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), order.userNumber,
-                  order.bundles, order.location, order.orderNumber},
-                 &failure) &&
-        buildReturnFile(*db, order.orderNumber, header, bytes, &failure) && db->commit(&failure);
+    const store::FinalizeStamp stamp{QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
+                                     order.userNumber, order.bundles, order.location};
+    const bool built = store::stampFinalized(*db, order.orderNumber, stamp, &failure) &&
+                       buildReturnFile(*db, order.orderNumber, header, bytes, &failure) &&
+                       db->commit(&failure);
     if (!built) {
         db->rollback();
         return failure;

@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "host/text_lines.h"
 #include "store/database.h"
+#include "store/order_tables.h"
 #include "store/statement.h"
 
 #include <QRegularExpression>
@@ -116,11 +117,6 @@ namespace {
 
 const QString orderFileLabel = QStringLiteral("order file");
 const QString indexFileLabel = QStringLiteral("index file");
-const QString insertLineSql = QStringLiteral(
-    "INSERT INTO Order_Detail (Order_Number, Line_Number, Section, Location, Sales_Category, "
-    "Price_Class, Item_Number, Description, Size, Pack, Price, Retail, Quantity_Ordered, "
-    "Delivery_Code, Quantity_Shipped, Exception_Code, Confirmed, CaseCount) "
-    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
 
 // What an empty field gives in a number column. The keys of a line and its
 // ordered quantity must be there; the host may leave the shipped quantity,
@@ -156,7 +152,7 @@ private:
     bool insertRow(store::Statement& insert, std::span<const std::optional<QVariant>> values);
     bool insertHeader();
     bool importCodes();
-    std::optional<store::Statement> prepare(const QString& sql);
+    std::optional<store::Statement> prepared(std::optional<store::Statement> statement);
     bool execute(store::Statement& statement);
     bool readFailed(const HostLineReader& reader);
 
@@ -210,8 +206,7 @@ std::optional<QVariant> OrderImport::real(const QString& text, const char* colum
     return std::nullopt;
 }
 
-std::optional<store::Statement> OrderImport::prepare(const QString& sql) {
-    auto statement = store::Statement::prepare(*db_, sql, &failure);
+std::optional<store::Statement> OrderImport::prepared(std::optional<store::Statement> statement) {
     if (!statement)
         failure.description += place(file_, lineNumber_);
     return statement;
@@ -261,7 +256,7 @@ bool OrderImport::importLines(HostLineReader& reader) {
         if (isTotalsLine(*line))
             continue; // nothing of a totals line is kept
         // Prepared once, at the first order line, and bound for every line.
-        if (!insert && !(insert = prepare(insertLineSql)))
+        if (!insert && !(insert = prepared(store::prepareOrderLineInsert(*db_, &failure))))
             return false;
         int fields = 0;
         const DetailFields detail = parseDetail(*line, &fields);
@@ -317,30 +312,16 @@ bool OrderImport::insertRow(store::Statement& insert,
 
 bool OrderImport::insertHeader() {
     auto field = [this](int i) { return trimBlanks(customer_[i]).left(50); };
-    if (db_->insert(QStringLiteral("Order_Header"),
-                    {{"Order_Number", orderNumber},
-                     {"Order_Date", orderDate.toString(Qt::ISODate)},
-                     {"C_Number", customer_[1]},
-                     {"C_Name", customer_[2]},
-                     {"C_Address", customer_[3]},
-                     {"C_City", customer_[4]},
-                     {"C_State", customer_[5]},
-                     {"C_Zip", customer_[6]},
-                     {"C_Truck", customer_[7]},
-                     {"C_Stop", customer_[8]},
-                     {"C_RouteName", field(10)},
-                     {"C_TaxState", field(11)},
-                     {"C_TaxCounty", field(12)},
-                     {"C_TaxCity", field(13)},
-                     {"Order_Location", QStringLiteral("")},
-                     {"FileCount", part_.partNumber},
-                     {"FileCountTotal", part_.partCount},
-                     {"PickArea", part_.pickArea},
-                     {"Start_Time01", QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))},
-                     {"Bundles01", 0.0},
-                     {"User_Number01", part_.userNumber},
-                     {"Finalized01", 0}},
-                    &failure))
+    const store::OrderHeaderRow header{
+        orderNumber,      orderDate,      customer_[1],
+        customer_[2],     customer_[3],   customer_[4],
+        customer_[5],     customer_[6],   customer_[7],
+        customer_[8],     field(10),      field(11),
+        field(12),        field(13),      part_.partNumber,
+        part_.partCount,  part_.pickArea, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
+        part_.userNumber,
+    };
+    if (store::insertOrderHeader(*db_, header, &failure))
         return true;
     failure.description += place(orderFileLabel, 1);
     return false;
@@ -352,8 +333,7 @@ bool OrderImport::importCodes() {
     lineNumber_ = 0;
     if (!reader.open(indexFile_, &failure))
         return false;
-    auto insert = prepare(QStringLiteral("INSERT INTO UPC (UPC_Number, Item_Number, Type, "
-                                         "Order_Number) VALUES (?,?,?,?)"));
+    auto insert = prepared(store::prepareCodeInsert(*db_, &failure));
     if (!insert)
         return false;
     while (const auto line = reader.next()) {
@@ -384,12 +364,7 @@ bool OrderImport::run() {
     if (!db)
         return false;
     db_.emplace(std::move(*db));
-    // The rows and index entries of a large order stay in the page cache for
-    // the whole transaction: a cache smaller than the order spills pages to
-    // the journal and reads them back, and the import grows faster than the
-    // order. The cache takes only the memory the order's pages need.
-    if (!db_->exec(QStringLiteral("PRAGMA cache_size=-65536"), {}, &failure) ||
-        !db_->transaction(&failure))
+    if (!store::prepareForImport(*db_, &failure) || !db_->transaction(&failure))
         return false;
     if (importLines(reader) && insertHeader() && importCodes() && db_->commit(&failure))
         return true;

@@ -5,6 +5,7 @@
 #include "host/host_files.h"
 #include "host/host_wait.h"
 #include "store/database.h"
+#include "store/order_tables.h"
 #include "store/settings.h"
 #include "store/users.h"
 
@@ -46,7 +47,7 @@ std::optional<QStringList> readLines(const QString& path, Failure& failure) {
 // also when a line fails so that the rows stored before it stay.
 struct Import {
     QString fileName;
-    QString clearSql; // empties the table first; none when empty
+    bool (*clear)(store::Database&, Failure*) = nullptr; // empties the table first
     std::function<bool(store::Database&, const QString& line, Failure&)> storeLine;
 };
 
@@ -65,7 +66,7 @@ ReferenceLoad runImport(const QString& hostPath, const QString& dbPath, const Im
         return load;
     }
     load.read = true;
-    bool stored = import.clearSql.isEmpty() || db->exec(import.clearSql, {}, &failure);
+    bool stored = !import.clear || import.clear(*db, &failure);
     const int total = int(lines->size());
     load.lines = total;
     if (progress)
@@ -101,25 +102,14 @@ bool storeCategoryLine(store::Database& db, const QString& line, Failure& failur
     const QString text = line.mid(3);
     if (*number > 12)
         return store::saveSetting(db, int(*number), text, &failure);
-    const auto rows = db.select(QStringLiteral("SELECT rowid FROM Sales_categories "
-                                               "WHERE Sales_category=? ORDER BY rowid LIMIT 1"),
-                                {*number}, &failure);
-    if (!rows)
-        return false;
-    if (rows->empty())
-        return true; // categories are delivered with the station, never added
-    return db.exec(QStringLiteral("UPDATE Sales_categories SET Category_Desc=? WHERE rowid=?"),
-                   {text, rows->front().value(0)}, &failure);
+    // Categories are delivered with the station, never added.
+    return store::renameCategory(db, *number, text, &failure);
 }
 
 bool storeAreaLine(store::Database& db, const QString& line, Failure& failure) {
     const QStringList fields = tildeFields(line);
     const auto category = toWholeNumber(fields[0], 32, &failure);
-    return category && db.insert(QStringLiteral("Areas"),
-                                 {{"Sales_Category", qint32(*category)},
-                                  {"PickArea", fields[1]},
-                                  {"PickAreaDescription", fields[2]}},
-                                 &failure);
+    return category && store::addArea(db, qint32(*category), fields[1], fields[2], &failure);
 }
 
 } // namespace
@@ -179,7 +169,7 @@ ReferenceLoad loadReferenceFile(ReferenceFile file, const QString& hostPath, con
     const QString name = referenceFileName(file);
     switch (file) {
     case ReferenceFile::Categories:
-        return runImport(hostPath, dbPath, {name, {}, storeCategoryLine}, progress);
+        return runImport(hostPath, dbPath, {name, nullptr, storeCategoryLine}, progress);
     case ReferenceFile::Users: {
         QStringList zeroNumberUsers;
         // A user numbered 0 is left out, and the file goes on.
@@ -191,16 +181,15 @@ ReferenceLoad loadReferenceFile(ReferenceFile file, const QString& hostPath, con
             }
             return store::addUser(db, fields[0], fields[1], fields[2], fields[3], &failure);
         };
-        ReferenceLoad load = runImport(
-            hostPath, dbPath, {name, QStringLiteral("delete from users"), storeUser}, progress);
+        ReferenceLoad load =
+            runImport(hostPath, dbPath, {name, store::clearUsers, storeUser}, progress);
         load.zeroNumberUsers = zeroNumberUsers;
         return load;
     }
     case ReferenceFile::Areas:
         break;
     }
-    return runImport(hostPath, dbPath, {name, QStringLiteral("delete from areas"), storeAreaLine},
-                     progress);
+    return runImport(hostPath, dbPath, {name, store::clearAreas, storeAreaLine}, progress);
 }
 
 } // namespace tarvo::host

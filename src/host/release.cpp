@@ -7,6 +7,7 @@
 #include "host/queue.h"
 #include "host/return_delivery.h"
 #include "store/database.h"
+#include "store/order_tables.h"
 
 namespace tarvo::host {
 
@@ -28,16 +29,11 @@ std::optional<QString> locationOf(const QByteArray& bytes) {
 
 std::optional<ClaimedOrder> claimedOrderInStore(const QString& dbPath, qint32 orderNumber) {
     auto db = store::Database::open(dbPath);
-    auto rows = db ? db->select(QStringLiteral("SELECT FileCount, FileCountTotal, PickArea, "
-                                               "User_Number01 FROM Order_Header "
-                                               "WHERE Order_Number=? LIMIT 1"),
-                                {orderNumber})
-                   : std::nullopt;
-    if (!rows || rows->empty())
+    const auto header = db ? store::claimedHeader(*db, orderNumber) : std::nullopt;
+    if (!header)
         return std::nullopt;
-    const QSqlRecord& row = rows->front();
-    return ClaimedOrder{orderNumber, row.value(0).toInt(), row.value(1).toInt(),
-                        row.value(2).toString(), row.value(3).toInt()};
+    return ClaimedOrder{orderNumber, header->partNumber, header->partCount, header->pickArea,
+                        header->userNumber};
 }
 
 QString claimedPairPattern(const ClaimedOrder& order) {
@@ -165,14 +161,7 @@ ReturnedLocations returnedLocations(const QString& hostPath, qint32 orderNumber)
 QList<Failure> clearOrder(const QString& dbPath, const QString& hostPath, const QString& appPath) {
     Failure failure;
     auto db = store::Database::open(dbPath, &failure);
-    bool cleared = db && db->transaction(&failure);
-    for (const char* table : {"Order_Detail", "UPC", "Order_Header"})
-        cleared = cleared &&
-                  db->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table), {}, &failure);
-    cleared = cleared && db->commit(&failure);
-    if (!cleared) {
-        if (db)
-            db->rollback();
+    if (!db || !store::clearOrderTables(*db, &failure)) {
         // The order is still held: its working files stay with it.
         return {failure};
     }

@@ -12,6 +12,7 @@
 #include "host/return_file.h"
 #include "station/host_steps.h"
 #include "store/database.h"
+#include "store/order_tables.h"
 
 #include <QFile>
 
@@ -24,8 +25,7 @@ const QString getOrderTitle = QStringLiteral("GET ORDER");
 
 bool orderInStore(const StationState& state) {
     auto db = store::Database::open(state.dbPath);
-    auto rows = db ? db->select(QStringLiteral("SELECT count(*) FROM Order_Header")) : std::nullopt;
-    return !rows || rows->empty() || rows->front().value(0).toInt() != 0;
+    return !db || store::holdsAnOrder(*db);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "station/host_steps.h"
 #include "station/order_completion.h"
 #include "store/database.h"
+#include "store/order_tables.h"
 
 namespace tarvo {
 
@@ -41,13 +42,11 @@ bool confirmed(Station& station, const QString& title, const QString& text, cons
 void checkForPending(Station& station) {
     station.view.disableDetails();
     store::Database* db = station.database();
-    auto rows = db ? db->select(QStringLiteral("SELECT Order_Number, Order_Date FROM "
-                                               "Order_Header LIMIT 1"))
-                   : std::nullopt;
-    if (!rows || rows->empty())
+    const auto held = db ? store::heldOrder(*db) : std::nullopt;
+    if (!held)
         return showWithoutOrder(station);
-    const qint32 orderNumber = rows->front().value(0).toInt();
-    const QDate orderDate = QDate::fromString(rows->front().value(1).toString(), Qt::ISODate);
+    const qint32 orderNumber = held->orderNumber;
+    const QDate orderDate = held->orderDate;
 
     // A return of the order that a stop cut off is finished before anything
     // else: part of it may be in the queue again, and another station may
