@@ -3,7 +3,7 @@
 // Times the station's own code paths on large generated data and, in the
 // same run, the limit each one cannot beat, and prints one line per row with
 // their ratio and the goal:
-//   import       host::loadOrderDetail beside the same rows inserted with the
+//   import       host::importOrder beside the same rows inserted with the
 //                SQLite C API, prepared statements, one transaction
 //   scan         a scan typed into the main screen and GO, with the write and
 //                the redrawn screen, beside the bare SQL of the same scan
@@ -188,19 +188,19 @@ public:
 
     bool prepare(QString* error);
 
-    std::optional<Result> importRow(QString* error);
-    std::optional<Result> scanRow(QString* error);
-    std::optional<Result> feltScanRow(QString* error);
-    std::optional<Result> queueRow(QString* error);
-    std::optional<Result> shareQueueRow(QString* error);
-    std::optional<Result> returnFileRow(QString* error);
-    std::optional<Result> startupRow(QString* error);
-    std::optional<Result> memoryRow(QString* error);
-    std::optional<Result> hostWaitRow(QString* error);
-    std::optional<Result> importGrowthRow(QString* error);
-    std::optional<Result> scanGrowthRow(QString* error);
-    std::optional<Result> returnGrowthRow(QString* error);
-    std::optional<Result> memoryGrowthRow(QString* error);
+    std::optional<bench::Result> importRow(QString* error);
+    std::optional<bench::Result> scanRow(QString* error);
+    std::optional<bench::Result> feltScanRow(QString* error);
+    std::optional<bench::Result> queueRow(QString* error);
+    std::optional<bench::Result> shareQueueRow(QString* error);
+    std::optional<bench::Result> returnFileRow(QString* error);
+    std::optional<bench::Result> startupRow(QString* error);
+    std::optional<bench::Result> memoryRow(QString* error);
+    std::optional<bench::Result> hostWaitRow(QString* error);
+    std::optional<bench::Result> importGrowthRow(QString* error);
+    std::optional<bench::Result> scanGrowthRow(QString* error);
+    std::optional<bench::Result> returnGrowthRow(QString* error);
+    std::optional<bench::Result> memoryGrowthRow(QString* error);
 
 private:
     // The felt scans of one order: the time of each, and the scans whose
@@ -220,11 +220,11 @@ private:
     std::optional<FeltScans> feltScans(int lines, QString* error);
     std::optional<Timing> timeReturnFile(int lines, int runs, QString* error);
     std::optional<Timing> measureMemory(int lines, int runs, QString* error);
-    std::optional<Result> growthRow(const std::function<std::optional<Timing>(int)>& figure,
-                                    const char* unit, const char* limitName, double goal);
-    std::optional<Result> listingRow(const QString& host, int pairs,
-                                     const std::function<std::size_t(const QString&)>& limit,
-                                     QString* error);
+    std::optional<bench::Result> growthRow(const std::function<std::optional<Timing>(int)>& figure,
+                                           const char* unit, const char* limitName, double goal);
+    std::optional<bench::Result> listingRow(const QString& host, int pairs,
+                                            const std::function<std::size_t(const QString&)>& limit,
+                                            QString* error);
     std::optional<QByteArray> startShown(const QStringList& args, double* ms, QString* error);
     QString pendingBase(qint32 orderNumber) const {
         return pairBaseName(orderNumber, 1, 1, QStringLiteral("2")) + QStringLiteral("_USER00011");
@@ -249,19 +249,13 @@ bool Bench::prepare(QString* error) {
 
 // The station's state for an import of the claimed pair, as the claim sets it.
 bool Bench::importOrder(const QString& stationFolder, const GeneratedOrder& order, QString* error) {
-    StationState state;
-    state.appPath = stationFolder;
-    state.dbPath = stationFolder + QStringLiteral("tarvo.mdb");
-    state.orderPartNumber = 1;
-    state.orderPartCount = 1;
-    state.pickArea = QStringLiteral("2");
-    state.userNumber = 11;
-    MainFields fields;
-    AutoPrompt prompt;
-    Dialogs dialogs(state, prompt);
-    if (host::loadOrderDetail(state, fields, dialogs, order.orderFile, order.indexFile))
+    const auto imported =
+        host::importOrder(stationFolder + QStringLiteral("tarvo.mdb"),
+                          {1, 1, QStringLiteral("2"), 11}, order.orderFile, order.indexFile);
+    if (imported)
         return true;
-    *error = prompt.boxes.join(u'\n');
+    *error = QStringLiteral("Load Order ") + QString::number(imported.failure().number) +
+             QStringLiteral("|File Loading Order File\r\n\r\n") + imported.failure().description;
     return false;
 }
 
@@ -337,7 +331,7 @@ std::optional<Timing> Bench::timeImport(int lines, int runs, QString* error) {
     return Timing{median(stationMs), median(limitMs), 0};
 }
 
-std::optional<Result> Bench::importRow(QString* error) {
+std::optional<bench::Result> Bench::importRow(QString* error) {
     const auto t = timeImport(sizes_.importLines, sizes_.runs, error);
     return t ? std::optional(compare(t->station, t->limit, "ms", 1.5)) : std::nullopt;
 }
@@ -383,11 +377,11 @@ std::optional<Timing> Bench::timeScans(int lines, int scans, QString* error) {
     return Timing{median(stationMs), median(limitMs), percentile(stationMs, 0.99)};
 }
 
-std::optional<Result> Bench::scanRow(QString* error) {
+std::optional<bench::Result> Bench::scanRow(QString* error) {
     const auto t = timeScans(sizes_.scanLines, sizes_.scans, error);
     if (!t)
         return std::nullopt;
-    Result r = compare(t->station, t->limit, "ms", 2);
+    bench::Result r = compare(t->station, t->limit, "ms", 2);
     addBeyond(
         r, QStringLiteral("99th percentile %1 (goal under 30 ms)").arg(amount(t->stationP99, "ms")),
         t->stationP99 < 30);
@@ -480,8 +474,8 @@ QString feltSummary(std::vector<ScannerKeys::Felt> scans) {
              amount(slow.painting, "ms"));
 }
 
-std::optional<Result> Bench::feltScanRow(QString* error) {
-    Result r{{}, true, {}};
+std::optional<bench::Result> Bench::feltScanRow(QString* error) {
+    bench::Result r{{}, true, {}};
     double lastP99 = 0;
     for (int lines : sizes_.feltLines) {
         const auto felt = feltScans(lines, error);
@@ -508,14 +502,14 @@ std::optional<Result> Bench::feltScanRow(QString* error) {
     return r;
 }
 
-std::optional<Result> Bench::queueRow(QString* error) {
+std::optional<bench::Result> Bench::queueRow(QString* error) {
     const QString host = folder(QStringLiteral("queue-host"));
     if (!writeQueue(host, sizes_.queuePairs, error))
         return std::nullopt;
     return listingRow(host, sizes_.queuePairs, readNames, error);
 }
 
-std::optional<Result> Bench::shareQueueRow(QString* error) {
+std::optional<bench::Result> Bench::shareQueueRow(QString* error) {
     const QString host = qEnvironmentVariable("TARVO_SHARE") + QStringLiteral("/bench-queue/");
     QDir(host).removeRecursively();
     if (!writeQueue(host, sizes_.shareQueuePairs, error))
@@ -527,9 +521,9 @@ std::optional<Result> Bench::shareQueueRow(QString* error) {
 
 // OrderQueue::listOrders of a queue of `pairs` order pairs in four sections,
 // beside the limit's listing of the same OUT folder.
-std::optional<Result> Bench::listingRow(const QString& host, int pairs,
-                                        const std::function<std::size_t(const QString&)>& limit,
-                                        QString* error) {
+std::optional<bench::Result>
+Bench::listingRow(const QString& host, int pairs,
+                  const std::function<std::size_t(const QString&)>& limit, QString* error) {
     const QString station = folder(QStringLiteral("queue"));
     QDir(station).removeRecursively();
     if (!copyStationFolder(template_, station, error))
@@ -607,7 +601,7 @@ std::optional<Timing> Bench::timeReturnFile(int lines, int runs, QString* error)
     return Timing{median(stationMs), median(limitMs), 0};
 }
 
-std::optional<Result> Bench::returnFileRow(QString* error) {
+std::optional<bench::Result> Bench::returnFileRow(QString* error) {
     const auto t = timeReturnFile(sizes_.returnLines, sizes_.runs, error);
     return t ? std::optional(compare(t->station, t->limit, "ms", 1.5)) : std::nullopt;
 }
@@ -633,7 +627,7 @@ std::optional<QByteArray> Bench::startShown(const QStringList& args, double* ms,
     return line;
 }
 
-std::optional<Result> Bench::startupRow(QString* error) {
+std::optional<bench::Result> Bench::startupRow(QString* error) {
     GeneratedOrder order;
     const QString station =
         stationWithOrder(QStringLiteral("startup"), sizes_.startupLines, 600600, order, error);
@@ -699,11 +693,12 @@ std::optional<Timing> Bench::measureMemory(int lines, int runs, QString* error) 
     return Timing{median(loadedMb), median(emptyMb), median(scrollMs)};
 }
 
-std::optional<Result> Bench::memoryRow(QString* error) {
+std::optional<bench::Result> Bench::memoryRow(QString* error) {
     const auto m = measureMemory(sizes_.memoryLines, sizes_.runs, error);
     if (!m)
         return std::nullopt;
-    Result r = compare(m->station, m->limit, "MB", m->limit > 0 ? (m->limit + 30) / m->limit : 0);
+    bench::Result r =
+        compare(m->station, m->limit, "MB", m->limit > 0 ? (m->limit + 30) / m->limit : 0);
     r.met = true;
     addBeyond(r,
               QStringLiteral("%1 over the empty station (goal under 30 MB)")
@@ -714,13 +709,13 @@ std::optional<Result> Bench::memoryRow(QString* error) {
     return r;
 }
 
-std::optional<Result> Bench::hostWaitRow(QString* error) {
+std::optional<bench::Result> Bench::hostWaitRow(QString* error) {
     const int late = 200;
     const auto stall =
         measureHostStall(folder(QStringLiteral("host-wait")), sizes_.scanLines, late, error);
     if (!stall)
         return std::nullopt;
-    Result r;
+    bench::Result r;
     r.met = stall->longestMs < 100;
     r.text = QStringLiteral("longest stall of the screen %1 (goal under 100 ms) during a claim of "
                             "%2, %3 host calls each %4 ms late")
@@ -731,8 +726,9 @@ std::optional<Result> Bench::hostWaitRow(QString* error) {
 }
 
 // One figure at each growth size, and the exponents between them.
-std::optional<Result> Bench::growthRow(const std::function<std::optional<Timing>(int)>& figure,
-                                       const char* unit, const char* limitName, double goal) {
+std::optional<bench::Result>
+Bench::growthRow(const std::function<std::optional<Timing>(int)>& figure, const char* unit,
+                 const char* limitName, double goal) {
     std::vector<Timing> figures;
     for (int lines : sizes_.growthLines) {
         const auto f = figure(lines);
@@ -743,24 +739,24 @@ std::optional<Result> Bench::growthRow(const std::function<std::optional<Timing>
     return growthResult(sizes_.growthLines, figures, unit, limitName, goal);
 }
 
-std::optional<Result> Bench::importGrowthRow(QString* error) {
+std::optional<bench::Result> Bench::importGrowthRow(QString* error) {
     return growthRow([&](int lines) { return timeImport(lines, sizes_.growthRuns, error); }, "ms",
                      "limit", linearGrowth);
 }
 
-std::optional<Result> Bench::scanGrowthRow(QString* error) {
+std::optional<bench::Result> Bench::scanGrowthRow(QString* error) {
     return growthRow([&](int lines) { return timeScans(lines, sizes_.growthScans, error); }, "ms",
                      "bare SQL", flatGrowth);
 }
 
-std::optional<Result> Bench::returnGrowthRow(QString* error) {
+std::optional<bench::Result> Bench::returnGrowthRow(QString* error) {
     return growthRow([&](int lines) { return timeReturnFile(lines, sizes_.growthRuns, error); },
                      "ms", "limit", linearGrowth);
 }
 
 // The growth of the memory an order takes: the peak with it loaded and its
 // list scrolled to the end, less the empty station's.
-std::optional<Result> Bench::memoryGrowthRow(QString* error) {
+std::optional<bench::Result> Bench::memoryGrowthRow(QString* error) {
     return growthRow(
         [&](int lines) -> std::optional<Timing> {
             const auto m = measureMemory(lines, 1, error);
@@ -804,7 +800,7 @@ int main(int argc, char* argv[]) {
         at >= 0 && at + 1 < args.size())
         sizes.scans = std::clamp(args[at + 1].toInt(), 1, sizes.scanLines);
     Bench bench(sizes);
-    using Row = std::optional<Result> (Bench::*)(QString*);
+    using Row = std::optional<bench::Result> (Bench::*)(QString*);
     const QList<QPair<QString, Row>> rows = {
         {QStringLiteral("import"), &Bench::importRow},
         {QStringLiteral("scan"), &Bench::scanRow},
@@ -844,7 +840,7 @@ int main(int argc, char* argv[]) {
         }
         ++run;
         error.clear();
-        const std::optional<Result> r = (bench.*row)(&error);
+        const std::optional<bench::Result> r = (bench.*row)(&error);
         if (!r) {
             print(name + QStringLiteral(": failed: ") + error);
             failed = true;

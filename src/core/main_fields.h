@@ -25,7 +25,6 @@ struct MainFields {
     QDate currentOrderDate; // CURRENT_ORDER_DATE
     bool formReady = false;
     bool skipScanFocusOnce = false;
-    bool hostAvailable = false;
     CategoryNames categoryNames;
     QString lineSortOrder;
     QString categoryFilterClause;

@@ -14,10 +14,6 @@ namespace tarvo::host {
 
 namespace {
 
-QString userSuffix(qint32 userNumber) {
-    return QStringLiteral("_USER") + zeroPad(userNumber, 5);
-}
-
 QString baseOf(const QString& orderFile) {
     return orderFile.left(orderFile.size() - 4);
 }
@@ -235,28 +231,18 @@ Recovery recoverInterruptedClaim(const QString& hostPath, const QString& appPath
 }
 
 QString claimedOrderName(const QString& orderFile, qint32 userNumber) {
-    return baseOf(orderFile) + userSuffix(userNumber) + QStringLiteral(".PND");
+    return QueueName::claimedName(orderFile, userNumber, QStringLiteral(".PND"));
 }
 
 QString claimedIndexName(const QString& orderFile, qint32 userNumber) {
-    return baseOf(orderFile) + userSuffix(userNumber) + QStringLiteral(".IDX");
+    return QueueName::claimedName(orderFile, userNumber, QStringLiteral(".IDX"));
 }
 
 std::optional<ClaimedName> parseClaimedName(const QString& name) {
-    const qsizetype mark = name.lastIndexOf(QStringLiteral("_USER"));
-    const qsizetype extension = name.lastIndexOf(u'.');
-    const qsizetype digits = extension - mark - 5;
-    if (mark < 0 || digits < 5)
+    const auto user = QueueName::claimingUser(name);
+    if (!user)
         return std::nullopt;
-    const QStringView number = QStringView(name).mid(mark + 5, digits);
-    for (const QChar c : number)
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    bool fits = false;
-    const qint32 user = number.toInt(&fits);
-    if (!fits)
-        return std::nullopt;
-    return ClaimedName{queueNameOf(name, QStringLiteral(".ORD")), user};
+    return ClaimedName{QueueName::queueNameOf(name, QStringLiteral(".ORD")), *user};
 }
 
 Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QString& orderFile,

@@ -1,6 +1,7 @@
 #include "host/claim_note.h"
 
 #include "host/host_files.h"
+#include "host/queue_name.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -38,8 +39,7 @@ bool isToken(const QString& token) {
 } // namespace
 
 QString queueNameOf(const QString& claimedName, const QString& extension) {
-    const qsizetype mark = claimedName.lastIndexOf(QStringLiteral("_USER"));
-    return (mark < 0 ? claimedName.chopped(4) : claimedName.left(mark)) + extension;
+    return QueueName::queueNameOf(claimedName, extension);
 }
 
 std::optional<HiddenClaimName> parseHiddenClaimName(const QString& name) {

@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "host/text_lines.h"
 #include "store/database.h"
+#include "store/order_tables.h"
 #include "store/statement.h"
 
 #include <QRegularExpression>
@@ -116,11 +117,6 @@ namespace {
 
 const QString orderFileLabel = QStringLiteral("order file");
 const QString indexFileLabel = QStringLiteral("index file");
-const QString insertLineSql = QStringLiteral(
-    "INSERT INTO Order_Detail (Order_Number, Line_Number, Section, Location, Sales_Category, "
-    "Price_Class, Item_Number, Description, Size, Pack, Price, Retail, Quantity_Ordered, "
-    "Delivery_Code, Quantity_Shipped, Exception_Code, Confirmed, CaseCount) "
-    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
 
 // What an empty field gives in a number column. The keys of a line and its
 // ordered quantity must be there; the host may leave the shipped quantity,
@@ -139,8 +135,9 @@ QString shown(const QString& text) {
 
 class OrderImport {
 public:
-    OrderImport(const StationState& state, const QString& orderFile, const QString& indexFile)
-        : state_(state), orderFile_(orderFile), indexFile_(indexFile) {}
+    OrderImport(const QString& dbPath, const OrderPart& part, const QString& orderFile,
+                const QString& indexFile)
+        : dbPath_(dbPath), part_(part), orderFile_(orderFile), indexFile_(indexFile) {}
 
     bool run();
 
@@ -155,7 +152,7 @@ private:
     bool insertRow(store::Statement& insert, std::span<const std::optional<QVariant>> values);
     bool insertHeader();
     bool importCodes();
-    std::optional<store::Statement> prepare(const QString& sql);
+    std::optional<store::Statement> prepared(std::optional<store::Statement> statement);
     bool execute(store::Statement& statement);
     bool readFailed(const HostLineReader& reader);
 
@@ -163,7 +160,8 @@ private:
     std::optional<QVariant> real(const QString& text, const char* column, Empty empty);
     bool mismatch(const Failure& base, const char* column, const QString& text);
 
-    const StationState& state_;
+    QString dbPath_;
+    OrderPart part_;
     QString orderFile_;
     QString indexFile_;
     std::optional<store::Database> db_;
@@ -208,8 +206,7 @@ std::optional<QVariant> OrderImport::real(const QString& text, const char* colum
     return std::nullopt;
 }
 
-std::optional<store::Statement> OrderImport::prepare(const QString& sql) {
-    auto statement = store::Statement::prepare(*db_, sql, &failure);
+std::optional<store::Statement> OrderImport::prepared(std::optional<store::Statement> statement) {
     if (!statement)
         failure.description += place(file_, lineNumber_);
     return statement;
@@ -256,12 +253,10 @@ bool OrderImport::importLines(HostLineReader& reader) {
         // A blank line holds no field: there is nothing to import from it.
         if (line->isEmpty())
             continue;
-        if (isTotalsLine(*line)) {
-            parseTTL(*line); // nothing of it is kept
-            continue;
-        }
+        if (isTotalsLine(*line))
+            continue; // nothing of a totals line is kept
         // Prepared once, at the first order line, and bound for every line.
-        if (!insert && !(insert = prepare(insertLineSql)))
+        if (!insert && !(insert = prepared(store::prepareOrderLineInsert(*db_, &failure))))
             return false;
         int fields = 0;
         const DetailFields detail = parseDetail(*line, &fields);
@@ -317,30 +312,16 @@ bool OrderImport::insertRow(store::Statement& insert,
 
 bool OrderImport::insertHeader() {
     auto field = [this](int i) { return trimBlanks(customer_[i]).left(50); };
-    if (db_->insert(QStringLiteral("Order_Header"),
-                    {{"Order_Number", orderNumber},
-                     {"Order_Date", orderDate.toString(Qt::ISODate)},
-                     {"C_Number", customer_[1]},
-                     {"C_Name", customer_[2]},
-                     {"C_Address", customer_[3]},
-                     {"C_City", customer_[4]},
-                     {"C_State", customer_[5]},
-                     {"C_Zip", customer_[6]},
-                     {"C_Truck", customer_[7]},
-                     {"C_Stop", customer_[8]},
-                     {"C_RouteName", field(10)},
-                     {"C_TaxState", field(11)},
-                     {"C_TaxCounty", field(12)},
-                     {"C_TaxCity", field(13)},
-                     {"Order_Location", QStringLiteral("")},
-                     {"FileCount", state_.orderPartNumber},
-                     {"FileCountTotal", state_.orderPartCount},
-                     {"PickArea", state_.pickArea},
-                     {"Start_Time01", QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))},
-                     {"Bundles01", 0.0},
-                     {"User_Number01", state_.userNumber},
-                     {"Finalized01", 0}},
-                    &failure))
+    const store::OrderHeaderRow header{
+        orderNumber,      orderDate,      customer_[1],
+        customer_[2],     customer_[3],   customer_[4],
+        customer_[5],     customer_[6],   customer_[7],
+        customer_[8],     field(10),      field(11),
+        field(12),        field(13),      part_.partNumber,
+        part_.partCount,  part_.pickArea, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
+        part_.userNumber,
+    };
+    if (store::insertOrderHeader(*db_, header, &failure))
         return true;
     failure.description += place(orderFileLabel, 1);
     return false;
@@ -352,8 +333,7 @@ bool OrderImport::importCodes() {
     lineNumber_ = 0;
     if (!reader.open(indexFile_, &failure))
         return false;
-    auto insert = prepare(QStringLiteral("INSERT INTO UPC (UPC_Number, Item_Number, Type, "
-                                         "Order_Number) VALUES (?,?,?,?)"));
+    auto insert = prepared(store::prepareCodeInsert(*db_, &failure));
     if (!insert)
         return false;
     while (const auto line = reader.next()) {
@@ -380,16 +360,11 @@ bool OrderImport::run() {
     HostLineReader reader;
     if (!reader.open(orderFile_, &failure) || !readCustomer(reader))
         return false;
-    auto db = store::Database::open(state_.dbPath, &failure);
+    auto db = store::Database::open(dbPath_, &failure);
     if (!db)
         return false;
     db_.emplace(std::move(*db));
-    // The rows and index entries of a large order stay in the page cache for
-    // the whole transaction: a cache smaller than the order spills pages to
-    // the journal and reads them back, and the import grows faster than the
-    // order. The cache takes only the memory the order's pages need.
-    if (!db_->exec(QStringLiteral("PRAGMA cache_size=-65536"), {}, &failure) ||
-        !db_->transaction(&failure))
+    if (!store::prepareForImport(*db_, &failure) || !db_->transaction(&failure))
         return false;
     if (importLines(reader) && insertHeader() && importCodes() && db_->commit(&failure))
         return true;
@@ -399,19 +374,12 @@ bool OrderImport::run() {
 
 } // namespace
 
-bool loadOrderDetail(StationState& state, MainFields& fields, Dialogs& dialogs,
-                     const QString& localOrderFile, const QString& localIndexFile) {
-    OrderImport import(state, localOrderFile, localIndexFile);
-    if (import.run()) {
-        state.orderNumber = import.orderNumber;
-        fields.currentOrderDate = import.orderDate;
-        return true;
-    }
-    dialogs.messageBox(QStringLiteral("File Loading Order File") + CRLF + CRLF +
-                           import.failure.description,
-                       QStringLiteral("Load Order ") + QString::number(import.failure.number),
-                       MessageIcon::Critical);
-    return false;
+Result<ImportedOrder> importOrder(const QString& dbPath, const OrderPart& part,
+                                  const QString& localOrderFile, const QString& localIndexFile) {
+    OrderImport import(dbPath, part, localOrderFile, localIndexFile);
+    if (!import.run())
+        return import.failure;
+    return ImportedOrder{import.orderNumber, import.orderDate};
 }
 
 } // namespace tarvo::host

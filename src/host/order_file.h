@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/dialogs.h"
-#include "core/main_fields.h"
-#include "core/station_state.h"
+#include "core/result.h"
 
 #include <QDate>
 #include <QString>
@@ -38,15 +36,30 @@ bool isTotalsLine(QStringView line);
 // time of day, which is not kept. Blanks around it are allowed.
 std::optional<QDate> orderDateFromText(const QString& text);
 
+// The part of an order a claim took, as the queue name and the signed-on
+// user give it: stored with the order's header.
+struct OrderPart {
+    qint32 partNumber = 0;
+    qint32 partCount = 0;
+    QString pickArea;
+    qint32 userNumber = 0;
+};
+
+// What an import stored: the order's number and date from its customer line.
+struct ImportedOrder {
+    qint32 orderNumber = 0;
+    QDate orderDate;
+};
+
 // Imports the local copies of a claimed order file and its index file into
 // Order_Detail, Order_Header and UPC as one transaction: every row is
 // inserted as soon as its line is split, and the order is committed only
 // when every line and code is in. An order line of fewer than 17 fields (cut
 // short by a transfer or a host still writing) ends the import: its missing
 // shipped quantity, exception code and flag would make it a confirmed line
-// nobody picked. On success sets orderNumber and the order date. On any failure nothing of the
-// order stays, the "Load Order" message box reports it, and the result is false.
-bool loadOrderDetail(StationState& state, MainFields& fields, Dialogs& dialogs,
-                     const QString& localOrderFile, const QString& localIndexFile);
+// nobody picked. On any failure nothing of the order stays; the failure names
+// the file and line where the import stopped.
+Result<ImportedOrder> importOrder(const QString& dbPath, const OrderPart& part,
+                                  const QString& localOrderFile, const QString& localIndexFile);
 
 } // namespace tarvo::host

@@ -1,7 +1,6 @@
 #include "host/queue.h"
 
 #include "core/station_log.h"
-#include "core/text.h"
 #include "host/file_pattern.h"
 #include "host/host_wait.h"
 
@@ -21,49 +20,18 @@ QString zeroPad(const QVariant& number, int length) {
     return text.size() < length ? text.rightJustified(length, u'0') : text;
 }
 
-std::optional<OrderFileName> parseOrderFileName(const QString& name) {
-    if (name.size() < 47)
-        return std::nullopt;
-    const QStringView parts = QStringView(name).mid(28, 4);
-    for (QChar c : parts)
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    OrderFileName parsed;
-    parsed.name = name;
-    parsed.firstKey = name.left(5);
-    parsed.thirdKey = name.mid(11, 10);
-    parsed.orderDigits = name.mid(22, 6);
-    parsed.partNumber = name.mid(28, 2).toInt();
-    parsed.partCount = name.mid(30, 2).toInt();
-    // Taken between the last two dots, so that a nine-character fourth key
-    // does not shift the pick area.
-    parsed.pickArea = pickAreaOf(name);
-    return parsed;
-}
-
 QString previousPartPrefix(const QString& queueName) {
-    const auto part = parseOrderFileName(queueName);
-    if (!part || part->partCount == 1 || part->partNumber <= 1)
-        return {};
-    return queueName.left(28) + zeroPad(part->partNumber - 1, 2) + queueName.mid(30, 2);
+    const auto part = QueueName::parse(queueName);
+    return part ? part->previousPartPrefix() : QString();
 }
 
 QString previousPartReturnPattern(const OrderFileName& part) {
-    const QString prefix = previousPartPrefix(part.name);
+    const QString prefix = part.previousPartPrefix();
     return prefix.isEmpty() ? QString() : patternText(prefix) + QStringLiteral("*.RTN");
 }
 
 QString queueListLine(const QString& name) {
-    return name.left(5) + u':' + name.mid(11, 10) + u':' + name.mid(22, 6) + u':' +
-           pickAreaOf(name);
-}
-
-QString pickAreaOf(const QString& name) {
-    const qsizetype extension = name.lastIndexOf(u'.');
-    if (extension <= 0)
-        return {};
-    const qsizetype before = name.lastIndexOf(u'.', extension - 1);
-    return name.mid(before + 1, extension - before - 1);
+    return QueueName::listLineOf(name);
 }
 
 std::optional<QStringList> listQueue(const QString& hostPath, const QString& workSection,
@@ -78,7 +46,7 @@ std::optional<QStringList> listQueue(const QString& hostPath, const QString& wor
             if (!everySection && pickAreaOf(name).compare(workSection, Qt::CaseInsensitive) != 0)
                 continue;
             if (!searchOrderNumber.isEmpty() &&
-                name.mid(22, 6).compare(searchOrderNumber, Qt::CaseInsensitive) != 0)
+                QueueName::orderDigitsOf(name).compare(searchOrderNumber, Qt::CaseInsensitive) != 0)
                 continue;
             chosen << name;
         }
@@ -111,18 +79,15 @@ bool hostReachable(const QString& hostPath, Failure* failure) {
     });
 }
 
-void final_CheckHostStatus(const QString& hostPath, MainFields& fields, Dialogs& dialogs) {
+Result<void> checkHost(const QString& hostPath) {
     Failure failure;
     const bool reachable = hostReachable(hostPath, &failure);
     log::event(log::host(), QStringLiteral("host check"),
                reachable ? hostPath + QStringLiteral(" reachable")
                          : hostPath + QStringLiteral(" unavailable: ") + failure.text());
-    if (reachable)
-        return;
-    fields.hostAvailable = false;
-    dialogs.showMessage(failure.text() + CRLF + CRLF + QStringLiteral("HOST is unavailable at: ") +
-                            CRLF + CRLF + hostPath,
-                        QStringLiteral("Check Host Status"));
+    if (!reachable)
+        return failure;
+    return {};
 }
 
 bool verifyRTN(const QString& hostPath, const QString& rtnPattern) {

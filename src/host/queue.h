@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/dialogs.h"
 #include "core/failure.h"
-#include "core/main_fields.h"
+#include "core/result.h"
+#include "host/queue_name.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,25 +16,15 @@ namespace tarvo::host {
 // returned whole. Null or empty counts as 0.
 QString zeroPad(const QVariant& number, int length);
 
-// What the station reads from an order file's name in the host queue:
-// AAAAA.BBBB.CCCCCCCCCC.nnnnnnPPCC.DDDDDDDD.<pick area>.ORD
-struct OrderFileName {
-    QString name;
-    QString firstKey;    // characters 1-5
-    QString thirdKey;    // characters 12-21
-    QString orderDigits; // characters 23-28
-    int partNumber = 0;  // characters 29-30
-    int partCount = 0;   // characters 31-32
-    QString pickArea;    // between the last two dots
-};
+// What the station reads from an order file's name in the host queue.
+using OrderFileName = QueueName;
 
-// The parts of a queue name; none for a name too short for the layout or
-// whose part digits are not digits.
-std::optional<OrderFileName> parseOrderFileName(const QString& name);
+inline std::optional<OrderFileName> parseOrderFileName(const QString& name) {
+    return QueueName::parse(name);
+}
 
-// The start of every name of the part before this one of the same order:
-// the first 28 characters, that part's number and the part count. Empty for
-// a first part, an order in one part or a name off the layout.
+// The start of every name of the part before this one of the same order
+// (QueueName::previousPartPrefix); empty for a name off the layout.
 QString previousPartPrefix(const QString& queueName);
 
 // The return files that let a part be claimed: any return of the part
@@ -47,7 +37,9 @@ QString queueListLine(const QString& name);
 
 // The pick area of any queue name: between its second-last "." and its
 // extension.
-QString pickAreaOf(const QString& name);
+inline QString pickAreaOf(const QString& name) {
+    return QueueName::pickAreaOf(name);
+}
 
 // The order files waiting in the queue folder for a section ("ALL" for every
 // one), optionally only those of one six-digit order number; in ascending
@@ -59,9 +51,9 @@ std::optional<QStringList> listQueue(const QString& hostPath, const QString& wor
 // whose "scats.dat" can be asked for (a missing one is fine).
 bool hostReachable(const QString& hostPath, Failure* failure = nullptr);
 
-// The host-folder check: clears hostAvailable and says so when the host
-// data folder cannot be reached.
-void final_CheckHostStatus(const QString& hostPath, MainFields& fields, Dialogs& dialogs);
+// The host-folder check, logged: fails when the host data folder cannot be
+// reached.
+Result<void> checkHost(const QString& hostPath);
 
 // Whether a return file of the part before this one has come back.
 bool verifyRTN(const QString& hostPath, const QString& rtnPattern);

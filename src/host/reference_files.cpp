@@ -1,11 +1,11 @@
 #include "host/reference_files.h"
 
 #include "core/numbers.h"
-#include "core/station_log.h"
 #include "host/codepage.h"
 #include "host/host_files.h"
 #include "host/host_wait.h"
 #include "store/database.h"
+#include "store/order_tables.h"
 #include "store/settings.h"
 #include "store/users.h"
 
@@ -47,28 +47,28 @@ std::optional<QStringList> readLines(const QString& path, Failure& failure) {
 // also when a line fails so that the rows stored before it stay.
 struct Import {
     QString fileName;
-    QString title;
-    QString clearSql; // empties the table first; none when empty
+    bool (*clear)(store::Database&, Failure*) = nullptr; // empties the table first
     std::function<bool(store::Database&, const QString& line, Failure&)> storeLine;
 };
 
-void runImport(const StationState& state, Dialogs& dialogs, const Import& import,
-               const Progress& progress) {
-    log::StepLog logged(log::host(), QStringLiteral("refresh"), {});
-    logged.outcome(import.fileName + QStringLiteral(" not on the host"));
-    const QString path = findHostFile(state.hostPath, import.fileName);
+ReferenceLoad runImport(const QString& hostPath, const QString& dbPath, const Import& import,
+                        const Progress& progress) {
+    ReferenceLoad load;
+    const QString path = findHostFile(hostPath, import.fileName);
     if (path.isEmpty())
-        return;
-    logged.outcome(import.fileName + QStringLiteral(" not loaded"));
+        return load;
+    load.found = true;
     Failure failure;
     const auto lines = readLines(path, failure);
-    auto db = lines ? store::Database::open(state.dbPath, &failure) : std::nullopt;
+    auto db = lines ? store::Database::open(dbPath, &failure) : std::nullopt;
     if (!db || !db->transaction(&failure)) {
-        dialogs.failureBox(failure, import.title);
-        return;
+        load.failure = failure;
+        return load;
     }
-    bool stored = import.clearSql.isEmpty() || db->exec(import.clearSql, {}, &failure);
+    load.read = true;
+    bool stored = !import.clear || import.clear(*db, &failure);
     const int total = int(lines->size());
+    load.lines = total;
     if (progress)
         progress(0, total);
     for (int i = 0; stored && i < total; ++i) {
@@ -79,18 +79,14 @@ void runImport(const StationState& state, Dialogs& dialogs, const Import& import
         if (progress)
             progress(i + 1, total);
     }
-    Failure commitFailure;
-    const bool committed = db->commit(&commitFailure);
-    if (!committed)
-        db->rollback();
-    logged.outcome(stored && committed
-                       ? import.fileName + QStringLiteral(": %1 lines loaded").arg(total)
-                       : import.fileName + QStringLiteral(" stopped: ") +
-                             (stored ? commitFailure : failure).text());
     if (!stored)
-        dialogs.failureBox(failure, import.title);
-    if (!committed)
-        dialogs.failureBox(commitFailure, import.title);
+        load.failure = failure;
+    Failure commitFailure;
+    if (!db->commit(&commitFailure)) {
+        db->rollback();
+        load.commitFailure = commitFailure;
+    }
+    return load;
 }
 
 // "nn~text": a category number (12 or less) names that category; a higher
@@ -106,25 +102,14 @@ bool storeCategoryLine(store::Database& db, const QString& line, Failure& failur
     const QString text = line.mid(3);
     if (*number > 12)
         return store::saveSetting(db, int(*number), text, &failure);
-    const auto rows = db.select(QStringLiteral("SELECT rowid FROM Sales_categories "
-                                               "WHERE Sales_category=? ORDER BY rowid LIMIT 1"),
-                                {*number}, &failure);
-    if (!rows)
-        return false;
-    if (rows->empty())
-        return true; // categories are delivered with the station, never added
-    return db.exec(QStringLiteral("UPDATE Sales_categories SET Category_Desc=? WHERE rowid=?"),
-                   {text, rows->front().value(0)}, &failure);
+    // Categories are delivered with the station, never added.
+    return store::renameCategory(db, *number, text, &failure);
 }
 
 bool storeAreaLine(store::Database& db, const QString& line, Failure& failure) {
     const QStringList fields = tildeFields(line);
     const auto category = toWholeNumber(fields[0], 32, &failure);
-    return category && db.insert(QStringLiteral("Areas"),
-                                 {{"Sales_Category", qint32(*category)},
-                                  {"PickArea", fields[1]},
-                                  {"PickAreaDescription", fields[2]}},
-                                 &failure);
+    return category && store::addArea(db, qint32(*category), fields[1], fields[2], &failure);
 }
 
 } // namespace
@@ -167,43 +152,44 @@ QStringList tildeFields(const QString& line) {
     return fields;
 }
 
-void retrieveCategories(const StationState& state, Dialogs& dialogs) {
-    runImport(state, dialogs,
-              {QStringLiteral("scats.dat"),
-               QStringLiteral("Retrieve Category Info"),
-               {},
-               storeCategoryLine},
-              {});
+QString referenceFileName(ReferenceFile file) {
+    switch (file) {
+    case ReferenceFile::Categories:
+        return QStringLiteral("scats.dat");
+    case ReferenceFile::Users:
+        return QStringLiteral("eu.dat");
+    case ReferenceFile::Areas:
+        break;
+    }
+    return QStringLiteral("area.dat");
 }
 
-void retrieveUsers(const StationState& state, Dialogs& dialogs, const Progress& progress) {
-    const QString title = QStringLiteral("Retrieve User Info");
-    auto storeUser = [&](store::Database& db, const QString& line, Failure& failure) {
-        const QStringList fields = tildeFields(line);
-        if (fields[3] == u"0") {
-            dialogs.messageBox(QStringLiteral("Invalid User Number (Zero Entry) - User ") +
-                                   fields[0] + QStringLiteral(" is not available."),
-                               title);
-            return true;
-        }
-        return store::addUser(db, fields[0], fields[1], fields[2], fields[3], &failure);
-    };
-    runImport(state, dialogs,
-              {QStringLiteral("eu.dat"), title, QStringLiteral("delete from users"), storeUser},
-              progress);
-}
-
-void retrieveAreas(const StationState& state, Dialogs& dialogs) {
-    runImport(state, dialogs,
-              {QStringLiteral("area.dat"), QStringLiteral("Retrieve Area Info"),
-               QStringLiteral("delete from areas"), storeAreaLine},
-              {});
-}
-
-void refreshFromHost(const StationState& state, Dialogs& dialogs, const Progress& progress) {
-    retrieveCategories(state, dialogs);
-    retrieveUsers(state, dialogs, progress);
-    retrieveAreas(state, dialogs);
+ReferenceLoad loadReferenceFile(ReferenceFile file, const QString& hostPath, const QString& dbPath,
+                                const Progress& progress) {
+    const QString name = referenceFileName(file);
+    switch (file) {
+    case ReferenceFile::Categories:
+        return runImport(hostPath, dbPath, {name, nullptr, storeCategoryLine}, progress);
+    case ReferenceFile::Users: {
+        QStringList zeroNumberUsers;
+        // A user numbered 0 is left out, and the file goes on.
+        auto storeUser = [&](store::Database& db, const QString& line, Failure& failure) {
+            const QStringList fields = tildeFields(line);
+            if (fields[3] == u"0") {
+                zeroNumberUsers << fields[0];
+                return true;
+            }
+            return store::addUser(db, fields[0], fields[1], fields[2], fields[3], &failure);
+        };
+        ReferenceLoad load =
+            runImport(hostPath, dbPath, {name, store::clearUsers, storeUser}, progress);
+        load.zeroNumberUsers = zeroNumberUsers;
+        return load;
+    }
+    case ReferenceFile::Areas:
+        break;
+    }
+    return runImport(hostPath, dbPath, {name, store::clearAreas, storeAreaLine}, progress);
 }
 
 } // namespace tarvo::host

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "core/dialogs.h"
+#include "core/failure.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace tarvo::host {
 
@@ -21,15 +22,27 @@ QStringList hostLines(QByteArrayView bytes);
 // fields missing at the end are empty. No value is trimmed.
 QStringList tildeFields(const QString& line);
 
-// The reference files at the root of the host folder. Each does nothing when
-// its file is missing; a line that cannot be stored stops its file with a
-// message titled after the operation, and the rows stored before it stay.
-void retrieveCategories(const StationState& state, Dialogs& dialogs); // "scats.dat"
-void retrieveUsers(const StationState& state, Dialogs& dialogs,
-                   const Progress& progress = {});               // "eu.dat"
-void retrieveAreas(const StationState& state, Dialogs& dialogs); // "area.dat"
+// The reference files at the root of the host folder.
+enum class ReferenceFile {
+    Categories, // "scats.dat": category names and the host's settings
+    Users,      // "eu.dat"
+    Areas,      // "area.dat"
+};
+// Its name in the host folder.
+QString referenceFileName(ReferenceFile file);
 
-// All three, in that order: the refresh of reference data from the host.
-void refreshFromHost(const StationState& state, Dialogs& dialogs, const Progress& progress = {});
+// What the load of one reference file did. A missing file loads nothing; a
+// line that cannot be stored stops its file, and the rows stored before it
+// stay.
+struct ReferenceLoad {
+    bool found = false;                   // the file is in the host folder
+    bool read = false;                    // it could be read and the store opened
+    int lines = 0;                        // lines in the file
+    QStringList zeroNumberUsers;          // user IDs left out for their user number 0
+    std::optional<Failure> failure;       // the read, or the line that stopped the file
+    std::optional<Failure> commitFailure; // the store refused the rows
+};
+ReferenceLoad loadReferenceFile(ReferenceFile file, const QString& hostPath, const QString& dbPath,
+                                const Progress& progress = {});
 
 } // namespace tarvo::host

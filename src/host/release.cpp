@@ -1,7 +1,5 @@
 #include "host/release.h"
 
-#include "core/station_log.h"
-#include "core/text.h"
 #include "host/claim.h"
 #include "host/codepage.h"
 #include "host/file_pattern.h"
@@ -9,13 +7,11 @@
 #include "host/queue.h"
 #include "host/return_delivery.h"
 #include "store/database.h"
+#include "store/order_tables.h"
 
 namespace tarvo::host {
 
 namespace {
-
-const QString returnTitle = QStringLiteral("Return Order");
-const QString clearTitle = QStringLiteral("Clear Order");
 
 // The "LOC" line of a return file: its text when longer than the bare mark.
 std::optional<QString> locationOf(const QByteArray& bytes) {
@@ -33,23 +29,16 @@ std::optional<QString> locationOf(const QByteArray& bytes) {
 
 std::optional<ClaimedOrder> claimedOrderInStore(const QString& dbPath, qint32 orderNumber) {
     auto db = store::Database::open(dbPath);
-    auto rows = db ? db->select(QStringLiteral("SELECT FileCount, FileCountTotal, PickArea, "
-                                               "User_Number01 FROM Order_Header "
-                                               "WHERE Order_Number=? LIMIT 1"),
-                                {orderNumber})
-                   : std::nullopt;
-    if (!rows || rows->empty())
+    const auto header = db ? store::claimedHeader(*db, orderNumber) : std::nullopt;
+    if (!header)
         return std::nullopt;
-    const QSqlRecord& row = rows->front();
-    return ClaimedOrder{orderNumber, row.value(0).toInt(), row.value(1).toInt(),
-                        row.value(2).toString(), row.value(3).toInt()};
+    return ClaimedOrder{orderNumber, header->partNumber, header->partCount, header->pickArea,
+                        header->userNumber};
 }
 
 QString claimedPairPattern(const ClaimedOrder& order) {
-    return QStringLiteral("?????.????.??????????.") + zeroPad(order.orderNumber, 6) +
-           zeroPad(order.partNumber, 2) + zeroPad(order.partCount, 2) +
-           QStringLiteral(".?????????.") + patternText(order.pickArea) + QStringLiteral("_USER") +
-           zeroPad(order.userNumber, 5) + QStringLiteral(".*");
+    return QueueName::claimedPairPattern(order.orderNumber, order.partNumber, order.partCount,
+                                         order.pickArea, order.userNumber);
 }
 
 namespace {
@@ -57,21 +46,22 @@ namespace {
 // The name the held order was claimed under: its copy in the program
 // folder, whoever signed on since; else what PND holds for the order and
 // the user the store names. Empty when neither has it.
-std::optional<QString> claimedNameOfHeldOrder(const StationState& state, Failure* failure) {
-    const QString digits = zeroPad(state.orderNumber, 6);
-    const auto local = listFiles(
-        state.appPath, QStringLiteral("?????.????.??????????.") + digits + QStringLiteral("*.PND"),
-        failure);
+std::optional<QString> claimedNameOfHeldOrder(const QString& hostPath, const QString& appPath,
+                                              const QString& dbPath, qint32 orderNumber,
+                                              Failure* failure) {
+    const QString digits = QueueName::orderDigitsFor(orderNumber);
+    const auto local =
+        listFiles(appPath, QueueName::orderPattern(orderNumber) + QStringLiteral("*.PND"), failure);
     if (!local)
         return std::nullopt;
     for (const QString& name : *local)
-        if (name.mid(22, 6) == digits && name.contains(QStringLiteral("_USER")))
+        if (QueueName::orderDigitsOf(name) == digits && name.contains(QStringLiteral("_USER")))
             return name;
-    const auto order = claimedOrderInStore(state.dbPath, state.orderNumber);
+    const auto order = claimedOrderInStore(dbPath, orderNumber);
     if (!order)
         return QString();
     const auto pending =
-        listFiles(state.hostPath + QStringLiteral("PND"), claimedPairPattern(*order), failure);
+        listFiles(hostPath + QStringLiteral("PND"), claimedPairPattern(*order), failure);
     if (!pending)
         return std::nullopt;
     if (pending->isEmpty())
@@ -83,20 +73,19 @@ std::optional<QString> claimedNameOfHeldOrder(const StationState& state, Failure
 // stopped after its copy to the host. Such an order is completed; what is
 // left of it in PND goes as the finalize would have deleted it, and nothing
 // goes back to the queue, where another picker would pick it again.
-std::optional<bool> completedOnHost(const StationState& state, const QString& claimed,
-                                    Failure* failure) {
+std::optional<bool> completedOnHost(const QString& hostPath, const QString& appPath,
+                                    const QString& claimed, Failure* failure) {
     const QString base = claimed.chopped(4);
     const QString rtnFileName = base + QStringLiteral(".RTN");
     // The delivery note knows of a return file that the host has collected.
-    auto returned = returnFileSent(state.hostPath, state.appPath, rtnFileName, failure);
+    auto returned = returnFileSent(hostPath, appPath, rtnFileName, failure);
     if (returned && !*returned)
-        returned = returnFileInRTN(state.hostPath, rtnFileName, failure);
+        returned = returnFileInRTN(hostPath, rtnFileName, failure);
     if (!returned || !*returned)
         return returned;
     for (const QString& name : {claimed, base + QStringLiteral(".IDX")}) {
         Failure gone;
-        if (!deleteFile(state.hostPath + QStringLiteral("PND/") + name, &gone) &&
-            gone.number != ENOENT) {
+        if (!deleteFile(hostPath + QStringLiteral("PND/") + name, &gone) && gone.number != ENOENT) {
             *failure = gone;
             return std::nullopt;
         }
@@ -115,104 +104,79 @@ std::optional<bool> returnFileInRTN(const QString& hostPath, const QString& rtnF
     return !returned->isEmpty();
 }
 
-void ReturnOrderFile(const StationState& state, MainFields& fields, Dialogs& dialogs) {
-    log::StepLog logged(log::host(), QStringLiteral("release"), log::OrderRef::of(state));
-    fields.hostAvailable = true;
-    final_CheckHostStatus(state.hostPath, fields, dialogs);
-    if (!fields.hostAvailable)
-        return logged.outcome(QStringLiteral("host unavailable"));
-    Failure failure;
-    const auto claimed = claimedNameOfHeldOrder(state, &failure);
+OrderReturn returnOrderToQueue(const QString& hostPath, const QString& appPath,
+                               const QString& dbPath, qint32 orderNumber) {
+    OrderReturn result;
+    if (const auto reachable = checkHost(hostPath); !reachable) {
+        result.status = ReturnStatus::HostUnavailable;
+        result.failure = reachable.failure();
+        return result;
+    }
+    const auto claimed =
+        claimedNameOfHeldOrder(hostPath, appPath, dbPath, orderNumber, &result.failure);
     const auto completed = claimed && !claimed->isEmpty()
-                               ? completedOnHost(state, *claimed, &failure)
+                               ? completedOnHost(hostPath, appPath, *claimed, &result.failure)
                                : std::optional<bool>(false);
+    result.claimedOrder = claimed.value_or(QString());
     if (completed && *completed) {
-        logged.outcome(*claimed + QStringLiteral(" was finalized: not back in the queue"));
-        dialogs.showMessage(QStringLiteral("This order was finalized: its return file is on the "
-                                           "host. It does not go back to the queue.") +
-                                CRLF + CRLF + *claimed,
-                            returnTitle);
-        return;
+        result.status = ReturnStatus::Finalized;
+        return result;
     }
     // Only what the host still holds of this station's claim goes back; a
     // claim with nothing left leaves the caller to clear the local order.
     if (!claimed || !completed ||
-        (!claimed->isEmpty() && !releaseClaim(state.hostPath, state.appPath, *claimed, &failure))) {
-        logged.outcome(QStringLiteral("failed: ") + failure.text());
-        fields.hostAvailable = false;
-        dialogs.messageBox(failure.text(), returnTitle, MessageIcon::Critical);
-        return;
+        (!claimed->isEmpty() && !releaseClaim(hostPath, appPath, *claimed, &result.failure))) {
+        result.status = ReturnStatus::Failed;
+        return result;
     }
-    logged.outcome(claimed->isEmpty() ? QStringLiteral("nothing of the claim left on the host")
-                                      : *claimed + QStringLiteral(" back in the queue"));
+    result.status = claimed->isEmpty() ? ReturnStatus::NothingLeft : ReturnStatus::Returned;
+    return result;
 }
 
-void getReturnedStatus(StationState& state, MainFields& fields, Dialogs& dialogs) {
-    fields.hostAvailable = true;
-    final_CheckHostStatus(state.hostPath, fields, dialogs);
-    if (!fields.hostAvailable)
-        return;
-    state.returnedLocation.clear();
-    const QString rtn = state.hostPath + QStringLiteral("RTN/");
+ReturnedLocations returnedLocations(const QString& hostPath, qint32 orderNumber) {
+    ReturnedLocations result;
+    const QString rtn = hostPath + QStringLiteral("RTN/");
     Failure failure;
-    auto names = listFiles(rtn,
-                           QStringLiteral("?????.????.??????????.") +
-                               zeroPad(state.orderNumber, 6) + QStringLiteral("*.RTN"),
-                           &failure);
-    for (const QString& name : names.value_or(QStringList())) {
+    const auto names =
+        listFiles(rtn, QueueName::orderPattern(orderNumber) + QStringLiteral("*.RTN"), &failure);
+    if (!names) {
+        result.failure = failure;
+        return result;
+    }
+    QString location;
+    for (const QString& name : *names) {
         QByteArray bytes;
         if (!readFile(rtn + name, bytes, &failure)) {
-            names.reset();
+            result.failure = failure;
             break;
         }
-        if (auto location = locationOf(bytes))
-            state.returnedLocation = *location;
-        if (state.returnedLocation.isEmpty())
-            continue;
-        ChoiceRequest request;
-        request.title = QStringLiteral("FINALIZE ORDER");
-        request.text = QStringLiteral("Part of this order has been completed") + CRLF + CRLF +
-                       QStringLiteral("Location = ") + state.returnedLocation + CRLF + CRLF +
-                       QStringLiteral("OK to load this location ?");
-        request.entries = {QStringLiteral("Use This Location"), QStringLiteral("Continue")};
-        request.preselect = 0;
-        if (dialogs.choose(request) == 0) {
-            state.orderLocation = state.returnedLocation;
-            return;
-        }
+        if (auto recorded = locationOf(bytes))
+            location = *recorded;
+        if (!location.isEmpty())
+            result.offers << location;
     }
-    if (!names)
-        dialogs.showMessage(QStringLiteral("List RTN Orders Error") + CRLF + CRLF +
-                                failure.description,
-                            QStringLiteral("List RTN Orders"));
+    return result;
 }
 
-void clearOrder(const StationState& state, Dialogs& dialogs) {
+QList<Failure> clearOrder(const QString& dbPath, const QString& hostPath, const QString& appPath) {
     Failure failure;
-    auto db = store::Database::open(state.dbPath, &failure);
-    bool cleared = db && db->transaction(&failure);
-    for (const char* table : {"Order_Detail", "UPC", "Order_Header"})
-        cleared = cleared &&
-                  db->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table), {}, &failure);
-    cleared = cleared && db->commit(&failure);
-    if (!cleared) {
-        if (db)
-            db->rollback();
+    auto db = store::Database::open(dbPath, &failure);
+    if (!db || !store::clearOrderTables(*db, &failure)) {
         // The order is still held: its working files stay with it.
-        dialogs.messageBox(failure.text(), clearTitle, MessageIcon::Critical);
-        return;
+        return {failure};
     }
     // A send of the return file cut off by a stop left its temporary in
     // RTN; the order no longer being here, no later send will take it away.
-    if (const auto returns = listFiles(state.appPath, u"*.RTN"))
+    if (const auto returns = listFiles(appPath, u"*.RTN"))
         for (const QString& name : *returns)
-            abandonReturnDelivery(state.hostPath, state.appPath, name);
-    deleteLocalFiles(state.appPath, dialogs);
+            abandonReturnDelivery(hostPath, appPath, name);
+    return deleteLocalFiles(appPath);
 }
 
-void deleteLocalFiles(const QString& appPath, Dialogs& dialogs) {
+QList<Failure> deleteLocalFiles(const QString& appPath) {
     forgetClaim(appPath);
     forgetReturnDelivery(appPath);
+    QList<Failure> failures;
     for (const char16_t* pattern : {u"*.PND", u"*.IDX", u"*.ORD", u"*.RTN"}) {
         Failure failure;
         bool deleted = false;
@@ -223,8 +187,9 @@ void deleteLocalFiles(const QString& appPath, Dialogs& dialogs) {
                     break;
         }
         if (!deleted)
-            dialogs.messageBox(failure.text(), clearTitle, MessageIcon::Critical);
+            failures << failure;
     }
+    return failures;
 }
 
 } // namespace tarvo::host

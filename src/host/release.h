@@ -1,8 +1,12 @@
 #pragma once
 
-#include "core/dialogs.h"
-#include "core/main_fields.h"
-#include "core/station_state.h"
+#include "core/failure.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace tarvo::host {
 
@@ -27,20 +31,45 @@ QString claimedPairPattern(const ClaimedOrder& order);
 std::optional<bool> returnFileInRTN(const QString& hostPath, const QString& rtnFileName,
                                     Failure* failure);
 
+// What "Return Order" did with the order held in the store.
+enum class ReturnStatus {
+    Returned,        // this station's claimed pair is back in the queue
+    NothingLeft,     // the host holds nothing of the claim: nothing to put back
+    Finalized,       // its return file is on the host: it stays out of the queue
+    HostUnavailable, // the host data folder cannot be reached
+    Failed,          // the pair could not be put back: the order stays
+};
+
+struct OrderReturn {
+    ReturnStatus status = ReturnStatus::Failed;
+    QString claimedOrder; // the name the pair was claimed under
+    Failure failure;      // after HostUnavailable or Failed
+};
+
 // Puts this station's claimed pair of the order back into the host queue
 // under its queue names. Another station's claim of another part, or of an
-// area that merely starts with the same characters, is left alone. A failure
-// is reported and leaves hostAvailable false, so that the caller keeps the
-// order.
-void ReturnOrderFile(const StationState& state, MainFields& fields, Dialogs& dialogs);
+// area that merely starts with the same characters, is left alone. An order
+// whose return file reached the host is finished: what is left of it in PND
+// goes as its finalize would have deleted it, and nothing goes back to the
+// queue. After Failed or HostUnavailable the caller keeps the order.
+OrderReturn returnOrderToQueue(const QString& hostPath, const QString& appPath,
+                               const QString& dbPath, qint32 orderNumber);
 
-// Offers the location that a returned part of the order recorded.
-void getReturnedStatus(StationState& state, MainFields& fields, Dialogs& dialogs);
+// The locations that returned parts of the order recorded, one offer for each
+// of its return files in RTN from the first that records one: the location
+// of the file's last "LOC" line, else the one offered before. The failure
+// when RTN or a return file could not be read; the offers then go as far as
+// the files read before it.
+struct ReturnedLocations {
+    QStringList offers;
+    std::optional<Failure> failure;
+};
+ReturnedLocations returnedLocations(const QString& hostPath, qint32 orderNumber);
 
 // Empties the order tables and deletes the working files of the program
-// folder. Failures are reported and the station goes on; when the tables
+// folder, going on after a failure; what failed, in order. When the tables
 // cannot be emptied the order is still held and its files stay.
-void clearOrder(const StationState& state, Dialogs& dialogs);
-void deleteLocalFiles(const QString& appPath, Dialogs& dialogs);
+QList<Failure> clearOrder(const QString& dbPath, const QString& hostPath, const QString& appPath);
+QList<Failure> deleteLocalFiles(const QString& appPath);
 
 } // namespace tarvo::host

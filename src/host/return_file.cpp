@@ -4,6 +4,7 @@
 #include "host/codepage.h"
 #include "host/host_files.h"
 #include "host/host_wait.h"
+#include "store/order_tables.h"
 #include "store/statement.h"
 
 #include <QFile>
@@ -19,12 +20,8 @@ namespace tarvo::host {
 
 namespace {
 
-// The order line columns of a return line, in its order; Quantity_Shipped is
-// also summed.
-const QString returnLineSql = QStringLiteral(
-    "SELECT Line_Number, Section, Location, Sales_Category, Price_Class, Item_Number, "
-    "Description, Size, Pack, Price, Retail, Quantity_Ordered, Delivery_Code, Quantity_Shipped, "
-    "Exception_Code, Confirmed FROM Order_Detail WHERE Order_Number=? ORDER BY Line_Number");
+// The order line columns of a return line (store::returnLines), in its
+// order; Quantity_Shipped is also summed.
 constexpr int returnColumns = 15;
 constexpr int shippedColumn = 13;
 constexpr int confirmedColumn = 15;
@@ -103,10 +100,9 @@ QString hhmmss(const QVariant& timeOfDay) {
 bool buildReturnFile(store::Database& db, qint32 orderNumber, const QByteArray& headerLine,
                      QByteArray& bytes, Failure* failure) {
     bytes = headerLine + "\r\n";
-    auto lines = store::Statement::prepare(db, returnLineSql, failure);
+    auto lines = store::returnLines(db, orderNumber, failure);
     if (!lines)
         return false;
-    lines->bind(0, qint64(orderNumber));
     const std::string orderField = QByteArray::number(orderNumber).toStdString() + '~';
     std::string body;
     int lineCount = 0;
@@ -123,17 +119,10 @@ bool buildReturnFile(store::Database& db, qint32 orderNumber, const QByteArray& 
         return false;
     bytes.append(body.data(), qsizetype(body.size()));
     const QString order = QString::number(orderNumber);
-    auto header = db.select(QStringLiteral("SELECT * FROM Order_Header WHERE Order_Number=? "
-                                           "LIMIT 1"),
-                            {orderNumber}, failure);
+    const auto header = store::orderHeaderRow(db, orderNumber, failure);
     if (!header)
         return false;
-    if (header->empty()) {
-        if (failure)
-            *failure = {3021, QStringLiteral("No current record.")};
-        return false;
-    }
-    const QSqlRecord& row = header->front();
+    const QSqlRecord& row = *header;
     QByteArray totals;
     appendField(totals, QStringLiteral("TTL") + order);
     appendField(totals, returnFieldText(row.value(QStringLiteral("User_Number01"))));

@@ -2,26 +2,25 @@
 
 #include "core/text.h"
 #include "host/release.h"
+#include "station/host_steps.h"
 #include "station/order_completion.h"
 #include "store/database.h"
+#include "store/order_tables.h"
 
 namespace tarvo {
 
 std::optional<LineCounts> getTotals(const StationState& state, Failure* failure) {
     auto db = store::Database::open(state.dbPath, failure);
-    auto rows = db ? db->query(QStringLiteral("SELECT Confirmed, Sales_Category FROM Order_Detail "
-                                              "WHERE Order_Number=?"),
-                               {state.orderNumber}, failure)
-                   : std::nullopt;
-    if (!rows)
+    const auto lines = db ? store::lineStates(*db, state.orderNumber, failure) : std::nullopt;
+    if (!lines)
         return std::nullopt;
     LineCounts counts;
     const bool cartonsOnly = state.workSection == u"1";
-    while (rows->next()) {
+    for (const store::LineState& line : *lines) {
         ++counts.totalLines;
-        if (rows->value(0).toInt() == 1)
+        if (line.confirmed)
             ++counts.confirmedLines;
-        else if (!cartonsOnly || rows->value(1).toInt() == 1)
+        else if (!cartonsOnly || line.salesCategory == 1)
             ++counts.unconfirmedWarnLines;
     }
     return counts;
@@ -73,21 +72,43 @@ void FinalizeDialog::storeBundlesAndLocation() {
     state.bundleCount = Decimal::parse(bundleValue_).value_or(Decimal());
     Failure failure;
     auto db = store::Database::open(state.dbPath, &failure);
-    if (!db ||
-        !db->exec(QStringLiteral("UPDATE Order_Header SET Bundles01=?, Order_Location=? "
-                                 "WHERE Order_Number=?"),
-                  {state.bundleCount.toDouble(), locationValue_, state.orderNumber}, &failure)) {
+    if (!db || !store::saveBundlesAndLocation(*db, state.orderNumber, state.bundleCount.toDouble(),
+                                              locationValue_, &failure)) {
         station_.dialogs.failureBox(failure, QStringLiteral("Finalize Order"));
         return;
     }
     // Read back as stored, so the screen shows what the order holds.
-    auto rows = db->select(QStringLiteral("SELECT Bundles01, Order_Location FROM Order_Header "
-                                          "WHERE Order_Number=?"),
-                           {state.orderNumber});
-    if (rows && !rows->empty()) {
-        state.bundleCount = Decimal::fromVariant(rows->front().value(0));
-        state.orderLocation = rows->front().value(1).toString();
+    if (const auto stored = store::bundlesAndLocation(*db, state.orderNumber)) {
+        state.bundleCount = Decimal::fromVariant(stored->bundles);
+        state.orderLocation = stored->location;
     }
+}
+
+void getReturnedStatus(Station& station) {
+    StationState& state = station.state;
+    if (!checkHostStatus(state.hostPath, station.dialogs))
+        return;
+    state.returnedLocation.clear();
+    const host::ReturnedLocations returned =
+        host::returnedLocations(state.hostPath, state.orderNumber);
+    for (const QString& location : returned.offers) {
+        state.returnedLocation = location;
+        ChoiceRequest request;
+        request.title = QStringLiteral("FINALIZE ORDER");
+        request.text = QStringLiteral("Part of this order has been completed") + CRLF + CRLF +
+                       QStringLiteral("Location = ") + location + CRLF + CRLF +
+                       QStringLiteral("OK to load this location ?");
+        request.entries = {QStringLiteral("Use This Location"), QStringLiteral("Continue")};
+        request.preselect = 0;
+        if (station.dialogs.choose(request) == 0) {
+            state.orderLocation = location;
+            return;
+        }
+    }
+    if (returned.failure)
+        station.dialogs.showMessage(QStringLiteral("List RTN Orders Error") + CRLF + CRLF +
+                                        returned.failure->description,
+                                    QStringLiteral("List RTN Orders"));
 }
 
 void cmdfinalize_Click(Station& station) {
@@ -114,7 +135,7 @@ void cmdfinalize_Click(Station& station) {
     station.getTotalPieces(1);
     const auto order = host::claimedOrderInStore(state.dbPath, state.orderNumber);
     if (order && order->partCount > 1)
-        host::getReturnedStatus(state, station.fields, station.dialogs);
+        getReturnedStatus(station);
 
     FinalizeDialog dialog(station, *counts);
     const FinalAnswer finished = station.dialogs.prompt().finalPrompt(dialog);

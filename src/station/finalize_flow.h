@@ -38,6 +38,9 @@ private:
     QString locationValue_;
 };
 
+// Offers the location that a returned part of the order recorded.
+void getReturnedStatus(Station& station);
+
 // "Finalize": counts, warns about unconfirmed lines, shows the totals, takes
 // bundles and location and, on "Order Complete", completes the order.
 void cmdfinalize_Click(Station& station);

@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "host/claim.h"
+#include "station/host_steps.h"
 
 #include "store/settings.h"
 #include "store/users.h"
@@ -204,7 +205,7 @@ PanelOutcome OptionsMenu::refresh(const host::Progress& progress) {
                                     MessageIcon::None, MessageButtons::OkCancel) == 2)
         return {false};
     log::Step step(QStringLiteral("refresh"));
-    host::refreshFromHost(state, station_.dialogs, progress);
+    refreshFromHost(state, station_.dialogs, progress);
     station_.dialogs.messageBox(
         QStringLiteral("Process complete. Please exit and restart the application."), title);
     settingsChanged_ = true;

@@ -16,9 +16,9 @@ void finalizeOrder(Station& station);
 bool writeReturnFile(Station& station, const QString& pendingFileName, const QString& rtnFileName,
                      Failure& failure);
 
-// The steps, each reporting its own failure.
-bool final_CopyToHost(Station& station, const QString& rtnFileName);
-bool final_DeleteOnHost(Station& station, const QString& pendingFileName);
-void final_DeleteLocalFiles(Station& station);
+// "Return Order" of the order held in the store: its claimed pair back into
+// the host queue, each outcome said. False when the order must stay at the
+// station (the host cannot be reached or the pair could not be put back).
+bool returnHeldOrder(Station& station);
 
 } // namespace tarvo

@@ -9,9 +9,10 @@
 #include "host/host_files.h"
 #include "host/order_file.h"
 #include "host/queue.h"
-#include "host/release.h"
 #include "host/return_file.h"
+#include "station/host_steps.h"
 #include "store/database.h"
+#include "store/order_tables.h"
 
 #include <QFile>
 
@@ -24,8 +25,7 @@ const QString getOrderTitle = QStringLiteral("GET ORDER");
 
 bool orderInStore(const StationState& state) {
     auto db = store::Database::open(state.dbPath);
-    auto rows = db ? db->select(QStringLiteral("SELECT count(*) FROM Order_Header")) : std::nullopt;
-    return !rows || rows->empty() || rows->front().value(0).toInt() != 0;
+    return !db || store::holdsAnOrder(*db);
 }
 } // namespace
 
@@ -33,8 +33,8 @@ std::array<QString, 8> previewLines(const QString& name, const QString& customer
                                     const QString& pickArea, int part, int parts) {
     const host::CustomerFields f = host::parseCustomer(customerLine);
     std::array<QString, 8> lines;
-    lines[0] = QStringLiteral("Order ") + name.mid(22, 6) + u' ' + f[9] + u' ' + pickArea +
-               QStringLiteral(" (%1 of %2)").arg(part).arg(parts);
+    lines[0] = QStringLiteral("Order ") + host::QueueName::orderDigitsOf(name) + u' ' + f[9] +
+               u' ' + pickArea + QStringLiteral(" (%1 of %2)").arg(part).arg(parts);
     lines[1] = f[2]; // the preview's labels show "&" as it stands
     lines[2] = f[3];
     lines[3] = f[4] + u' ' + f[5] + u' ' + f[6];
@@ -52,7 +52,7 @@ QString claimRefusal(const QString& name, const QString& customerLine) {
     if (name.contains(u';'))
         return QStringLiteral("This file name holds a \";\", which the host folder's file "
                               "patterns cannot name: it cannot be claimed.");
-    const QString digits = name.mid(22, 6);
+    const QString digits = host::QueueName::orderDigitsOf(name);
     for (const QChar c : digits)
         if (c < u'0' || c > u'9')
             return QStringLiteral("Characters 23 to 28 of this file name are not an order "
@@ -127,9 +127,7 @@ void logClaim(const host::Claim& claim, const QString& name, const log::OrderRef
 void OrderQueue::listOrders() {
     log::Step step(QStringLiteral("listing"));
     StationState& state = station_.state;
-    station_.fields.hostAvailable = true;
-    host::final_CheckHostStatus(state.hostPath, station_.fields, station_.dialogs);
-    if (!station_.fields.hostAvailable)
+    if (!checkHostStatus(state.hostPath, station_.dialogs))
         return;
     Failure failure;
     // Without an order in the store: a claim this station did not finish
@@ -140,7 +138,7 @@ void OrderQueue::listOrders() {
             host::recoverInterruptedClaim(state.hostPath, state.appPath);
         logRecovery(recovery);
         if (recovery)
-            host::deleteLocalFiles(state.appPath, station_.dialogs);
+            deleteLocalFiles(state.appPath, station_.dialogs);
         else
             station_.dialogs.messageBox(earlierClaimText + CRLF + CRLF + recovery.failure.text(),
                                         QStringLiteral("Return Order"), MessageIcon::Critical);
@@ -270,7 +268,7 @@ void OrderQueue::loadOrder() {
         host::claimOrderFiles(state.hostPath, state.appPath, selectedOrderFile_, state.userNumber);
     logRecovery(claim.earlier);
     logClaim(claim, selectedOrderFile_,
-             log::OrderRef::of(state, selectedOrderFile_.mid(22, 6).toInt()));
+             log::OrderRef::of(state, host::QueueName::orderDigitsOf(selectedOrderFile_).toInt()));
     if (claim.status == host::ClaimStatus::EarlierUnfinished) {
         station_.dialogs.messageBox(earlierClaimText + CRLF + CRLF + claim.failure.text(),
                                     getOrderTitle, MessageIcon::Critical);

@@ -3,8 +3,10 @@
 #include "core/station_log.h"
 #include "core/text.h"
 #include "host/claim.h"
-#include "host/release.h"
+#include "station/host_steps.h"
+#include "station/order_completion.h"
 #include "store/database.h"
+#include "store/order_tables.h"
 
 namespace tarvo {
 
@@ -40,13 +42,11 @@ bool confirmed(Station& station, const QString& title, const QString& text, cons
 void checkForPending(Station& station) {
     station.view.disableDetails();
     store::Database* db = station.database();
-    auto rows = db ? db->select(QStringLiteral("SELECT Order_Number, Order_Date FROM "
-                                               "Order_Header LIMIT 1"))
-                   : std::nullopt;
-    if (!rows || rows->empty())
+    const auto held = db ? store::heldOrder(*db) : std::nullopt;
+    if (!held)
         return showWithoutOrder(station);
-    const qint32 orderNumber = rows->front().value(0).toInt();
-    const QDate orderDate = QDate::fromString(rows->front().value(1).toString(), Qt::ISODate);
+    const qint32 orderNumber = held->orderNumber;
+    const QDate orderDate = held->orderDate;
 
     // A return of the order that a stop cut off is finished before anything
     // else: part of it may be in the queue again, and another station may
@@ -59,7 +59,7 @@ void checkForPending(Station& station) {
                    QStringLiteral("a return cut off by a stop finished"),
                    log::OrderRef::of(station.state, orderNumber));
         station.state.orderNumber = orderNumber;
-        host::clearOrder(station.state, station.dialogs);
+        clearOrder(station.state, station.dialogs);
         return showWithoutOrder(station);
     case host::PendingReturn::Failed:
         // Half of it may be in the queue already: neither resumed nor
@@ -109,17 +109,16 @@ void checkForPending(Station& station) {
                        QStringLiteral("Return Current Order")))
             return resume(station, orderNumber, orderDate);
         station.state.orderNumber = orderNumber;
-        host::ReturnOrderFile(station.state, station.fields, station.dialogs);
-        if (!station.fields.hostAvailable)
+        if (!returnHeldOrder(station))
             return; // the order stays; the next start offers it again
-        host::clearOrder(station.state, station.dialogs);
+        clearOrder(station.state, station.dialogs);
         return showWithoutOrder(station);
     default:
         if (!confirmed(station, QStringLiteral("CLEAR CURRENT ORDER"),
                        QStringLiteral("OK to clear this order ?"),
                        QStringLiteral("Clear Current Order")))
             return resume(station, orderNumber, orderDate);
-        host::clearOrder(station.state, station.dialogs);
+        clearOrder(station.state, station.dialogs);
         return showWithoutOrder(station);
     }
 }

@@ -6,6 +6,7 @@
 #include "host/file_pattern.h"
 #include "host/host_files.h"
 #include "host/order_file.h"
+#include "host/queue_name.h"
 #include "picking/line_filter.h"
 #include "picking/order_view.h"
 #include "picking/scan_confirm.h"
@@ -261,11 +262,21 @@ void Station::loadSound() {
 bool Station::loadOrderDetail(const QString& localOrderFile, const QString& localIndexFile) {
     log::Step step(QStringLiteral("import"));
     const QString name = QFileInfo(localOrderFile).fileName();
-    if (!host::loadOrderDetail(state, fields, dialogs, localOrderFile, localIndexFile)) {
+    const auto imported = host::importOrder(
+        state.dbPath,
+        {state.orderPartNumber, state.orderPartCount, state.pickArea, state.userNumber},
+        localOrderFile, localIndexFile);
+    if (!imported) {
+        const Failure& failure = imported.failure();
+        dialogs.messageBox(
+            QStringLiteral("File Loading Order File") + CRLF + CRLF + failure.description,
+            QStringLiteral("Load Order ") + QString::number(failure.number), MessageIcon::Critical);
         log::event(log::picking(), QStringLiteral("import"), name + QStringLiteral(" refused"),
-                   log::OrderRef::of(state, name.mid(22, 6).toInt()));
+                   log::OrderRef::of(state, host::QueueName::orderDigitsOf(name).toInt()));
         return false;
     }
+    state.orderNumber = imported->orderNumber;
+    fields.currentOrderDate = imported->orderDate;
     refreshOrderData();
     log::event(log::picking(), QStringLiteral("import"), name + QStringLiteral(" stored"),
                log::OrderRef::of(state));

@@ -6,7 +6,6 @@
 #include "fuzz_station.h"
 #include "host/order_file.h"
 #include "host/reference_files.h"
-#include "support/scripted_prompt.h"
 
 using namespace tarvo;
 using fuzz::check;
@@ -29,21 +28,19 @@ qint64 rowCount(const fuzz::FuzzStation& station, const char* table) {
         .toLongLong();
 }
 
-void checkNothingStored(const fuzz::FuzzStation& station, const testing::ScriptedPrompt& prompt) {
+void checkNothingStored(const fuzz::FuzzStation& station, const Failure& failure) {
     check(rowCount(station, "Order_Header") == 0 && rowCount(station, "Order_Detail") == 0 &&
               rowCount(station, "UPC") == 0,
           "a failed import leaves no rows");
-    check(prompt.records.size() == 1 && prompt.records[0].kind == u"messageBox" &&
-              prompt.records[0].title.startsWith(u"Load Order "),
-          "a failed import says so once");
+    check(!failure.description.isEmpty(), "a failed import says why");
 }
 
-void checkStored(const fuzz::FuzzStation& station, const StationState& state,
-                 const MainFields& fields, const QByteArray& order, const QByteArray& index) {
-    check(fields.currentOrderDate.isValid(), "an imported order has its date");
+void checkStored(const fuzz::FuzzStation& station, const host::ImportedOrder& imported,
+                 const QByteArray& order, const QByteArray& index) {
+    check(imported.orderDate.isValid(), "an imported order has its date");
     store::Database db = station.folder().db();
     const auto header = db.select(QStringLiteral("SELECT Order_Number, C_Name FROM Order_Header"));
-    check(header && header->size() == 1 && header->front().value(0).toInt() == state.orderNumber,
+    check(header && header->size() == 1 && header->front().value(0).toInt() == imported.orderNumber,
           "one header, of the order imported");
     const QStringList all = host::hostLines(order);
     check(header->front().value(1).toString() == host::parseCustomer(all.value(0))[2],
@@ -61,7 +58,7 @@ void checkStored(const fuzz::FuzzStation& station, const StationState& state,
         const host::DetailFields f = host::parseDetail(expected[i], &count);
         check(count >= 17, "a line cut short is never stored");
         const QSqlRecord& row = (*lines)[std::size_t(i)];
-        check(row.value(0).toInt() == state.orderNumber, "line stored under the order");
+        check(row.value(0).toInt() == imported.orderNumber, "line stored under the order");
         for (int c = 0; c < 7; ++c)
             check(row.value(c + 1).toString() == f[std::size_t(fieldOf[c])],
                   "line text stored as the file holds it");
@@ -86,19 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzStation::placeFile(orderFile, order);
     fuzz::FuzzStation::placeFile(indexFile, index);
 
-    StationState state = station.state();
-    state.userNumber = 7;
-    state.orderPartNumber = 1;
-    state.orderPartCount = 1;
-    state.pickArea = QStringLiteral("A");
-    MainFields fields;
-    testing::ScriptedPrompt prompt;
-    Dialogs dialogs(state, prompt);
-    if (host::loadOrderDetail(state, fields, dialogs, orderFile, indexFile)) {
-        check(prompt.records.isEmpty(), "an import that succeeds shows nothing");
-        checkStored(station, state, fields, order, index.value_or(QByteArray()));
-    } else {
-        checkNothingStored(station, prompt);
-    }
+    const auto imported = host::importOrder(station.state().dbPath, {1, 1, QStringLiteral("A"), 7},
+                                            orderFile, indexFile);
+    if (imported)
+        checkStored(station, *imported, order, index.value_or(QByteArray()));
+    else
+        checkNothingStored(station, imported.failure());
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "fuzz_station.h"
 #include "host/reference_files.h"
+#include "station/host_steps.h"
 #include "store/users.h"
 #include "support/scripted_prompt.h"
 
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StationState state = station.state();
     testing::ScriptedPrompt prompt;
     Dialogs dialogs(state, prompt);
-    host::refreshFromHost(state, dialogs);
+    refreshFromHost(state, dialogs);
 
     for (const testing::PromptRecord& shown : prompt.records)
         checkNoMark(shown.title + shown.text + shown.detail, "no password in a message");

@@ -1,14 +1,15 @@
 // Letting go of an order: the return file, the release of a claimed pair to
 // the queue, the location of a returned part, and clearing the store.
 
+#include "core/station_state.h"
 #include "host/claim.h"
 #include "host/host_files.h"
 #include "host/release.h"
 #include "host/return_file.h"
 #include "store/schema.h"
-#include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
 
+#include <cerrno>
 #include <QDir>
 #include <QtTest>
 
@@ -36,9 +37,6 @@ struct Setup {
     StationFolder station;
     QTemporaryDir hostDir;
     StationState state;
-    MainFields fields;
-    testing::ScriptedPrompt prompt;
-    Dialogs dialogs{state, prompt};
 
     Setup() {
         for (const char* sub : {"OUT", "PND", "RTN"})
@@ -71,6 +69,10 @@ struct Setup {
     QStringList files(const QString& folder) const {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
+    OrderReturn returnOrder() const {
+        return returnOrderToQueue(state.hostPath, state.appPath, state.dbPath, state.orderNumber);
+    }
+    QList<Failure> clear() const { return clearOrder(state.dbPath, state.hostPath, state.appPath); }
 };
 
 } // namespace
@@ -100,9 +102,6 @@ private slots:
     // description in the host's code page comes back byte for byte.
     void returnFileBytes() {
         StationFolder station;
-        StationState state;
-        testing::ScriptedPrompt prompt;
-        Dialogs dialogs(state, prompt);
         store::patchCheck(station.dbPath());
         const QString insert = "INSERT INTO Order_Detail (Order_Number, Line_Number, Section, "
                                "Location, Sales_Category, Price_Class, Item_Number, Description, "
@@ -164,9 +163,9 @@ private slots:
               pairName(123, 2, 3, "10", 9, "IDX")})
             s.put(pnd + name);
         s.put(s.state.hostPath + "OUT/" + mine.left(mine.size() - 14) + ".ORD"); // replaced
-        ReturnOrderFile(s.state, s.fields, s.dialogs);
-        QVERIFY(s.fields.hostAvailable);
-        QVERIFY(s.prompt.records.isEmpty());
+        const OrderReturn released = s.returnOrder();
+        QCOMPARE(released.status, ReturnStatus::Returned);
+        QCOMPARE(released.claimedOrder, mine);
         const QString base = mine.left(mine.size() - 14);
         QCOMPARE(s.files(s.state.hostPath + "OUT"), QStringList({base + ".IDX", base + ".ORD"}));
         QByteArray bytes;
@@ -184,13 +183,12 @@ private slots:
         Setup s;
         s.header(1, 1, "2", 12);
         const QString claimed = s.holdClaim(11);
-        ReturnOrderFile(s.state, s.fields, s.dialogs);
-        QVERIFY(s.fields.hostAvailable);
+        QCOMPARE(s.returnOrder().status, ReturnStatus::Returned);
         const QString base = claimed.left(claimed.indexOf("_USER"));
         QCOMPARE(s.files(s.state.hostPath + "OUT"), QStringList({base + ".IDX", base + ".ORD"}));
         QCOMPARE(s.files(s.state.hostPath + "PND"), QStringList());
         QVERIFY(QFile::exists(claimNotePath(s.state.appPath)));
-        clearOrder(s.state, s.dialogs);
+        QVERIFY(s.clear().isEmpty());
         QVERIFY(!QFile::exists(claimNotePath(s.state.appPath)));
     }
 
@@ -201,20 +199,18 @@ private slots:
         s.header(1, 1, "2", 11);
         const QString claimed = s.holdClaim(11);
         s.put(s.state.hostPath + "RTN/" + claimed.chopped(4) + ".RTN");
-        ReturnOrderFile(s.state, s.fields, s.dialogs);
-        QVERIFY(s.fields.hostAvailable);
+        const OrderReturn released = s.returnOrder();
+        QCOMPARE(released.status, ReturnStatus::Finalized);
+        QCOMPARE(released.claimedOrder, claimed);
         QCOMPARE(s.files(s.state.hostPath + "OUT"), QStringList());
         QCOMPARE(s.files(s.state.hostPath + "PND"), QStringList());
         QCOMPARE(s.files(s.state.hostPath + "RTN").size(), 1);
-        QCOMPARE(s.prompt.records.size(), 1);
-        QVERIFY(s.prompt.records[0].text.startsWith("This order was finalized"));
     }
 
     void releaseWithNothingClaimedReturnsNothing() {
         Setup s;
         s.header(1, 1, "7", 7);
-        ReturnOrderFile(s.state, s.fields, s.dialogs);
-        QVERIFY(s.fields.hostAvailable);
+        QCOMPARE(s.returnOrder().status, ReturnStatus::NothingLeft);
         QVERIFY(s.files(s.state.hostPath + "OUT").isEmpty());
     }
 
@@ -222,48 +218,45 @@ private slots:
         Setup s;
         s.header(1, 1, "7", 7);
         s.state.hostPath = "/no/such/host/";
-        ReturnOrderFile(s.state, s.fields, s.dialogs);
-        QVERIFY(!s.fields.hostAvailable);
-        QCOMPARE(s.prompt.records.size(), 1);
-        QCOMPARE(s.prompt.records[0].title, QStringLiteral("Check Host Status"));
+        const OrderReturn released = s.returnOrder();
+        QCOMPARE(released.status, ReturnStatus::HostUnavailable);
+        QCOMPARE(released.failure.number, ENOENT);
     }
 
-    void returnedLocation_data() {
+    // One offer a return file from the first that records a location: its
+    // last "LOC" line, else the location offered before.
+    void returnedLocations_data() {
         QTest::addColumn<QStringList>("locations"); // the LOC line of each return file
-        QTest::addColumn<QList<int>>("answers");
-        QTest::addColumn<int>("prompts");
-        QTest::addColumn<QString>("orderLocation");
-        QTest::newRow("one") << QStringList{"LOC15"} << QList<int>{0} << 1 << "15";
-        QTest::newRow("bare") << QStringList{"LOC"} << QList<int>{} << 0 << "old";
-        QTest::newRow("last line wins") << QStringList{"LOC3\r\nLOC4"} << QList<int>{0} << 1 << "4";
-        QTest::newRow("three declined")
-            << QStringList{"LOC1", "LOC", "LOC3"} << QList<int>{1, 1, 1} << 3 << "old";
-        QTest::newRow("second taken")
-            << QStringList{"LOC1", "LOC2"} << QList<int>{1, 0} << 2 << "2";
+        QTest::addColumn<QStringList>("offers");
+        QTest::newRow("one") << QStringList{"LOC15"} << QStringList{"15"};
+        QTest::newRow("bare") << QStringList{"LOC"} << QStringList{};
+        QTest::newRow("last line wins") << QStringList{"LOC3\r\nLOC4"} << QStringList{"4"};
+        QTest::newRow("bare after one")
+            << QStringList{"LOC1", "LOC", "LOC3"} << QStringList{"1", "1", "3"};
+        QTest::newRow("bare first") << QStringList{"LOC", "LOC2"} << QStringList{"2"};
     }
-    void returnedLocation() {
+    void returnedLocations() {
         QFETCH(QStringList, locations);
-        QFETCH(QList<int>, answers);
-        QFETCH(int, prompts);
-        QFETCH(QString, orderLocation);
+        QFETCH(QStringList, offers);
         Setup s;
-        s.state.orderLocation = "old";
         for (int i = 0; i < locations.size(); ++i) {
             QFile file(s.state.hostPath + "RTN/" + pairName(123, i + 1, 3, "7", 1, "RTN"));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("header\r\nTTL123~~\r\n" + locations[i].toLatin1() + "\r\n");
         }
-        for (int answer : answers)
-            s.prompt.choiceAnswers << answer;
-        getReturnedStatus(s.state, s.fields, s.dialogs);
-        QCOMPARE(s.prompt.records.size(), prompts);
-        QCOMPARE(s.state.orderLocation, orderLocation);
-        if (prompts > 0) {
-            QCOMPARE(s.prompt.records[0].title, QStringLiteral("FINALIZE ORDER"));
-            QVERIFY(s.prompt.records[0].text.startsWith(
-                "Part of this order has been completed\r\n\r\nLocation = "));
-            QCOMPARE(s.prompt.records[0].entries, QStringList({"Use This Location", "Continue"}));
-        }
+        // Another order's return file offers nothing.
+        s.put(s.state.hostPath + "RTN/" + pairName(124, 1, 3, "7", 1, "RTN"));
+        const ReturnedLocations returned = host::returnedLocations(s.state.hostPath, 123);
+        QVERIFY(!returned.failure);
+        QCOMPARE(returned.offers, offers);
+    }
+
+    void returnedLocationsWithoutRTN() {
+        Setup s;
+        QVERIFY(QDir(s.state.hostPath + "RTN").removeRecursively());
+        const ReturnedLocations returned = host::returnedLocations(s.state.hostPath, 123);
+        QVERIFY(returned.failure);
+        QVERIFY(returned.offers.isEmpty());
     }
 
     void clearEmptiesTheStoreAndWorkingFiles() {
@@ -272,8 +265,7 @@ private slots:
         s.station.exec("INSERT INTO UPC (UPC_Number, Order_Number) VALUES (1, 123)");
         for (const char* name : {"a.PND", "b.idx", "c.ORD", "d.RTN", "e.or1", "keep.txt"})
             s.put(s.state.appPath + name);
-        clearOrder(s.state, s.dialogs);
-        QVERIFY(s.prompt.records.isEmpty());
+        QVERIFY(s.clear().isEmpty());
         QCOMPARE(s.station.scalar("SELECT count(*) FROM Order_Header").toInt(), 0);
         QCOMPARE(s.station.scalar("SELECT count(*) FROM UPC").toInt(), 0);
         QStringList left = s.files(s.state.appPath);

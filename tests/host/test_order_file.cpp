@@ -5,7 +5,6 @@
 #include "host/order_file.h"
 #include "host/text_lines.h"
 #include "store/schema.h"
-#include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
 
 #include <QRandomGenerator>
@@ -29,23 +28,17 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A station folder with its database, the state a claim leaves, and the
-// local copies of an order file pair.
+// A station folder with its database, the part a claim took, and the local
+// copies of an order file pair.
 struct Import {
     StationFolder folder;
-    StationState state;
-    MainFields fields;
-    testing::ScriptedPrompt prompt;
-    Dialogs dialogs{state, prompt};
+    QString dbPath = folder.dbPath();
+    host::OrderPart part{1, 2, "A", 7};
+    std::optional<host::ImportedOrder> imported;
+    Failure failure;
 
     Import() {
-        state.dbPath = folder.dbPath();
-        store::patchCheck(state.dbPath); // as start-up does
-        state.orderNumber = -1;
-        state.orderPartNumber = 1;
-        state.orderPartCount = 2;
-        state.pickArea = "A";
-        state.userNumber = 7;
+        store::patchCheck(dbPath); // as start-up does
     }
 
     void write(const QString& name, const QByteArray& bytes) const {
@@ -58,8 +51,13 @@ struct Import {
         write("1234.IDX", index);
     }
     bool run() {
-        return host::loadOrderDetail(state, fields, dialogs, folder.path() + "1234.PND",
-                                     folder.path() + "1234.IDX");
+        auto result =
+            host::importOrder(dbPath, part, folder.path() + "1234.PND", folder.path() + "1234.IDX");
+        if (result)
+            imported = *result;
+        else
+            failure = result.failure();
+        return result.ok();
     }
     int rows(const QString& table) const {
         return folder.scalar("SELECT count(*) FROM " + table).toInt();
@@ -207,10 +205,9 @@ private slots:
         Import import;
         const QString dir = dataDir + "/orders/basic/";
         import.writePair(readAll(dir + "order.PND"), readAll(dir + "order.IDX"));
-        QVERIFY(import.run());
-        QCOMPARE(import.prompt.records.size(), 0);
-        QCOMPARE(import.state.orderNumber, 123);
-        QCOMPARE(import.fields.currentOrderDate, QDate(2024, 3, 15));
+        QVERIFY2(import.run(), qPrintable(import.failure.text()));
+        QCOMPARE(import.imported->orderNumber, 123);
+        QCOMPARE(import.imported->orderDate, QDate(2024, 3, 15));
         const QStringList expected =
             QString::fromUtf8(readAll(dir + "expected.txt")).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(import.dump(), expected);
@@ -250,7 +247,7 @@ private slots:
         QFETCH(int, codes);
         Import import;
         import.writePair(order, index);
-        QVERIFY2(import.run(), qPrintable(import.prompt.transcript().join("\n")));
+        QVERIFY2(import.run(), qPrintable(import.failure.text()));
         QCOMPARE(import.rows("Order_Header"), 1);
         QCOMPARE(import.rows("Order_Detail"), lines);
         QCOMPARE(import.rows("UPC"), codes);
@@ -262,90 +259,84 @@ private slots:
                  0);
     }
 
-    // Each failure shows the message and leaves no row of the order, also
-    // when the failure comes after order lines and the header were written.
+    // Each failure says where the import stopped and leaves no row of the
+    // order, also when the failure comes after order lines and the header
+    // were written.
     void failures_data() {
         QTest::addColumn<QByteArray>("order");
         QTest::addColumn<QByteArray>("index"); // "-": no index file
-        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("number");       // -1: any
         QTest::addColumn<QString>("description");
         const QByteArray customer = "42~C1~NAME~~~~~~~2024-01-02~\r\n";
         const QByteArray line = "42~1~A~L~2~P~77~DESC~S~1~0~0~3~~~~0~\r\n";
         const QByteArray code = "5~77~1~42~\r\n";
         const QByteArray badItem = "42~2~A~L~2~P~7A~DESC~S~1~0~0~3~~~~0~\r\n";
-        QTest::newRow("empty order file") << QByteArray() << code << "Load Order 62"
-                                          << "Input past end of file";
+        QTest::newRow("empty order file") << QByteArray() << code << 62 << "Input past end of file";
         QTest::newRow("order number not a number")
-            << QByteArray("ABC~C1~~~~~~~~2024-01-02~") << code << "Load Order 13"
+            << QByteArray("ABC~C1~~~~~~~~2024-01-02~") << code << 13
             << "Type mismatch in Order_Number \"ABC\" (order file line 1)";
         QTest::newRow("order number over 32 bits")
-            << QByteArray("4294967296~C1~~~~~~~~2024-01-02~") << code << "Load Order 6"
+            << QByteArray("4294967296~C1~~~~~~~~2024-01-02~") << code << 6
             << "Overflow in Order_Number \"4294967296\" (order file line 1)";
         QTest::newRow("order date")
-            << QByteArray("42~C1~~~~~~~~31.12.2024~") << code << "Load Order 13"
+            << QByteArray("42~C1~~~~~~~~31.12.2024~") << code << 13
             << "Type mismatch in Order_Date \"31.12.2024\" (order file line 1)";
         QTest::newRow("text in a number field, third line")
-            << customer + line + badItem << code << "Load Order 13"
+            << customer + line + badItem << code << 13
             << "Type mismatch in Item_Number \"7A\" (order file line 3)";
         QTest::newRow("empty line number")
-            << customer + "42~~A~L~2~P~77~D~S~1~0~0~3~~~~0~" << code << "Load Order 13"
+            << customer + "42~~A~L~2~P~77~D~S~1~0~0~3~~~~0~" << code << 13
             << "Type mismatch in Line_Number \"\" (order file line 2)";
         QTest::newRow("no ordered quantity")
-            << customer + "42~1~A~L~2~P~77~D~S~1~0~0~~~~~0~" << code << "Load Order 13"
+            << customer + "42~1~A~L~2~P~77~D~S~1~0~0~~~~~0~" << code << 13
             << "Type mismatch in Quantity_Ordered \"\" (order file line 2)";
         QTest::newRow("quantity not a number")
-            << customer + "42~1~A~L~2~P~77~D~S~1~0~0~1,000~~~~0~" << code << "Load Order 13"
+            << customer + "42~1~A~L~2~P~77~D~S~1~0~0~1,000~~~~0~" << code << 13
             << "Type mismatch in Quantity_Ordered \"1,000\" (order file line 2)";
         // A line cut short would arrive confirmed with nothing shipped.
         QTest::newRow("order line cut after field 12")
-            << customer + line + "42~2~A~L~2~P~77~D~S~1~0~0~5~" << code << "Load Order 13"
+            << customer + line + "42~2~A~L~2~P~77~D~S~1~0~0~5~" << code << 13
             << "Type mismatch: the order line ends after 13 fields, 17 are needed (order file "
                "line 3)";
         QTest::newRow("order line without its flag")
-            << customer + "42~1~A~L~2~P~77~D~S~1~0~0~5~~0~0~" << code << "Load Order 13"
+            << customer + "42~1~A~L~2~P~77~D~S~1~0~0~5~~0~0~" << code << 13
             << "Type mismatch: the order line ends after 16 fields, 17 are needed (order file "
                "line 2)";
-        QTest::newRow("index file missing") << customer + line << QByteArray("-") << "Load Order 53"
-                                            << "File not found: ";
+        QTest::newRow("index file missing")
+            << customer + line << QByteArray("-") << 53 << "File not found: ";
         QTest::newRow("bad code after good ones")
             << customer + line << code + "5~77~1~4X~\r\n"
-            << "Load Order 13"
-            << "Type mismatch in Order_Number \"4X\" (index file line 2)";
+            << 13 << "Type mismatch in Order_Number \"4X\" (index file line 2)";
         QTest::newRow("code over 63 bits")
-            << customer + line << QByteArray("99999999999999999999~77~1~42~") << "Load Order 6"
+            << customer + line << QByteArray("99999999999999999999~77~1~42~") << 6
             << "Overflow in UPC_Number \"99999999999999999999\" (index file line 1)";
         QTest::newRow("text too long for its column")
             << customer + "42~1~A~L~2~P~77~" + QByteArray(300, 'D') + "~S~1~0~0~3~~~~0~" << code
-            << "Load Order "
-            << "CHECK constraint failed";
+            << -1 << "CHECK constraint failed";
     }
     void failures() {
         QFETCH(QByteArray, order);
         QFETCH(QByteArray, index);
-        QFETCH(QString, title);
+        QFETCH(int, number);
         QFETCH(QString, description);
         Import import;
         import.write("1234.PND", order);
         if (index != "-")
             import.write("1234.IDX", index);
         QVERIFY(!import.run());
-        QCOMPARE(import.prompt.records.size(), 1);
-        const auto& box = import.prompt.records[0];
-        QCOMPARE(box.kind, QStringLiteral("messageBox"));
-        QVERIFY2(box.title.startsWith(title), qPrintable(box.title));
-        const QString start = "File Loading Order File\r\n\r\n" + description;
-        QVERIFY2(box.text.startsWith(start), qPrintable(box.text));
-        QCOMPARE(import.state.messageResult, 1);
+        if (number >= 0)
+            QCOMPARE(import.failure.number, number);
+        QVERIFY2(import.failure.description.startsWith(description),
+                 qPrintable(import.failure.description));
         QCOMPARE(import.orderRows(), 0);
-        QCOMPARE(import.state.orderNumber, -1);
     }
 
     void missingOrderFile() {
         Import import;
         QVERIFY(!import.run());
-        QCOMPARE(import.prompt.transcript(),
-                 QStringList({"Load Order 53|File Loading Order File\r\n\r\nFile not found: " +
-                              import.folder.path() + "1234.PND"}));
+        QCOMPARE(import.failure.number, 53);
+        QCOMPARE(import.failure.description,
+                 "File not found: " + import.folder.path() + "1234.PND");
     }
 
     // Damaged copies of a good pair: each imports or fails cleanly.
@@ -375,10 +366,9 @@ private slots:
             import.writePair(o, x);
             if (import.run()) {
                 QCOMPARE(import.rows("Order_Header"), 1);
-                QCOMPARE(import.prompt.records.size(), 0);
             } else {
                 QCOMPARE(import.orderRows(), 0);
-                QVERIFY(import.prompt.records.value(0).title.startsWith("Load Order "));
+                QVERIFY(!import.failure.description.isEmpty());
             }
         }
     }

@@ -158,18 +158,10 @@ private slots:
         QCOMPARE(failure.number, ENOENT);
         QVERIFY(!hostReachable(h.host() + "scats.dat/", &failure));
 
-        StationState state;
-        testing::ScriptedPrompt prompt;
-        Dialogs dialogs(state, prompt);
-        MainFields fields;
-        fields.hostAvailable = true;
-        final_CheckHostStatus(h.host(), fields, dialogs);
-        QVERIFY(fields.hostAvailable);
-        final_CheckHostStatus("/no/such/host/", fields, dialogs);
-        QVERIFY(!fields.hostAvailable);
-        QCOMPARE(prompt.transcript(),
-                 QStringList({"Check Host Status|2 No such file or directory\r\n\r\nHOST is "
-                              "unavailable at: \r\n\r\n/no/such/host/"}));
+        QVERIFY(checkHost(h.host()));
+        const auto unreachable = checkHost("/no/such/host/");
+        QVERIFY(!unreachable);
+        QCOMPARE(unreachable.failure().text(), QStringLiteral("2 No such file or directory"));
     }
 
     void renameNeverReplaces() {

@@ -33,6 +33,21 @@ struct Host {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
+    host::ReferenceLoad load(host::ReferenceFile file, const host::Progress& progress = {}) {
+        return host::loadReferenceFile(file, state.hostPath, state.dbPath, progress);
+    }
+    // Every file of the refresh, in its order; the failures that stopped them.
+    QStringList refresh() {
+        QStringList failures;
+        for (auto file : {host::ReferenceFile::Categories, host::ReferenceFile::Users,
+                          host::ReferenceFile::Areas}) {
+            const auto loaded = load(file);
+            for (const auto& failure : {loaded.failure, loaded.commitFailure})
+                if (failure)
+                    failures << failure->text();
+        }
+        return failures;
+    }
     // Every row of a query, its values joined by "|".
     QStringList rows(const QString& sql) {
         QStringList lines;
@@ -104,8 +119,9 @@ private slots:
         h.station.exec("INSERT INTO Options VALUES (18, '0')");
         h.file("scats.dat", "03~CANDY\r\n 4~NUTS\r\n05~GONE\r\n17~5\r\n18~2\r\n"
                             "06~A\x01\xff\r\n");
-        host::retrieveCategories(h.state, h.dialogs);
-        QVERIFY(h.prompt.records.isEmpty());
+        const auto load = h.load(host::ReferenceFile::Categories);
+        QVERIFY(load.found && load.read && !load.failure && !load.commitFailure);
+        QCOMPARE(load.lines, 6);
         QCOMPARE(h.rows("SELECT * FROM Sales_categories WHERE Sales_category BETWEEN 3 AND 6 "
                         "ORDER BY 1"),
                  QStringList({"3|CANDY", "4|NUTS", u"6|A\x01ÿ"_qs}));
@@ -117,7 +133,7 @@ private slots:
     void refusedLines_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("failures");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("rows");
         const QString categories = "SELECT * FROM Sales_categories WHERE Sales_category<=3 "
@@ -125,59 +141,53 @@ private slots:
         const QStringList firstCategory = {"1|FIRST", "2|CATEGORY 2", "3|CATEGORY 3"};
         QTest::newRow("short category line")
             << "scats.dat" << QByteArray("01~FIRST\r\n7\r\n02~AFTER\r\n")
-            << QStringList{"Retrieve Category Info|5 Line shorter than three characters (scats.dat "
+            << QStringList{"5 Line shorter than three characters (scats.dat "
                            "line 2)"}
             << categories << firstCategory;
         QTest::newRow("category number of text")
             << "scats.dat" << QByteArray("01~FIRST\r\nAB~x\r\n02~AFTER\r\n")
-            << QStringList{"Retrieve Category Info|13 Type mismatch (scats.dat line 2)"}
-            << categories << firstCategory;
+            << QStringList{"13 Type mismatch (scats.dat line 2)"} << categories << firstCategory;
         QTest::newRow("empty category name")
-            << "scats.dat" << QByteArray("01~FIRST\r\n02~\r\n03~AFTER\r\n")
-            << QStringList{"Retrieve Category Info|*"} << categories << firstCategory;
+            << "scats.dat" << QByteArray("01~FIRST\r\n02~\r\n03~AFTER\r\n") << QStringList{"*"}
+            << categories << firstCategory;
         QTest::newRow("setting too long")
             << "scats.dat" << QByteArray("01~FIRST\r\n20~" + QByteArray(101, 'x') + "\r\n")
-            << QStringList{"Retrieve Category Info|*"} << "SELECT count(*) FROM Options"
-            << QStringList{"0"};
+            << QStringList{"*"} << "SELECT count(*) FROM Options" << QStringList{"0"};
 
         const QString users = "SELECT UserID, UserNumber FROM Users ORDER BY rowid";
         QTest::newRow("user number of text")
             << "eu.dat" << QByteArray("A~Ann~pw~1\r\nB~Bob~pw~two\r\nC~Cy~pw~3\r\n")
-            << QStringList{"Retrieve User Info|13 Type mismatch (eu.dat line 2)"} << users
-            << QStringList{"A|1"};
+            << QStringList{"13 Type mismatch (eu.dat line 2)"} << users << QStringList{"A|1"};
         QTest::newRow("user number out of range")
             << "eu.dat" << QByteArray("A~Ann~pw~1\r\nB~Bob~pw~99999999999\r\n")
-            << QStringList{"Retrieve User Info|6 Overflow (eu.dat line 2)"} << users
-            << QStringList{"A|1"};
+            << QStringList{"6 Overflow (eu.dat line 2)"} << users << QStringList{"A|1"};
         QTest::newRow("empty line")
             << "eu.dat" << QByteArray("A~Ann~pw~1\r\n\r\nC~Cy~pw~3\r\n")
-            << QStringList{"Retrieve User Info|13 Type mismatch (eu.dat line 2)"} << users
-            << QStringList{"A|1"};
+            << QStringList{"13 Type mismatch (eu.dat line 2)"} << users << QStringList{"A|1"};
         QTest::newRow("user name too long")
             << "eu.dat" << QByteArray("A~Ann~pw~1\r\nB~" + QByteArray(300, 'n') + "~pw~2\r\n")
-            << QStringList{"Retrieve User Info|*"} << users << QStringList{"A|1"};
+            << QStringList{"*"} << users << QStringList{"A|1"};
 
         const QString areas = "SELECT * FROM Areas ORDER BY rowid";
         QTest::newRow("area code too long")
-            << "area.dat" << QByteArray("1~01~CIGS\r\n2~LONGER~X\r\n3~03~Y\r\n")
-            << QStringList{"Retrieve Area Info|*"} << areas << QStringList{"1|01|CIGS"};
+            << "area.dat" << QByteArray("1~01~CIGS\r\n2~LONGER~X\r\n3~03~Y\r\n") << QStringList{"*"}
+            << areas << QStringList{"1|01|CIGS"};
         QTest::newRow("area category of text")
             << "area.dat" << QByteArray("1~01~CIGS\r\nxx~02~X\r\n")
-            << QStringList{"Retrieve Area Info|13 Type mismatch (area.dat line 2)"} << areas
+            << QStringList{"13 Type mismatch (area.dat line 2)"} << areas
             << QStringList{"1|01|CIGS"};
     }
     void refusedLines() {
         QFETCH(QString, file);
         QFETCH(QByteArray, bytes);
-        QFETCH(QStringList, messages);
+        QFETCH(QStringList, failures);
         QFETCH(QString, query);
         QFETCH(QStringList, rows);
         Host h;
         h.file(file, bytes);
         if (file != u"area.dat")
             h.file("area.dat", "9~09~LOADED\r\n");
-        host::refreshFromHost(h.state, h.dialogs);
-        compareLines(h.prompt.transcript(), messages);
+        compareLines(h.refresh(), failures);
         QCOMPARE(h.rows(query), rows);
         if (file != u"area.dat")
             QCOMPARE(h.rows("SELECT PickArea FROM Areas"), QStringList{"09"});
@@ -188,12 +198,11 @@ private slots:
         h.station.exec("INSERT INTO Users VALUES (5, 'OLD', 'OLD', 'x')");
         h.file("EU.DAT", "JOE~JOE SMITH~abc~7~\r\nZED~ZED~pw~0\r\nTWO~ZEROS~pw~00\r\n");
         QList<QPair<int, int>> progress;
-        host::retrieveUsers(h.state, h.dialogs, [&](int done, int total) {
+        const auto load = h.load(host::ReferenceFile::Users, [&](int done, int total) {
             progress.append({done, total});
         });
-        QCOMPARE(h.prompt.transcript(),
-                 QStringList{"Retrieve User Info|Invalid User Number (Zero Entry) - User ZED "
-                             "is not available."});
+        QCOMPARE(load.zeroNumberUsers, QStringList{"ZED"});
+        QVERIFY(!load.failure && !load.commitFailure);
         QCOMPARE(h.rows("SELECT UserID, UserName, UserNumber FROM Users ORDER BY rowid"),
                  QStringList({"JOE|JOE SMITH|7", "TWO|ZEROS|0"}));
         const QString stored =
@@ -211,17 +220,17 @@ private slots:
         Host h;
         h.station.exec("INSERT INTO Users VALUES (5, 'OLD', 'OLD', 'x')");
         h.file("eu.dat", "");
-        host::retrieveUsers(h.state, h.dialogs);
+        const auto load = h.load(host::ReferenceFile::Users);
         QCOMPARE(h.station.scalar("SELECT count(*) FROM Users").toInt(), 0);
-        QVERIFY(h.prompt.records.isEmpty());
+        QVERIFY(load.found && !load.failure && load.zeroNumberUsers.isEmpty());
     }
 
     void areas() {
         Host h;
         h.station.exec("INSERT INTO Areas VALUES (9, 'OLD', 'OLD')");
         h.file("area.dat", "1~01~CIGARETTES~x~y~z\r\n2~02\r\n");
-        host::retrieveAreas(h.state, h.dialogs);
-        QVERIFY(h.prompt.records.isEmpty());
+        const auto load = h.load(host::ReferenceFile::Areas);
+        QVERIFY(load.found && !load.failure && !load.commitFailure);
         QCOMPARE(h.rows("SELECT * FROM Areas ORDER BY rowid"),
                  QStringList({"1|01|CIGARETTES", "2|02|"}));
         // A field missing at the end is the empty text, not Null.
@@ -234,8 +243,9 @@ private slots:
         Host h;
         h.station.exec("INSERT INTO Users VALUES (5, 'OLD', 'OLD', 'x')");
         h.station.exec("INSERT INTO Areas VALUES (9, 'OLD', 'OLD')");
-        host::refreshFromHost(h.state, h.dialogs);
-        QVERIFY(h.prompt.records.isEmpty());
+        for (auto file : {host::ReferenceFile::Categories, host::ReferenceFile::Users,
+                          host::ReferenceFile::Areas})
+            QVERIFY(!h.load(file).found);
         QCOMPARE(h.station.scalar("SELECT count(*) FROM Users").toInt(), 1);
         QCOMPARE(h.station.scalar("SELECT count(*) FROM Areas").toInt(), 1);
     }

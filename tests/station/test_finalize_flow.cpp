@@ -125,6 +125,53 @@ private slots:
         QCOMPARE(f.prompt.records[0].entries, QStringList({"Use This Location", "Continue"}));
         QVERIFY(f.finalStatus().endsWith("Order Location= 42"));
     }
+
+    // Each location a returned part recorded is offered until one is taken.
+    void returnedLocation_data() {
+        QTest::addColumn<QStringList>("locations"); // the LOC line of each return file
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("prompts");
+        QTest::addColumn<QString>("orderLocation");
+        QTest::newRow("one") << QStringList{"LOC15"} << QList<int>{0} << 1 << "15";
+        QTest::newRow("bare") << QStringList{"LOC"} << QList<int>{} << 0 << "old";
+        QTest::newRow("last line wins") << QStringList{"LOC3\r\nLOC4"} << QList<int>{0} << 1 << "4";
+        QTest::newRow("three declined")
+            << QStringList{"LOC1", "LOC", "LOC3"} << QList<int>{1, 1, 1} << 3 << "old";
+        QTest::newRow("second taken")
+            << QStringList{"LOC1", "LOC2"} << QList<int>{1, 0} << 2 << "2";
+    }
+    void returnedLocation() {
+        QFETCH(QStringList, locations);
+        QFETCH(QList<int>, answers);
+        QFETCH(int, prompts);
+        QFETCH(QString, orderLocation);
+        Flow f({}, 3);
+        f.state.orderLocation = "old";
+        for (int i = 0; i < locations.size(); ++i)
+            f.put(QStringLiteral("RTN/AAAAA.BBBB.CCCCCCCCCC.000123%103.DDDDDDDD.7_USER00001.RTN")
+                      .arg(i + 1, 2, 10, QChar('0')),
+                  "header\r\nTTL123~~\r\n" + locations[i].toLatin1() + "\r\n");
+        for (int answer : answers)
+            f.prompt.choiceAnswers << answer;
+        getReturnedStatus(f.station);
+        QCOMPARE(f.prompt.records.size(), prompts);
+        QCOMPARE(f.state.orderLocation, orderLocation);
+        if (prompts > 0) {
+            QCOMPARE(f.prompt.records[0].title, QStringLiteral("FINALIZE ORDER"));
+            QVERIFY(f.prompt.records[0].text.startsWith(
+                "Part of this order has been completed\r\n\r\nLocation = "));
+            QCOMPARE(f.prompt.records[0].entries, QStringList({"Use This Location", "Continue"}));
+        }
+    }
+
+    void returnedLocationUnreadable() {
+        Flow f({}, 3);
+        QVERIFY(QDir(f.state.hostPath + "RTN").removeRecursively());
+        getReturnedStatus(f.station);
+        QCOMPARE(f.prompt.records.size(), 1);
+        QCOMPARE(f.prompt.records[0].title, QStringLiteral("List RTN Orders"));
+        QVERIFY(f.prompt.records[0].text.startsWith("List RTN Orders Error\r\n\r\n"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFinalizeFlow)

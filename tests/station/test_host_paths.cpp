@@ -3,8 +3,8 @@
 // file, links to a file outside. Whatever the names, the station reads and
 // writes only the regular files of its own folders.
 
-#include "host/reference_files.h"
-#include "host/release.h"
+#include "station/finalize_flow.h"
+#include "station/host_steps.h"
 #include "station/order_completion.h"
 #include "station/order_queue.h"
 #include "station/utilities.h"
@@ -121,7 +121,7 @@ private slots:
         queue.listOrders();
         queue.accept();
         QCOMPARE(f.state.pickArea, QStringLiteral("7;*"));
-        host::ReturnOrderFile(f.state, f.station.fields, f.station.dialogs);
+        QVERIFY(returnHeldOrder(f.station));
         QCOMPARE(f.files("OUT"), QStringList({mine + ".IDX", mine + ".ORD"}));
         QCOMPARE(f.files("PND"), QStringList({other + ".IDX", other + ".PND"}));
     }
@@ -141,20 +141,20 @@ private slots:
         const QString host = f.state.hostPath;
         if (operation == "returned") {
             f.link(host + "RTN/AAAAA.BBBB.CCCCCCCCCC.0001230102.DDDDDDDD.7_USER00001.RTN");
-            host::getReturnedStatus(f.state, f.station.fields, f.station.dialogs);
+            getReturnedStatus(f.station);
         } else if (operation == "release") {
             f.folder.exec("INSERT INTO Order_Header (Order_Number, FileCount, FileCountTotal, "
                           "PickArea, User_Number01) VALUES (123, 1, 1, '7', 7)");
             f.link(host + "PND/" + claimedBase + ".PND");
             f.link(host + "PND/" + claimedBase + ".IDX");
-            host::ReturnOrderFile(f.state, f.station.fields, f.station.dialogs);
+            (void)returnHeldOrder(f.station);
         } else if (operation == "purge") {
             f.link(f.state.appPath + claimedBase + ".PND");
             util_DeleteLocalFiles(f.station);
         } else {
             for (const char* name : {"scats.dat", "eu.dat", "area.dat"})
                 f.link(host + name);
-            host::refreshFromHost(f.state, f.station.dialogs);
+            refreshFromHost(f.state, f.station.dialogs);
         }
         f.checkSecretKept();
     }

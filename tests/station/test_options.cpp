@@ -48,6 +48,20 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+// A host folder holding the three reference files, made the station's host
+// folder by a start-up and the setting; its path.
+QString hostWithReferenceFiles(const StationFolder& folder, const QTemporaryDir& hostDir,
+                               const QByteArray& categories, const QByteArray& users,
+                               const QByteArray& areas) {
+    const QString hostPath = hostDir.path() + u'/';
+    writeFile(hostPath + "scats.dat", categories);
+    writeFile(hostPath + "eu.dat", users);
+    writeFile(hostPath + "area.dat", areas);
+    Run{folder};
+    setOption(folder, 13, hostPath);
+    return hostPath;
+}
+
 } // namespace
 
 class TestOptions : public QObject {
@@ -323,19 +337,38 @@ private slots:
                  QStringList{"Host: " + folder.path() + "|OK to retrieve data from host ?"});
     }
 
+    // What a refresh leaves out is said file by file, in the order of the
+    // files and their lines.
+    void refreshSaysWhatItLeavesOut() {
+        StationFolder folder;
+        QTemporaryDir hostDir;
+        const QString hostPath = hostWithReferenceFiles(
+            folder, hostDir, "01~FIRST\r\nAB~x\r\n", "A~Ann~pw~1\r\nZED~Z~pw~0\r\nB~Bob~pw~two\r\n",
+            "1~01~CIGARETTES\r\n");
+        Run run(folder);
+        run.quiet();
+        run.menu.refresh();
+        QCOMPARE(run.prompt.transcript(),
+                 QStringList({"Host: " + hostPath + "|OK to retrieve data from host ?",
+                              "Retrieve Category Info|13 Type mismatch (scats.dat line 2)",
+                              "Retrieve User Info|Invalid User Number (Zero Entry) - User ZED is "
+                              "not available.",
+                              "Retrieve User Info|13 Type mismatch (eu.dat line 3)",
+                              "Host: " + hostPath +
+                                  "|Process complete. Please exit and restart the "
+                                  "application."}));
+    }
+
     // A new station: the host sends its reference files; after the refresh
     // and a restart a user signs on, and the exit setting the host sent
     // signs the user off.
     void refreshRestartSignOnAndExit() {
         StationFolder folder;
         QTemporaryDir hostDir;
-        const QString hostPath = hostDir.path() + u'/';
-        writeFile(hostPath + "scats.dat", "03~CANDY\r\n17~5\r\n18~2\r\n");
-        writeFile(hostPath + "eu.dat", "ANN~ANN LEE~abc~7~\r\n");
-        writeFile(hostPath + "area.dat", "1~01~CIGARETTES\r\n");
+        const QString hostPath =
+            hostWithReferenceFiles(folder, hostDir, "03~CANDY\r\n17~5\r\n18~2\r\n",
+                                   "ANN~ANN LEE~abc~7~\r\n", "1~01~CIGARETTES\r\n");
         {
-            Run{folder};
-            setOption(folder, 13, hostPath);
             Run first(folder);
             first.quiet();
             QCOMPARE(first.menu.confirm(options::RefreshEntry).panel, options::Panel::Refresh);

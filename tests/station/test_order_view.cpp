@@ -198,8 +198,13 @@ private slots:
         QCOMPARE(run.lines(), QList<int>({1})); // the only unconfirmed line
 
         run.view.orderLabels = {};
+        run.prompt.records.clear();
         QVERIFY(!run.station.loadOrderDetail(run.folder.path() + "none.PND",
                                              run.folder.path() + "1.IDX"));
+        QCOMPARE(run.prompt.transcript(),
+                 QStringList({"Load Order 53|File Loading Order File\r\n\r\nFile not found: " +
+                              run.folder.path() + "none.PND"}));
+        QCOMPARE(run.lastPrompt().kind, QStringLiteral("messageBox"));
         QCOMPARE(run.view.orderLabels[0], QString());
         QCOMPARE(run.folder.scalar("SELECT count(*) FROM Order_Header").toInt(), 1);
     }

@@ -86,12 +86,30 @@ private slots:
         QCOMPARE(p.files("PND").size(), returned ? 0 : 2); // a clear leaves the claim in PND
     }
 
+    // A finalize stopped after its copy to RTN: the order is completed, says
+    // so, and leaves the station without going back to the queue.
+    void returnOfAFinalizedOrder() {
+        Pending p;
+        p.put("RTN/" + base + "_USER00007.RTN");
+        p.prompt.choiceAnswers << 1 << 0;
+        checkForPending(p.station);
+        QCOMPARE(p.prompt.transcript().last(),
+                 "Return Order|This order was finalized: its return file is on the host. It "
+                 "does not go back to the queue.\r\n\r\n" +
+                     base + "_USER00007.PND");
+        QCOMPARE(p.orders(), 0);
+        QVERIFY(p.files("OUT").isEmpty());
+        QVERIFY(p.files("PND").isEmpty());
+    }
+
     void returnWithHostUnreachable() {
         Pending p;
         p.state.hostPath = "/no/such/host/";
         p.prompt.choiceAnswers << 1 << 0;
         checkForPending(p.station);
-        QCOMPARE(p.prompt.records.last().title, QStringLiteral("Check Host Status"));
+        QCOMPARE(p.prompt.transcript().last(),
+                 QStringLiteral("Check Host Status|2 No such file or directory\r\n\r\nHOST is "
+                                "unavailable at: \r\n\r\n/no/such/host/"));
         QCOMPARE(p.orders(), 1);
         QCOMPARE(p.state.orderNumber, 123);
         QVERIFY(!p.view.calls.contains("enableDetails"));

@@ -193,7 +193,7 @@ QString claimRefusal(const QString& name, const QByteArray& customerLine) {
         return QStringLiteral("not an order file name");
     if (name.contains(u';'))
         return QStringLiteral("a \";\" in the name");
-    const QString digits = name.mid(22, 6);
+    const QString digits = host::QueueName::orderDigitsOf(name);
     if (std::any_of(digits.begin(), digits.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
         return QStringLiteral("no order number in the name");
     const qint64 number = digits.toLongLong();
@@ -204,8 +204,7 @@ QString claimRefusal(const QString& name, const QByteArray& customerLine) {
 }
 
 QString queueNameOf(const QString& claimedName) {
-    const qsizetype user = claimedName.lastIndexOf(QStringLiteral("_USER"));
-    return (user < 0 ? claimedName.chopped(4) : claimedName.left(user)) + QStringLiteral(".ORD");
+    return host::QueueName::queueNameOf(claimedName, QStringLiteral(".ORD"));
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #include "provision/provision.h"
 
 #include "device/wave.h"
-#include "host/reference_files.h"
 #include "provision/console_prompt.h"
+#include "station/host_steps.h"
 #include "store/schema.h"
 #include "store/settings.h"
 
@@ -68,7 +68,7 @@ int configure(const QString& folder, const QString& hostFolder, bool refresh, QT
     if (refresh) {
         QString lineSortOrder;
         store::retrieveSettings(state, lineSortOrder, dialogs);
-        host::refreshFromHost(state, dialogs);
+        refreshFromHost(state, dialogs);
         out << "reference data loaded from " << state.hostPath << Qt::endl;
     }
     return prompt.shown == 0 ? 0 : setUpWithMessages;

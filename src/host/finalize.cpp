@@ -1,0 +1,171 @@
+#include "host/finalize.h"
+
+#include "host/file_pattern.h"
+#include "host/host_files.h"
+#include "host/queue.h"
+#include "host/queue_name.h"
+#include "host/release.h"
+#include "host/return_delivery.h"
+#include "host/return_file.h"
+#include "store/database.h"
+#include "store/order_tables.h"
+
+#include <QFileInfo>
+#include <QTime>
+
+#include <cerrno>
+
+namespace tarvo::host {
+
+Result<void> writeReturnFile(const FinalizeOrder& order, const QString& pendingFileName,
+                             const QString& rtnFileName) {
+    Failure failure;
+    QByteArray header;
+    if (!readFirstLine(order.appPath + pendingFileName, header, &failure))
+        return failure;
+    auto db = store::Database::open(order.dbPath, &failure);
+    if (!db || !db->transaction(&failure))
+        return failure;
+    QByteArray bytes;
+    const store::FinalizeStamp stamp{QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
+                                     order.userNumber, order.bundles, order.location};
+    const bool built = store::stampFinalized(*db, order.orderNumber, stamp, &failure) &&
+                       buildReturnFile(*db, order.orderNumber, header, bytes, &failure) &&
+                       db->commit(&failure);
+    if (!built) {
+        db->rollback();
+        return failure;
+    }
+    if (!writeFileAtomically(order.appPath + rtnFileName, bytes, &failure))
+        return failure;
+    return {};
+}
+
+namespace {
+
+// How far an earlier finalize of this order got.
+enum class Delivered {
+    No,        // the return file has not reached RTN; the claim is in PND
+    Yes,       // it reached RTN (the host may have collected it since)
+    ClaimGone, // neither: the claim has left PND, so the order is no longer this station's
+};
+
+// The delivery note tells whether the return file reached RTN, even when
+// the host has collected it since. Without one (a station of an earlier
+// version), pending files gone from PND with this station's return file in
+// RTN count as delivered. Pending files gone without either: another
+// station or the host took the claim, and a return file now would be a
+// second one of the order part. None when a folder cannot be read.
+std::optional<Delivered> deliveredEarlier(const FinalizeOrder& order,
+                                          const QString& pendingFileName,
+                                          const QString& rtnFileName, Failure& failure) {
+    const QString& hostPath = order.hostPath;
+    const auto sent = returnFileSent(hostPath, order.appPath, rtnFileName, &failure);
+    if (!sent)
+        return std::nullopt;
+    if (*sent)
+        return Delivered::Yes;
+    const auto pending =
+        listFiles(hostPath + QStringLiteral("PND"),
+                  patternText(pendingFileName) + u';' +
+                      patternText(pendingFileName.chopped(4) + QStringLiteral(".IDX")),
+                  &failure);
+    if (!pending)
+        return std::nullopt;
+    if (!pending->isEmpty())
+        return Delivered::No;
+    const auto returned = returnFileInRTN(hostPath, rtnFileName, &failure);
+    if (!returned)
+        return std::nullopt;
+    return *returned ? Delivered::Yes : Delivered::ClaimGone;
+}
+
+// The claimed pair in PND. A file already gone was deleted by a finalize
+// that stopped after it: the claim was checked to be this station's just
+// before. Gone with its folder, it is the host that went away.
+bool deleteClaimOnHost(const QString& hostPath, const QString& pendingFileName, Finalize& result) {
+    const QString pnd = hostPath + QStringLiteral("PND/");
+    const QPair<QString, QString> files[] = {
+        {pendingFileName, QStringLiteral("PND")},
+        {pendingFileName.chopped(4) + QStringLiteral(".IDX"), QStringLiteral("IDX")}};
+    for (const auto& [name, which] : files) {
+        Failure failure;
+        if (!deleteFile(pnd + name, &failure) &&
+            (failure.number != ENOENT || !QFileInfo(pnd).isDir())) {
+            result.status = FinalizeStatus::DeleteFailed;
+            result.step = which;
+            result.failure = failure;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Finalize finalizeOnHost(const FinalizeOrder& order) {
+    Finalize result;
+    auto stop = [&result](FinalizeStatus status, const Failure& failure = {}) {
+        result.status = status;
+        result.failure = failure;
+        return result;
+    };
+    if (const auto reachable = checkHost(order.hostPath); !reachable)
+        return stop(FinalizeStatus::HostUnavailable, reachable.failure());
+
+    // The pending file of exactly this order and pick area.
+    const QString orderDigits = QueueName::orderDigitsFor(order.orderNumber);
+    auto pending =
+        listFiles(order.appPath, QueueName::orderPattern(order.orderNumber) +
+                                     QStringLiteral("????.?????????.") +
+                                     patternText(order.pickArea) + QStringLiteral("_USER*.PND"));
+    if (!pending || pending->isEmpty())
+        return stop(FinalizeStatus::NoPendingFiles);
+    for (const QString& name : *pending)
+        if (QueueName::orderDigitsOf(name) == orderDigits) {
+            result.pendingFile = name;
+            break;
+        }
+    if (result.pendingFile.isEmpty())
+        return stop(FinalizeStatus::PendingNotFound);
+    result.rtnFile = result.pendingFile.chopped(4) + QStringLiteral(".RTN");
+
+    Failure failure;
+    const auto delivered = deliveredEarlier(order, result.pendingFile, result.rtnFile, failure);
+    if (!delivered)
+        return stop(FinalizeStatus::CheckFailed, failure);
+    if (*delivered == Delivered::ClaimGone)
+        return stop(FinalizeStatus::ClaimGone);
+    result.deliveredBefore = *delivered == Delivered::Yes;
+    if (result.deliveredBefore)
+        log::event(log::host(), QStringLiteral("finalize"),
+                   result.rtnFile + QStringLiteral(" reached RTN before a stop"), order.logged);
+    else {
+        if (const auto written = writeReturnFile(order, result.pendingFile, result.rtnFile);
+            !written)
+            return stop(FinalizeStatus::WriteFailed, written.failure());
+        if (!sendReturnFile(order.hostPath, order.appPath, result.rtnFile, &failure))
+            return stop(FinalizeStatus::CopyFailed, failure);
+        // Said the moment it is true: a stop after this point leaves a
+        // finished order, whatever the rest of the finalize gets to.
+        log::event(log::host(), QStringLiteral("finalize"),
+                   result.rtnFile + QStringLiteral(" reached RTN"), order.logged);
+    }
+    if (!deleteClaimOnHost(order.hostPath, result.pendingFile, result))
+        return result;
+    result.status = FinalizeStatus::Completed;
+    return result;
+}
+
+std::optional<StepFailure> deleteOrderWorkingFiles(const QString& appPath, qint32 orderNumber) {
+    Failure failure;
+    auto names =
+        listFiles(appPath, QueueName::orderPattern(orderNumber) + QStringLiteral("*.*"), &failure);
+    for (const QString& name : names.value_or(QStringList())) {
+        if (!deleteFile(appPath + name, &failure))
+            return StepFailure{name, failure};
+    }
+    return std::nullopt;
+}
+
+} // namespace tarvo::host

@@ -1,0 +1,102 @@
+#include "host/queue_name.h"
+
+#include "host/file_pattern.h"
+
+namespace tarvo::host {
+
+namespace {
+
+QString padded(qint64 number, int length) {
+    return QString::number(number).rightJustified(length, u'0');
+}
+
+const QString userMark = QStringLiteral("_USER");
+
+} // namespace
+
+std::optional<QueueName> QueueName::parse(const QString& name) {
+    if (name.size() < 47)
+        return std::nullopt;
+    const QStringView parts = QStringView(name).mid(28, 4);
+    for (QChar c : parts)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    QueueName parsed;
+    parsed.name = name;
+    parsed.firstKey = name.left(5);
+    parsed.thirdKey = name.mid(11, 10);
+    parsed.orderDigits = orderDigitsOf(name);
+    parsed.partNumber = name.mid(28, 2).toInt();
+    parsed.partCount = name.mid(30, 2).toInt();
+    // Taken between the last two dots, so that a nine-character fourth key
+    // does not shift the pick area.
+    parsed.pickArea = pickAreaOf(name);
+    return parsed;
+}
+
+QString QueueName::listLineOf(const QString& name) {
+    return name.left(5) + u':' + name.mid(11, 10) + u':' + orderDigitsOf(name) + u':' +
+           pickAreaOf(name);
+}
+
+QString QueueName::previousPartPrefix() const {
+    if (partCount == 1 || partNumber <= 1)
+        return {};
+    return name.left(28) + padded(partNumber - 1, 2) + name.mid(30, 2);
+}
+
+QString QueueName::orderDigitsOf(const QString& name) {
+    return name.mid(22, 6);
+}
+
+QString QueueName::orderDigitsFor(qint32 orderNumber) {
+    return padded(orderNumber, 6);
+}
+
+QString QueueName::pickAreaOf(const QString& name) {
+    const qsizetype extension = name.lastIndexOf(u'.');
+    if (extension <= 0)
+        return {};
+    const qsizetype before = name.lastIndexOf(u'.', extension - 1);
+    return name.mid(before + 1, extension - before - 1);
+}
+
+QString QueueName::claimedName(const QString& queueFile, qint32 userNumber,
+                               const QString& extension) {
+    return queueFile.left(queueFile.size() - 4) + userMark + padded(userNumber, 5) + extension;
+}
+
+QString QueueName::queueNameOf(const QString& claimedName, const QString& extension) {
+    const qsizetype mark = claimedName.lastIndexOf(userMark);
+    return (mark < 0 ? claimedName.chopped(4) : claimedName.left(mark)) + extension;
+}
+
+std::optional<qint32> QueueName::claimingUser(const QString& name) {
+    const qsizetype mark = name.lastIndexOf(userMark);
+    const qsizetype extension = name.lastIndexOf(u'.');
+    const qsizetype digits = extension - mark - 5;
+    if (mark < 0 || digits < 5)
+        return std::nullopt;
+    const QStringView number = QStringView(name).mid(mark + 5, digits);
+    for (const QChar c : number)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    bool fits = false;
+    const qint32 user = number.toInt(&fits);
+    if (!fits)
+        return std::nullopt;
+    return user;
+}
+
+QString QueueName::orderPattern(qint32 orderNumber) {
+    return QStringLiteral("?????.????.??????????.") + orderDigitsFor(orderNumber);
+}
+
+QString QueueName::claimedPairPattern(qint32 orderNumber, int partNumber, int partCount,
+                                      const QString& pickArea, qint32 userNumber) {
+    return orderPattern(orderNumber) + padded(partNumber, 2) + padded(partCount, 2) +
+           QStringLiteral(".?????????.") + patternText(pickArea) + userMark +
+           padded(userNumber, 5) + QStringLiteral(".*");
+}
+
+} // namespace tarvo::host

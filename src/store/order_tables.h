@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/failure.h"
+#include "store/database.h"
+#include "store/statement.h"
+
+#include <QDate>
+#include <QSqlRecord>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace tarvo::store {
+
+// The named operations on the order tables (Order_Header, Order_Detail,
+// UPC) and the reference tables a host refresh fills (Sales_categories,
+// Areas, Users). Each runs on the caller's connection.
+
+// --- The order in hand -----------------------------------------------------
+
+// The order the tables hold: its number and order date; none when they hold
+// none or cannot be read.
+struct HeldOrder {
+    qint32 orderNumber = 0;
+    QDate orderDate;
+};
+std::optional<HeldOrder> heldOrder(Database& db);
+
+// Whether the tables hold an order; also true when that cannot be told, so
+// that nothing is claimed into a store that may hold one.
+bool holdsAnOrder(Database& db);
+
+// What the header says of the claim the order came from.
+struct ClaimedHeader {
+    int partNumber = 0;
+    int partCount = 0;
+    QString pickArea;
+    qint32 userNumber = 0;
+};
+// None when the order has no header row or it cannot be read.
+std::optional<ClaimedHeader> claimedHeader(Database& db, qint32 orderNumber);
+
+// The header row whole, for the return file; none with the failure when it
+// cannot be read, an empty record's absence as "No current record.".
+std::optional<QSqlRecord> orderHeaderRow(Database& db, qint32 orderNumber, Failure* failure);
+
+// Per order line: whether it is confirmed, and its sales category.
+struct LineState {
+    bool confirmed = false;
+    int salesCategory = 0;
+};
+std::optional<std::vector<LineState>> lineStates(Database& db, qint32 orderNumber,
+                                                 Failure* failure = nullptr);
+
+// Bundles and location as stored with the order.
+struct BundlesAndLocation {
+    QVariant bundles;
+    QString location;
+};
+bool saveBundlesAndLocation(Database& db, qint32 orderNumber, double bundles,
+                            const QString& location, Failure* failure = nullptr);
+std::optional<BundlesAndLocation> bundlesAndLocation(Database& db, qint32 orderNumber);
+
+// The finalize stamp: end time, finalizing user, bundles, location.
+struct FinalizeStamp {
+    QString endTime; // HH:mm:ss
+    qint32 userNumber = 0;
+    double bundles = 0;
+    QString location;
+};
+bool stampFinalized(Database& db, qint32 orderNumber, const FinalizeStamp& stamp,
+                    Failure* failure = nullptr);
+
+// The order's lines in line-number order, with the columns of a return line:
+// Line_Number, Section, Location, Sales_Category, Price_Class, Item_Number,
+// Description, Size, Pack, Price, Retail, Quantity_Ordered, Delivery_Code,
+// Quantity_Shipped, Exception_Code, Confirmed; the order number bound.
+std::optional<Statement> returnLines(Database& db, qint32 orderNumber, Failure* failure = nullptr);
+
+// Empties the order tables in one transaction; on a failure nothing goes.
+bool clearOrderTables(Database& db, Failure* failure = nullptr);
+
+// --- The import of an order --------------------------------------------------
+
+// Lets an import keep a large order's pages in memory for its transaction.
+bool prepareForImport(Database& db, Failure* failure = nullptr);
+
+// The insert of an order line, its values bound in this order:
+// Order_Number, Line_Number, Section, Location, Sales_Category, Price_Class,
+// Item_Number, Description, Size, Pack, Price, Retail, Quantity_Ordered,
+// Delivery_Code, Quantity_Shipped, Exception_Code, Confirmed, CaseCount.
+std::optional<Statement> prepareOrderLineInsert(Database& db, Failure* failure = nullptr);
+// The insert of a code: UPC_Number, Item_Number, Type, Order_Number.
+std::optional<Statement> prepareCodeInsert(Database& db, Failure* failure = nullptr);
+
+// The header row an import writes.
+struct OrderHeaderRow {
+    qint32 orderNumber = 0;
+    QDate orderDate;
+    QString number, name, address, city, state, zip, truck, stop; // the customer's
+    QString routeName, taxState, taxCounty, taxCity;
+    qint32 partNumber = 0;
+    qint32 partCount = 0;
+    QString pickArea;
+    QString startTime; // HH:mm:ss
+    qint32 userNumber = 0;
+};
+bool insertOrderHeader(Database& db, const OrderHeaderRow& header, Failure* failure = nullptr);
+
+// --- Reference data from the host ------------------------------------------
+
+// Names a delivered sales category; a category the station does not have is
+// left alone (categories are never added).
+bool renameCategory(Database& db, qint64 category, const QString& name, Failure* failure);
+bool clearUsers(Database& db, Failure* failure);
+bool clearAreas(Database& db, Failure* failure);
+bool addArea(Database& db, qint32 salesCategory, const QString& pickArea,
+             const QString& description, Failure* failure);
+
+} // namespace tarvo::store
