@@ -1,6 +1,5 @@
 #include "picking/line_filter.h"
 
-#include "core/dialogs.h"
 #include "core/text.h"
 
 namespace tarvo::picking {
@@ -56,14 +55,11 @@ int sectionPreselect(int sectionFilterIndex, const QStringList& entries) {
     return sectionFilterIndex >= 0 && sectionFilterIndex < entries.size() ? sectionFilterIndex : 0;
 }
 
-void applySectionChoice(StationState& state, std::optional<QString>& sectionFilterClause) {
-    if (state.sectionFilterIndex == 0) {
-        sectionFilterClause.reset();
-        return;
-    }
-    if (state.sectionFilterText == noSection)
-        state.sectionFilterText.clear();
-    sectionFilterClause = state.sectionFilterText;
+SectionChoice sectionChoice(int sectionFilterIndex, const QString& sectionFilterText) {
+    if (sectionFilterIndex == 0)
+        return {sectionFilterText, std::nullopt};
+    const QString text = sectionFilterText == noSection ? QString() : sectionFilterText;
+    return {text, text};
 }
 
 CategoryMenu categoryMenu(const QString& workSection, const CategoryNames& names,

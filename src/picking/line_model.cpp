@@ -119,19 +119,19 @@ QString caseBlindOrder(const QString& order) {
 
 } // namespace
 
-LineQuery buildLineQuery(const StationState& state, const MainFields& fields) {
+LineQuery buildLineQuery(const LineSelection& selection) {
     LineQuery q;
     q.where = QStringLiteral("Order_Number=?");
-    q.params << state.orderNumber;
-    q.where += safeCategoryClause(fields.categoryFilterClause);
-    if (fields.sectionFilterClause) {
+    q.params << selection.orderNumber;
+    q.where += safeCategoryClause(selection.categoryClause);
+    if (selection.sectionClause) {
         q.where += QStringLiteral(" AND Section=? COLLATE NOCASE");
         // The empty section is a text: a Null would match no line.
-        const QString& section = *fields.sectionFilterClause;
+        const QString& section = *selection.sectionClause;
         q.params << (section.isNull() ? QStringLiteral("") : section);
     }
-    q.where += displayCondition(state.lineDisplayMode);
-    q.order = caseBlindOrder(safeSortOrder(fields.lineSortOrder));
+    q.where += displayCondition(selection.displayMode);
+    q.order = caseBlindOrder(safeSortOrder(selection.sortOrder));
     q.sql = QStringLiteral("SELECT ") + lineColumns + QStringLiteral(" FROM Order_Detail WHERE ") +
             q.where + QStringLiteral(" ORDER BY ") + q.order + QStringLiteral(", rowid");
     return q;

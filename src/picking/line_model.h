@@ -1,8 +1,6 @@
 #pragma once
 
 #include "core/failure.h"
-#include "core/main_fields.h"
-#include "core/station_state.h"
 #include "store/database.h"
 #include "store/statement.h"
 
@@ -32,9 +30,18 @@ struct LineQuery {
     bool operator==(const LineQuery&) const = default;
 };
 
-// The lines of the order in hand that pass the category, section and display
+// Which lines of an order the list shows, and in which order.
+struct LineSelection {
+    qint32 orderNumber = 0;
+    QString categoryClause;               // " AND SALES_CATEGORY..." or empty
+    std::optional<QString> sectionClause; // Section equals this text
+    int displayMode = 2;                  // 0 all, 1 confirmed, 2 unconfirmed, 3 exceptions
+    QString sortOrder;                    // one of the station's line sorts
+};
+
+// The lines of the order that pass the category, section and display
 // conditions, in the station's sort order (ties in load order).
-LineQuery buildLineQuery(const StationState& state, const MainFields& fields);
+LineQuery buildLineQuery(const LineSelection& selection);
 
 // One order line as the list holds it; Null stays Null.
 struct OrderLine {

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/decimal.h"
-#include "core/dialogs.h"
 #include "core/failure.h"
-#include "device/sound_cue.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -60,37 +59,40 @@ struct LineWrite {
     bool operator==(const LineWrite&) const = default;
 };
 
-// The alert sound, played before a message or prompt the picker must not
-// miss; silent while the station's sound is off.
-class AlertCue {
-public:
-    AlertCue(device::SoundCue& sound, bool enabled) : sound_(sound), enabled_(enabled) {}
-    void play() {
-        if (enabled_)
-            sound_.play();
-    }
-
-private:
-    device::SoundCue& sound_;
-    bool enabled_;
+// What the picker must answer before a scan can be decided.
+enum class ScanQuestion {
+    None,
+    Keypad,               // the quantity counted, on the keypad
+    PackCodeNotInUnits,   // a pack code scanned on a line not ordered in units
+    UnitsWithoutPackCode, // a unit line scanned without its pack code
+    CaseExceedsOrder,     // the case code counts more than the order
+    QuantityExceedsOrder, // a keyed quantity above the order
 };
 
-// What one scan of a line comes to.
+// The picker's answers to the questions of one scan, in the order they were
+// asked: the keypad's text ("ESC" when cancelled, empty for "OK" with
+// nothing typed) and, for each exception question, whether the picker chose
+// to confirm the exception.
+struct ScanAnswers {
+    std::optional<QString> keypad;
+    QList<bool> exceptions;
+};
+
+// What one scan of a line comes to. While a question is open nothing else
+// is decided: the scan is decided again with its answer.
 struct ScanDecision {
+    ScanQuestion question = ScanQuestion::None;
+    Decimal quantity;               // what the scan counts; the exceeding questions name it
     std::optional<LineWrite> write; // nothing when the picker did not go on
     bool done = false;              // the line is confirmed
-    bool skipScanFocusOnce = false; // a prompt or the keypad was shown
     bool completionMessage = false; // tell the picker the line is confirmed
     std::optional<Failure> failure; // the keypad's answer did not read as a number
 };
 
-// Decides the quantity a scan of this line stands for, asks the picker where
-// the scan does not fit the line, and says what to write.
+// Decides the quantity a scan of this line stands for and what to write,
+// with the picker's answers so far; where the scan does not fit the line, or
+// the quantity is keyed, it asks a question first.
 ScanDecision decideScan(const ScanLine& line, qint64 codeType, const ScanSettings& settings,
-                        Dialogs& dialogs, AlertCue& alert);
-
-// "ITEM n", "COMPLETED/CONFIRMED" and the description, shown after a
-// quantity above the order was accepted.
-QString completionText(const ScanLine& line);
+                        const ScanAnswers& answers);
 
 } // namespace tarvo::picking

@@ -8,8 +8,8 @@
 #include "host/order_file.h"
 #include "picking/line_filter.h"
 #include "picking/order_view.h"
-#include "picking/scan_confirm.h"
 #include "station/pending_order.h"
+#include "station/scan_step.h"
 #include "station/station_lock.h"
 #include "store/database.h"
 #include "store/schema.h"
@@ -201,13 +201,13 @@ store::Database* Station::database(Failure* failure) {
 }
 
 void Station::scanEntry(const QString& text) {
-    picking::PickingContext context{state, fields, dialogs, sound, *this, database()};
-    picking::scanEntry(context, text);
+    ScanContext context{state, fields, dialogs, sound, *this, database()};
+    tarvo::scanEntry(context, text);
 }
 
 void Station::manualConfirm() {
-    picking::PickingContext context{state, fields, dialogs, sound, *this, database()};
-    picking::manualConfirm(context);
+    ScanContext context{state, fields, dialogs, sound, *this, database()};
+    tarvo::manualConfirm(context);
 }
 
 bool Station::moveToItem(qint64 itemNumber) {
@@ -286,7 +286,7 @@ void Station::refreshOrderData() {
         return showWithoutOrder(failure);
     state.bundleCount = Decimal::fromVariant(header->bundles);
     state.orderLocation = header->orderLocation.toString();
-    if (!lines.load(state.dbPath, picking::buildLineQuery(state, fields), &failure))
+    if (!lines.load(state.dbPath, picking::buildLineQuery(lineSelection()), &failure))
         return showWithoutOrder(failure);
     getTotalPieces(0);
     const auto labels = picking::orderLabels(state.orderNumber, *header, fields.pieces);
@@ -297,6 +297,11 @@ void Station::refreshOrderData() {
     showDetail();
     view.setScanPanelVisible(true);
     view.setScanFocus();
+}
+
+picking::LineSelection Station::lineSelection() const {
+    return {state.orderNumber, fields.categoryFilterClause, fields.sectionFilterClause,
+            state.lineDisplayMode, fields.lineSortOrder};
 }
 
 // Without its header row or its lines the order cannot be shown: the screen
@@ -382,7 +387,10 @@ void Station::sectionFilterDialog() {
                                  picking::sectionPreselect(state.sectionFilterIndex, entries));
     state.sectionFilterIndex = chosen;
     state.sectionFilterText = chosen >= 0 ? entries[chosen] : QString();
-    picking::applySectionChoice(state, fields.sectionFilterClause);
+    const picking::SectionChoice choice =
+        picking::sectionChoice(state.sectionFilterIndex, state.sectionFilterText);
+    state.sectionFilterText = choice.text;
+    fields.sectionFilterClause = choice.clause;
 }
 
 void Station::categoryFilterDialog() {
