@@ -35,22 +35,6 @@ QStringList sectionEntries(const QVariantList& sections) {
     return entries;
 }
 
-std::optional<QVariantList> orderSections(store::Database& db, qint32 orderNumber,
-                                          Failure* failure) {
-    // Sections that differ in letter case only are one section, as the
-    // filter finds them.
-    auto rows = db.select(QStringLiteral("SELECT MIN(Section) FROM Order_Detail WHERE "
-                                         "Order_Number=? GROUP BY Section COLLATE NOCASE "
-                                         "ORDER BY 1 COLLATE NOCASE"),
-                          {orderNumber}, failure);
-    if (!rows)
-        return std::nullopt;
-    QVariantList sections;
-    for (const auto& row : *rows)
-        sections << row.value(0);
-    return sections;
-}
-
 int sectionPreselect(int sectionFilterIndex, const QStringList& entries) {
     return sectionFilterIndex >= 0 && sectionFilterIndex < entries.size() ? sectionFilterIndex : 0;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/main_fields.h"
-#include "store/database.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,9 +26,6 @@ std::optional<CategoryFilter> startupCategoryFilter(const QString& workSection,
 // distinct section value in ascending order, Null first: the empty text as
 // "No Section", Null as an empty entry, any other value trimmed.
 QStringList sectionEntries(const QVariantList& sections);
-// The distinct Section values of the order's lines, ascending, Null first.
-std::optional<QVariantList> orderSections(store::Database& db, qint32 orderNumber,
-                                          Failure* failure = nullptr);
 // The kept index while the list has that entry, else "All Sections".
 int sectionPreselect(int sectionFilterIndex, const QStringList& entries);
 // The section filter after the dialog: the text it keeps, and the section

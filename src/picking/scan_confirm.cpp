@@ -4,18 +4,18 @@ namespace tarvo::picking {
 
 Result<ScanFind> findScanTarget(store::Database& db, qint32 orderNumber, const QString& entry,
                                 LineView& view) {
-    const Lookup<ScanItem> item = findScanItem(db, orderNumber, entry);
-    if (item.failure)
-        return *item.failure;
-    if (!item.found)
+    const auto item = findScanItem(db, orderNumber, entry);
+    if (!item)
+        return item.failure();
+    if (!*item)
         return ScanFind{ScanRefusal::CodeNotFound, {}};
-    const qint64 itemNumber = item.found->itemNumber;
-    const Lookup<ScanTargetLine> line = findScanLine(db, orderNumber, itemNumber);
-    if (line.failure)
-        return *line.failure;
-    if (!line.found)
+    const qint64 itemNumber = (*item)->itemNumber;
+    const auto line = findScanLine(db, orderNumber, itemNumber);
+    if (!line)
+        return line.failure();
+    if (!*line)
         return ScanFind{ScanRefusal::ItemNotInOrder, {}};
-    if (line.found->confirmed)
+    if ((*line)->confirmed)
         return ScanFind{ScanRefusal::LineConfirmed, {}};
     // The list shows the item where it can; the line confirmed is still the
     // one found above.
@@ -24,7 +24,7 @@ Result<ScanFind> findScanTarget(store::Database& db, qint32 orderNumber, const Q
             view.setCurrentSelection();
         view.showDetail();
     }
-    return ScanFind{std::nullopt, {*line.found, item.found->codeType}};
+    return ScanFind{std::nullopt, {**line, (*item)->codeType}};
 }
 
 void showScannedLine(LineView& view, qint64 rowId, bool written, bool done) {

@@ -10,6 +10,10 @@ bool isUnitCode(const QString& deliveryCode) {
     return trimBlanks(deliveryCode) == u"U";
 }
 
+bool isUnitLine(const ScanLine& line) {
+    return isUnitCode(line.deliveryCode);
+}
+
 namespace {
 
 const Decimal one(1);
@@ -67,7 +71,7 @@ std::optional<Decimal> countedQuantity(const ScanLine& line, const ScanSettings&
 std::optional<Decimal> scanQuantity(const ScanLine& line, qint64 codeType,
                                     const ScanSettings& settings, Questions& questions,
                                     ScanDecision& decision) {
-    const bool unitLine = line.isUnitLine();
+    const bool unitLine = isUnitLine(line);
     if (codeType == code_type::caseCode)
         return line.caseCount;
     if (codeType == code_type::pack && !unitLine) {

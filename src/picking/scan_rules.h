@@ -2,6 +2,7 @@
 
 #include "core/decimal.h"
 #include "core/failure.h"
+#include "store/order_lines.h"
 
 #include <QList>
 #include <QString>
@@ -31,17 +32,9 @@ constexpr int forced = 3;   // the picker accepted a quantity above the order, o
 bool isUnitCode(const QString& deliveryCode);
 
 // The values of an order line that a scan decides on.
-struct ScanLine {
-    qint64 itemNumber = 0;
-    QString description;
-    QString deliveryCode; // as stored; empty for Null
-    Decimal ordered;      // Quantity_Ordered
-    Decimal shipped;      // Quantity_Shipped
-    Decimal caseCount;    // CaseCount
-
-    // Ordered in units (packs): the delivery code, trimmed, is exactly "U".
-    bool isUnitLine() const { return isUnitCode(deliveryCode); }
-};
+using store::ScanLine;
+// Ordered in units (packs): the delivery code, trimmed, is exactly "U".
+bool isUnitLine(const ScanLine& line);
 
 // Who may key a quantity, and up to which ordered quantity a scan counts one.
 struct ScanSettings {
@@ -50,14 +43,8 @@ struct ScanSettings {
     bool userIsAdmin = false;
 };
 
-// The columns written to a line; an empty field is left as it stands.
-struct LineWrite {
-    std::optional<Decimal> shipped;
-    std::optional<bool> confirmed;
-    std::optional<int> exceptionCode;
-
-    bool operator==(const LineWrite&) const = default;
-};
+// The columns a scan or a manual confirm writes to a line.
+using store::LineWrite;
 
 // What the picker must answer before a scan can be decided.
 enum class ScanQuestion {

@@ -3,6 +3,7 @@
 #include "core/text.h"
 #include "picking/scan_confirm.h"
 #include "picking/scan_store.h"
+#include "store/order_lines.h"
 
 #include <QStringList>
 
@@ -109,10 +110,10 @@ std::optional<Failure> Scan::process(store::Database& db, const picking::ScanTar
     if (decision.failure)
         return decision.failure;
     if (decision.write) {
-        Failure failure;
-        if (!picking::writeLine(db, c_.state.orderNumber, target.line.rowId, *decision.write,
-                                &failure))
-            return failure;
+        const Result<void> written =
+            store::writeLine(db, c_.state.orderNumber, target.line.rowId, *decision.write);
+        if (!written)
+            return written.failure();
         if (decision.completionMessage)
             c_.dialogs.myMess(completionText(target.line.values));
     }
@@ -211,21 +212,22 @@ void manualConfirm(ScanContext& context) {
     Failure failure;
     std::optional<store::Database> own;
     store::Database* db = connection(context, own, failure);
-    const picking::Lookup<picking::ScanTargetLine> line =
-        db ? picking::readLine(*db, context.state.orderNumber, *rowId)
-           : picking::Lookup<picking::ScanTargetLine>{{}, failure};
-    if (line.failure) {
-        context.dialogs.failureBox(*line.failure, QStringLiteral("Manual Confirm"));
+    const Result<std::optional<picking::ScanTargetLine>> line =
+        db ? store::lineWithRowId(*db, context.state.orderNumber, *rowId)
+           : Result<std::optional<picking::ScanTargetLine>>(failure);
+    if (!line) {
+        context.dialogs.failureBox(line.failure(), QStringLiteral("Manual Confirm"));
         context.view.setScanFocus();
         return;
     }
-    if (!line.found || context.dialogs.choose(manualPrompt(*line.found)) != 0) {
+    if (!*line || context.dialogs.choose(manualPrompt(**line)) != 0) {
         context.view.setScanFocus();
         return;
     }
-    if (!picking::writeLine(*db, context.state.orderNumber, *rowId,
-                            picking::manualWrite(*line.found), &failure))
-        context.dialogs.failureBox(failure, QStringLiteral("Manual Confirm"));
+    const Result<void> written =
+        store::writeLine(*db, context.state.orderNumber, *rowId, picking::manualWrite(**line));
+    if (!written)
+        context.dialogs.failureBox(written.failure(), QStringLiteral("Manual Confirm"));
     context.view.refreshOrderData();
     context.view.setScanFocus();
 }

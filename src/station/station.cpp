@@ -12,6 +12,7 @@
 #include "station/scan_step.h"
 #include "station/station_lock.h"
 #include "store/database.h"
+#include "store/order_lines.h"
 #include "store/schema.h"
 #include "store/settings.h"
 #include "store/users.h"
@@ -280,10 +281,10 @@ void Station::end() {
 void Station::refreshOrderData() {
     Failure failure;
     store::Database* db = database(&failure);
-    const auto header =
-        db ? picking::readOrderHeader(*db, state.orderNumber, &failure) : std::nullopt;
+    const Result<picking::OrderHeader> header =
+        db ? store::readOrderHeader(*db, state.orderNumber) : Result<picking::OrderHeader>(failure);
     if (!header)
-        return showWithoutOrder(failure);
+        return showWithoutOrder(header.failure());
     state.bundleCount = Decimal::fromVariant(header->bundles);
     state.orderLocation = header->orderLocation.toString();
     if (!lines.load(state.dbPath, picking::buildLineQuery(lineSelection()), &failure))
@@ -346,9 +347,12 @@ void Station::getTotalPieces(int mySelect) {
         return;
     }
     store::Database* db = database();
-    const auto totals =
-        db ? picking::getTotalPieces(*db, state.orderNumber, mySelect) : std::nullopt;
-    fields.pieces = totals.value_or(PieceTotals());
+    const auto quantity =
+        mySelect == 0 ? store::LineQuantity::Ordered : store::LineQuantity::Shipped;
+    const Result<PieceTotals> totals =
+        db ? store::sumLineQuantities(*db, state.orderNumber, quantity)
+           : Result<PieceTotals>(Failure());
+    fields.pieces = totals.valueOr(PieceTotals());
     if (mySelect == 0 && totals)
         orderedTotals_ = OrderedTotals{state.orderNumber, lines.generation(), *totals};
 }
@@ -381,8 +385,9 @@ int Station::askFilter(const QString& heading, const QStringList& entries, int p
 
 void Station::sectionFilterDialog() {
     auto db = store::Database::open(state.dbPath);
-    const auto sections = db ? picking::orderSections(*db, state.orderNumber) : std::nullopt;
-    const QStringList entries = picking::sectionEntries(sections.value_or(QVariantList()));
+    const Result<QVariantList> sections =
+        db ? store::orderSections(*db, state.orderNumber) : Result<QVariantList>(Failure());
+    const QStringList entries = picking::sectionEntries(sections.valueOr(QVariantList()));
     const int chosen = askFilter(QStringLiteral("Section Sort / Filter"), entries,
                                  picking::sectionPreselect(state.sectionFilterIndex, entries));
     state.sectionFilterIndex = chosen;

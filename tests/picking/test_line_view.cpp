@@ -5,6 +5,7 @@
 #include "picking/line_filter.h"
 #include "picking/line_model.h"
 #include "picking/order_view.h"
+#include "store/order_lines.h"
 #include "store/settings.h"
 #include "support/station_fixture.h"
 
@@ -395,10 +396,10 @@ private slots:
         StationFolder folder;
         folder.addSampleOrder();
         auto db = folder.db();
-        Failure failure;
-        const auto header = picking::readOrderHeader(db, StationFolder::sampleOrder, &failure);
+        const auto header = store::readOrderHeader(db, StationFolder::sampleOrder);
         QVERIFY(header);
-        const auto ordered = picking::getTotalPieces(db, StationFolder::sampleOrder, 0);
+        const auto ordered =
+            store::sumLineQuantities(db, StationFolder::sampleOrder, store::LineQuantity::Ordered);
         const std::array<QString, 9> expected = {"Order: 4711  03/15/2024",
                                                  "CORNER MART C100",
                                                  "12 MAIN ST",
@@ -410,8 +411,9 @@ private slots:
                                                  "Pick Area: A (1 of 2)"};
         QCOMPARE(picking::orderLabels(StationFolder::sampleOrder, *header, *ordered), expected);
         QCOMPARE(picking::orderWindowTitle(*header), QStringLiteral("C100 CORNER MART"));
-        QVERIFY(!picking::readOrderHeader(db, 99, &failure));
-        QCOMPARE(failure.text(), QStringLiteral("3021 No header row for order 99"));
+        const auto none = store::readOrderHeader(db, 99);
+        QVERIFY(!none);
+        QCOMPARE(none.failure().text(), QStringLiteral("3021 No header row for order 99"));
     }
 
     // Categories 0 to 12 have slots; 13, -1 and Null have none and are left
@@ -423,14 +425,14 @@ private slots:
                     "(5, 2, 3, 3), (5, 12, 4.5, 1), (5, 13, 100, 100), (5, -1, 100, 100),"
                     "(5, NULL, 100, 100), (5, 2, NULL, 1), (6, 1, 50, 50)");
         auto db = folder.db();
-        const auto ordered = picking::getTotalPieces(db, 5, 0);
+        const auto ordered = store::sumLineQuantities(db, 5, store::LineQuantity::Ordered);
         QVERIFY(ordered);
         QCOMPARE(ordered->categoryPieces[0].toString(), QStringLiteral("1"));
         QCOMPARE(ordered->categoryPieces[1].toString(), QStringLiteral("3"));
         QCOMPARE(ordered->categoryPieces[2].toString(), QStringLiteral("3"));
         QCOMPARE(ordered->categoryPieces[12].toString(), QStringLiteral("4.5"));
         QCOMPARE(ordered->otherPieces.toString(), QStringLiteral("7.5"));
-        const auto shipped = picking::getTotalPieces(db, 5, 1);
+        const auto shipped = store::sumLineQuantities(db, 5, store::LineQuantity::Shipped);
         QCOMPARE(shipped->categoryPieces[1].toString(), QStringLiteral("2"));
         QCOMPARE(shipped->otherPieces.toString(), QStringLiteral("5"));
     }
@@ -441,7 +443,7 @@ private slots:
         StationFolder folder;
         folder.addSampleOrder();
         auto db = folder.db();
-        QCOMPARE(picking::orderSections(db, StationFolder::sampleOrder).value(),
+        QCOMPARE(store::orderSections(db, StationFolder::sampleOrder).value(),
                  QVariantList({"", "A", "B"}));
         const QStringList entries{"All Sections", "No Section", "A"};
         QCOMPARE(picking::sectionPreselect(2, entries), 2);
@@ -467,7 +469,7 @@ private slots:
         folder.exec("UPDATE Order_Detail SET Description = 'Banana', Section = 'b' "
                     "WHERE Line_Number = 5");
         auto db = folder.db();
-        QCOMPARE(picking::orderSections(db, StationFolder::sampleOrder).value(),
+        QCOMPARE(store::orderSections(db, StationFolder::sampleOrder).value(),
                  QVariantList({"", "A", "B"}));
         picking::LineSelection selection;
         selection.orderNumber = StationFolder::sampleOrder;

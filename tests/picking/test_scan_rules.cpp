@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(picking::isUnitLine(code), unit);
         ScanLine line;
         line.deliveryCode = code;
-        QCOMPARE(line.isUnitLine(), unit);
+        QCOMPARE(picking::isUnitLine(line), unit);
     }
 
     void decide_data() {

@@ -259,10 +259,10 @@ private slots:
         StationFolder folder;
         loadOrder(folder);
         auto db = folder.db();
-        const Lookup<ScanItem> found = picking::findScanItem(db, order, entry);
-        QVERIFY(!found.failure);
-        QCOMPARE(found.found ? found.found->itemNumber : 0, item);
-        QCOMPARE(found.found ? found.found->codeType : 0, type);
+        const auto found = picking::findScanItem(db, order, entry);
+        QVERIFY(found);
+        QCOMPARE(*found ? (*found)->itemNumber : 0, item);
+        QCOMPARE(*found ? (*found)->codeType : 0, type);
     }
 
     // Each refusal is told, with the cue where the picker must look; nothing
