@@ -1,16 +1,16 @@
 #include "picking/line_filter.h"
 
 #include "core/text.h"
+#include "store/line_reader.h"
 
 namespace tarvo::picking {
 
 std::optional<CategoryFilter> startupCategoryFilter(const QString& workSection,
                                                     const CategoryNames& names) {
     if (workSection == u"1")
-        return CategoryFilter{QStringLiteral(" AND SALES_CATEGORY=1"),
-                              QStringLiteral("01 ") + names[1]};
+        return CategoryFilter{store::salesCategoryClause(1), QStringLiteral("01 ") + names[1]};
     if (workSection == u"2")
-        return CategoryFilter{QStringLiteral(" AND SALES_CATEGORY<>1"),
+        return CategoryFilter{store::otherCategoriesClause(),
                               QStringLiteral("02-12 NON CIGARETTES")};
     if (workSection == u"0")
         return CategoryFilter{QString(), QStringLiteral("All Categories")};
@@ -68,17 +68,17 @@ CategoryMenu categoryMenu(const QString& workSection, const CategoryNames& names
 
 std::optional<QString> categoryClauseFor(const QString& workSection, int categoryFilterIndex) {
     if (workSection == u"1")
-        return QStringLiteral(" AND SALES_CATEGORY=1");
+        return store::salesCategoryClause(1);
     if (workSection == u"2")
-        return QStringLiteral(" AND SALES_CATEGORY<>1");
+        return store::otherCategoriesClause();
     if (workSection != u"0")
         return std::nullopt;
     if (categoryFilterIndex == 0)
         return QString();
     if (categoryFilterIndex == 13)
-        return QStringLiteral(" AND SALES_CATEGORY<>1");
+        return store::otherCategoriesClause();
     if (categoryFilterIndex >= 1 && categoryFilterIndex <= 12)
-        return QStringLiteral(" AND SALES_CATEGORY=%1").arg(categoryFilterIndex);
+        return store::salesCategoryClause(categoryFilterIndex);
     return std::nullopt; // no entry chosen: the filter stays
 }
 
