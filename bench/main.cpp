@@ -66,6 +66,9 @@ using namespace tarvo::bench;
 
 namespace {
 
+// The benchmark's own figures, not the station's result type.
+using tarvo::bench::Result;
+
 struct Sizes {
     int importLines;
     int scanLines;
@@ -804,7 +807,7 @@ int main(int argc, char* argv[]) {
         at >= 0 && at + 1 < args.size())
         sizes.scans = std::clamp(args[at + 1].toInt(), 1, sizes.scanLines);
     Bench bench(sizes);
-    using Row = std::optional<Result> (Bench::*)(QString*);
+    using Row = std::optional<tarvo::bench::Result> (Bench::*)(QString*);
     const QList<QPair<QString, Row>> rows = {
         {QStringLiteral("import"), &Bench::importRow},
         {QStringLiteral("scan"), &Bench::scanRow},
@@ -844,7 +847,7 @@ int main(int argc, char* argv[]) {
         }
         ++run;
         error.clear();
-        const std::optional<Result> r = (bench.*row)(&error);
+        const std::optional<tarvo::bench::Result> r = (bench.*row)(&error);
         if (!r) {
             print(name + QStringLiteral(": failed: ") + error);
             failed = true;
