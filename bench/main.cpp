@@ -66,6 +66,9 @@ using namespace tarvo::bench;
 
 namespace {
 
+// The benchmark's own figures, not the station's result type.
+using tarvo::bench::Result;
+
 struct Sizes {
     int importLines;
     int scanLines;

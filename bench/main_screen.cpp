@@ -39,7 +39,7 @@ QList<int> shuffledLines(int lines, quint32 seed) {
 
 QList<int> shuffledShownLines(Screen& screen, quint32 seed) {
     Station& station = screen.main.station();
-    const picking::LineQuery query = picking::buildLineQuery(station.state, station.fields);
+    const picking::LineQuery query = picking::buildLineQuery(station.lineSelection());
     auto db = store::Database::open(station.state.dbPath);
     const auto rows = db ? db->select(query.sql, query.params) : std::nullopt;
     QList<int> shown;

@@ -1,17 +1,16 @@
 #include "picking/line_filter.h"
 
-#include "core/dialogs.h"
 #include "core/text.h"
+#include "store/line_reader.h"
 
 namespace tarvo::picking {
 
 std::optional<CategoryFilter> startupCategoryFilter(const QString& workSection,
                                                     const CategoryNames& names) {
     if (workSection == u"1")
-        return CategoryFilter{QStringLiteral(" AND SALES_CATEGORY=1"),
-                              QStringLiteral("01 ") + names[1]};
+        return CategoryFilter{store::salesCategoryClause(1), QStringLiteral("01 ") + names[1]};
     if (workSection == u"2")
-        return CategoryFilter{QStringLiteral(" AND SALES_CATEGORY<>1"),
+        return CategoryFilter{store::otherCategoriesClause(),
                               QStringLiteral("02-12 NON CIGARETTES")};
     if (workSection == u"0")
         return CategoryFilter{QString(), QStringLiteral("All Categories")};
@@ -36,34 +35,15 @@ QStringList sectionEntries(const QVariantList& sections) {
     return entries;
 }
 
-std::optional<QVariantList> orderSections(store::Database& db, qint32 orderNumber,
-                                          Failure* failure) {
-    // Sections that differ in letter case only are one section, as the
-    // filter finds them.
-    auto rows = db.select(QStringLiteral("SELECT MIN(Section) FROM Order_Detail WHERE "
-                                         "Order_Number=? GROUP BY Section COLLATE NOCASE "
-                                         "ORDER BY 1 COLLATE NOCASE"),
-                          {orderNumber}, failure);
-    if (!rows)
-        return std::nullopt;
-    QVariantList sections;
-    for (const auto& row : *rows)
-        sections << row.value(0);
-    return sections;
-}
-
 int sectionPreselect(int sectionFilterIndex, const QStringList& entries) {
     return sectionFilterIndex >= 0 && sectionFilterIndex < entries.size() ? sectionFilterIndex : 0;
 }
 
-void applySectionChoice(StationState& state, std::optional<QString>& sectionFilterClause) {
-    if (state.sectionFilterIndex == 0) {
-        sectionFilterClause.reset();
-        return;
-    }
-    if (state.sectionFilterText == noSection)
-        state.sectionFilterText.clear();
-    sectionFilterClause = state.sectionFilterText;
+SectionChoice sectionChoice(int sectionFilterIndex, const QString& sectionFilterText) {
+    if (sectionFilterIndex == 0)
+        return {sectionFilterText, std::nullopt};
+    const QString text = sectionFilterText == noSection ? QString() : sectionFilterText;
+    return {text, text};
 }
 
 CategoryMenu categoryMenu(const QString& workSection, const CategoryNames& names,
@@ -88,17 +68,17 @@ CategoryMenu categoryMenu(const QString& workSection, const CategoryNames& names
 
 std::optional<QString> categoryClauseFor(const QString& workSection, int categoryFilterIndex) {
     if (workSection == u"1")
-        return QStringLiteral(" AND SALES_CATEGORY=1");
+        return store::salesCategoryClause(1);
     if (workSection == u"2")
-        return QStringLiteral(" AND SALES_CATEGORY<>1");
+        return store::otherCategoriesClause();
     if (workSection != u"0")
         return std::nullopt;
     if (categoryFilterIndex == 0)
         return QString();
     if (categoryFilterIndex == 13)
-        return QStringLiteral(" AND SALES_CATEGORY<>1");
+        return store::otherCategoriesClause();
     if (categoryFilterIndex >= 1 && categoryFilterIndex <= 12)
-        return QStringLiteral(" AND SALES_CATEGORY=%1").arg(categoryFilterIndex);
+        return store::salesCategoryClause(categoryFilterIndex);
     return std::nullopt; // no entry chosen: the filter stays
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "core/main_fields.h"
-#include "core/station_state.h"
-#include "store/database.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,14 +26,17 @@ std::optional<CategoryFilter> startupCategoryFilter(const QString& workSection,
 // distinct section value in ascending order, Null first: the empty text as
 // "No Section", Null as an empty entry, any other value trimmed.
 QStringList sectionEntries(const QVariantList& sections);
-// The distinct Section values of the order's lines, ascending, Null first.
-std::optional<QVariantList> orderSections(store::Database& db, qint32 orderNumber,
-                                          Failure* failure = nullptr);
 // The kept index while the list has that entry, else "All Sections".
 int sectionPreselect(int sectionFilterIndex, const QStringList& entries);
-// After the section dialog: any entry but the first filters on its section
-// ("No Section" on the empty text); the first filters on none.
-void applySectionChoice(StationState& state, std::optional<QString>& sectionFilterClause);
+// The section filter after the dialog: the text it keeps, and the section
+// the lines must have. Any entry but the first filters on its section ("No
+// Section" on the empty text, which is then the text kept); the first
+// filters on none.
+struct SectionChoice {
+    QString text;
+    std::optional<QString> clause;
+};
+SectionChoice sectionChoice(int sectionFilterIndex, const QString& sectionFilterText);
 
 // The entries of the category filter for a station's section, and the one
 // to preselect (-1: none).

@@ -1,10 +1,8 @@
 #include "picking/line_model.h"
 
 #include "core/decimal.h"
-#include "store/settings.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -16,74 +14,8 @@ namespace {
 const QStringList headings = {"ORDER",    "",     "DESCRIPTION", "PACK", "SIZE",    "SECTION",
                               "LOCATION", "LINE", "CAT",         "ITEM", "SHIPPED", "EXCEPTION"};
 
-const QString lineColumns =
-    QStringLiteral("Quantity_Ordered, Delivery_Code, Description, Pack, Size, Section, Location, "
-                   "Line_Number, Sales_Category, Item_Number, Quantity_Shipped, Exception_Code, "
-                   "Confirmed");
-constexpr int lineColumnCount = 13;
-
 // The fewest rows the list fetches at a time: more than a screenful.
 constexpr int blockRows = 64;
-
-// Every write through the list's connection leaves the written line here;
-// one that may add, remove or move lines, or change what they add up to,
-// leaves Null.
-const char* const trackingSql[] = {
-    "PRAGMA temp_store = MEMORY",
-    "CREATE TEMP TABLE IF NOT EXISTS written_lines (line INTEGER)",
-    "CREATE TEMP TRIGGER IF NOT EXISTS line_written AFTER UPDATE ON main.Order_Detail "
-    "BEGIN INSERT INTO written_lines VALUES (new.rowid); END",
-    "CREATE TEMP TRIGGER IF NOT EXISTS line_moved AFTER UPDATE OF Order_Number, Line_Number, "
-    "Section, Location, Sales_Category, Item_Number, Description, Quantity_Ordered "
-    "ON main.Order_Detail BEGIN INSERT INTO written_lines VALUES (NULL); END",
-    "CREATE TEMP TRIGGER IF NOT EXISTS line_added AFTER INSERT ON main.Order_Detail "
-    "BEGIN INSERT INTO written_lines VALUES (NULL); END",
-    "CREATE TEMP TRIGGER IF NOT EXISTS line_removed AFTER DELETE ON main.Order_Detail "
-    "BEGIN INSERT INTO written_lines VALUES (NULL); END",
-};
-
-// In the order of LineModel::Tracking.
-const char* const trackingQueries[] = {
-    "PRAGMA data_version",
-    "SELECT DISTINCT line FROM temp.written_lines",
-    "DELETE FROM temp.written_lines",
-    "SELECT 1 FROM temp.written_lines LIMIT 1",
-};
-
-// The sort and category texts are the station's own; anything else that
-// reached them is not put into the query.
-QString safeSortOrder(const QString& order) {
-    for (qint16 sort = 0; sort <= 3; ++sort)
-        if (order == store::lineSortFor(sort))
-            return order;
-    return store::lineSortFor(0);
-}
-
-QString safeCategoryClause(const QString& clause) {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^ AND SALES_CATEGORY(=(1[0-2]|[1-9])|<>1)$)"));
-    return form.match(clause).hasMatch() ? clause : QString();
-}
-
-QString displayCondition(int lineDisplayMode) {
-    switch (lineDisplayMode) {
-    case 1:
-        return QStringLiteral(" AND Confirmed=1");
-    case 2:
-        return QStringLiteral(" AND Confirmed IS NOT 1");
-    case 3:
-        return QStringLiteral(" AND Exception_Code<>0");
-    default:
-        return {};
-    }
-}
-
-OrderLine lineOf(const store::Statement& row) {
-    QVariant v[lineColumnCount];
-    for (int i = 0; i < lineColumnCount; ++i)
-        v[i] = row.value(i);
-    return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]};
-}
 
 const QVariant& cell(const OrderLine& line, int column) {
     const QVariant* const cells[] = {&line.quantityOrdered,
@@ -101,48 +33,6 @@ const QVariant& cell(const OrderLine& line, int column) {
                                      &line.confirmed};
     return *cells[column];
 }
-
-void bindAll(store::Statement& statement, const QVariantList& params, int first = 0) {
-    for (int i = 0; i < params.size(); ++i)
-        statement.bind(first + i, params[i]);
-}
-
-// Text columns sort as the host's database compares text: without regard to
-// letter case (for the letters A to Z).
-QString caseBlindOrder(const QString& order) {
-    QStringList terms = order.split(QStringLiteral(", "));
-    for (QString& term : terms)
-        if (term == u"SECTION" || term == u"LOCATION" || term == u"DESCRIPTION")
-            term += QStringLiteral(" COLLATE NOCASE");
-    return terms.join(QStringLiteral(", "));
-}
-
-} // namespace
-
-LineQuery buildLineQuery(const StationState& state, const MainFields& fields) {
-    LineQuery q;
-    q.where = QStringLiteral("Order_Number=?");
-    q.params << state.orderNumber;
-    q.where += safeCategoryClause(fields.categoryFilterClause);
-    if (fields.sectionFilterClause) {
-        q.where += QStringLiteral(" AND Section=? COLLATE NOCASE");
-        // The empty section is a text: a Null would match no line.
-        const QString& section = *fields.sectionFilterClause;
-        q.params << (section.isNull() ? QStringLiteral("") : section);
-    }
-    q.where += displayCondition(state.lineDisplayMode);
-    q.order = caseBlindOrder(safeSortOrder(fields.lineSortOrder));
-    q.sql = QStringLiteral("SELECT ") + lineColumns + QStringLiteral(" FROM Order_Detail WHERE ") +
-            q.where + QStringLiteral(" ORDER BY ") + q.order + QStringLiteral(", rowid");
-    return q;
-}
-
-OrderLine OrderLine::fromRecord(const QSqlRecord& r) {
-    return {r.value(0), r.value(1), r.value(2), r.value(3),  r.value(4),  r.value(5), r.value(6),
-            r.value(7), r.value(8), r.value(9), r.value(10), r.value(11), r.value(12)};
-}
-
-namespace {
 
 std::optional<qint64> wholeNumber(const QVariant& value) {
     if (value.typeId() != QMetaType::LongLong)
@@ -170,14 +60,13 @@ LineModel::~LineModel() {
 }
 
 void LineModel::forgetQuery() {
-    fetch_.reset();
-    reread_.reset();
+    pages_.reset();
     query_.reset();
 }
 
 void LineModel::forgetConnection() {
     forgetQuery();
-    tracking_.clear();
+    writes_.reset();
     db_.reset();
 }
 
@@ -191,52 +80,15 @@ store::Database* LineModel::database(const QString& dbPath, Failure* failure) {
     auto db = store::Database::open(dbPath, failure);
     if (!db)
         return nullptr;
-    for (const char* sql : trackingSql)
-        if (!db->exec(QString::fromLatin1(sql), {}, failure))
-            return nullptr;
     db_.emplace(std::move(*db));
-    for (const char* sql : trackingQueries) {
-        auto statement = store::Statement::prepare(*db_, QString::fromLatin1(sql), failure);
-        if (!statement) {
-            forgetConnection();
-            return nullptr;
-        }
-        tracking_.push_back(std::move(*statement));
+    writes_ = store::LineWrites::install(*db_, failure);
+    if (!writes_) {
+        forgetConnection();
+        return nullptr;
     }
     dbPath_ = dbPath;
     dataVersion_ = -1;
     return &*db_;
-}
-
-std::optional<qint64> LineModel::dataVersion(Failure* failure) {
-    store::Statement& version = tracking_[DataVersion];
-    std::optional<qint64> value;
-    if (version.next(failure))
-        value = version.integer(0);
-    version.reset();
-    return value;
-}
-
-// The lines written through this connection since the last call; -1 stands
-// for a write that needs the whole list read again.
-std::optional<QList<qint64>> LineModel::takeWrittenLines(Failure* failure) {
-    store::Statement& written = tracking_[WrittenLines];
-    QList<qint64> lines;
-    while (written.next(failure))
-        lines << (written.isNull(0) ? -1 : written.integer(0));
-    const bool failed = written.failed();
-    written.reset();
-    if (failed || !tracking_[ForgetWritten].run(failure))
-        return std::nullopt;
-    return lines;
-}
-
-// Whether anything was written since the list was read or refreshed.
-bool LineModel::writesPending() {
-    store::Statement& pending = tracking_[AnyWritten];
-    const bool written = pending.next();
-    pending.reset();
-    return written || dataVersion() != dataVersion_;
 }
 
 bool LineModel::load(const QString& dbPath, const LineQuery& query, Failure* failure) {
@@ -244,8 +96,8 @@ bool LineModel::load(const QString& dbPath, const LineQuery& query, Failure* fai
         unload();
         return false;
     }
-    const auto version = dataVersion(failure);
-    const auto written = version ? takeWrittenLines(failure) : std::nullopt;
+    const auto version = writes_->dataVersion(failure);
+    const auto written = version ? writes_->take(failure) : std::nullopt;
     if (!written) {
         unload();
         return false;
@@ -276,18 +128,8 @@ bool LineModel::reload(const LineQuery& query, Failure* failure) {
     ++generation_;
     if (!query_ || !(*query_ == query)) {
         forgetQuery();
-        const QString select = QStringLiteral("SELECT ") + lineColumns;
-        const QString from = QStringLiteral(" FROM Order_Detail WHERE ");
-        fetch_ = store::Statement::prepare(*db_,
-                                           select + QStringLiteral(", rowid") + from + query.where +
-                                               QStringLiteral(" ORDER BY ") + query.order +
-                                               QStringLiteral(", rowid LIMIT ? OFFSET ?"),
-                                           failure);
-        reread_ = fetch_ ? store::Statement::prepare(
-                               *db_, select + from + QStringLiteral("rowid=? AND ") + query.where,
-                               failure)
-                         : std::nullopt;
-        if (!fetch_ || !reread_) {
+        pages_ = store::LinePages::prepare(*db_, query, failure);
+        if (!pages_) {
             forgetQuery();
             endResetModel();
             return false;
@@ -310,15 +152,13 @@ std::optional<bool> LineModel::rereadLines(const QList<qint64>& written, Failure
     for (const qint64 rowid : written) {
         const auto held = std::find_if(rows_.begin(), rows_.end(),
                                        [rowid](const Row& row) { return row.rowid == rowid; });
-        reread_->bind(0, rowid);
-        bindAll(*reread_, query_->params, 1);
-        std::optional<OrderLine> line;
-        if (reread_->next(failure))
-            line = lineOf(*reread_);
-        const bool failed = reread_->failed();
-        reread_->reset();
-        if (failed)
+        auto reread = pages_->reread(rowid);
+        if (!reread) {
+            if (failure)
+                *failure = reread.failure();
             return std::nullopt;
+        }
+        std::optional<OrderLine>& line = *reread;
         const int row = int(held - rows_.begin());
         if (held != rows_.end() && line) {
             held->set(std::move(*line));
@@ -340,23 +180,22 @@ std::optional<bool> LineModel::rereadLines(const QList<qint64>& written, Failure
 std::optional<std::vector<LineModel::Row>>
 LineModel::readRows(int limit, const std::function<bool(const Row&)>& stopAt, Failure* failure) {
     std::vector<Row> fetched;
-    if (atEnd_ || !fetch_)
+    if (atEnd_ || !pages_)
         return fetched;
     // Rows read while a write is not yet in the list would not line up with
     // it: the next load reads afresh.
-    if (writesPending())
+    if (writes_->pendingSince(dataVersion_))
         stale_ = true;
-    bindAll(*fetch_, query_->params);
-    fetch_->bind(int(query_->params.size()), qint64(limit));
-    fetch_->bind(int(query_->params.size()) + 1, qint64(rows_.size()));
     bool stopped = false;
-    while (!stopped && fetch_->next(failure)) {
-        fetched.emplace_back(fetch_->integer(lineColumnCount), lineOf(*fetch_));
-        stopped = stopAt && stopAt(fetched.back());
-    }
-    const bool failed = fetch_->failed();
-    fetch_->reset();
-    if (failed)
+    const bool read = pages_->read(
+        limit, qint64(rows_.size()),
+        [&](qint64 rowid, OrderLine&& line) {
+            fetched.emplace_back(rowid, std::move(line));
+            stopped = stopAt && stopAt(fetched.back());
+            return stopped;
+        },
+        failure);
+    if (!read)
         return std::nullopt;
     if (!stopped)
         atEnd_ = limit < 0 || int(fetched.size()) < limit;

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "core/failure.h"
-#include "core/main_fields.h"
-#include "core/station_state.h"
 #include "store/database.h"
-#include "store/statement.h"
+#include "store/line_reader.h"
 
 #include <QAbstractTableModel>
 #include <QList>
-#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -20,30 +17,11 @@
 
 namespace tarvo::picking {
 
-// An order-line query: the text is the station's own, every value a bound
-// parameter. sql is the whole query; where and order are its conditions and
-// its sort, without the final rowid.
-struct LineQuery {
-    QString sql;
-    QVariantList params;
-    QString where;
-    QString order;
-
-    bool operator==(const LineQuery&) const = default;
-};
-
-// The lines of the order in hand that pass the category, section and display
-// conditions, in the station's sort order (ties in load order).
-LineQuery buildLineQuery(const StationState& state, const MainFields& fields);
-
-// One order line as the list holds it; Null stays Null.
-struct OrderLine {
-    QVariant quantityOrdered, deliveryCode, description, pack, size, section, location, lineNumber,
-        salesCategory, itemNumber, quantityShipped, exceptionCode, confirmed;
-
-    static OrderLine fromRecord(const QSqlRecord& record);
-    bool isConfirmed() const { return confirmed.toInt() != 0; }
-};
+// The line query and the lines of the list, as the store reads them.
+using store::buildLineQuery;
+using store::LineQuery;
+using store::LineSelection;
+using store::OrderLine;
 
 // The order-line list "DBGrid1" without its widget: the rows of the last
 // order-line query, fetched a screenful at a time as they are needed, with
@@ -138,9 +116,6 @@ private:
         void set(OrderLine&& values);
     };
 
-    // The statements that follow the writes, in the order they are prepared.
-    enum Tracking { DataVersion, WrittenLines, ForgetWritten, AnyWritten };
-
     int findFirst(Column column, const QVariant& value);
     int findFirst(const std::function<bool(const Row&)>& matches);
     bool reload(const LineQuery& query, Failure* failure);
@@ -149,19 +124,15 @@ private:
     readRows(int limit, const std::function<bool(const Row&)>& stopAt, Failure* failure);
     bool fetch(int limit, const std::function<bool(const Row&)>& stopAt = {},
                Failure* failure = nullptr);
-    std::optional<QList<qint64>> takeWrittenLines(Failure* failure);
-    std::optional<qint64> dataVersion(Failure* failure = nullptr);
-    bool writesPending();
     void forgetQuery();
     void forgetConnection();
     void reset(int current);
 
     std::optional<store::Database> db_;
     QString dbPath_;
-    std::vector<store::Statement> tracking_;
-    std::optional<store::Statement> fetch_;  // the query, a block at a time
-    std::optional<store::Statement> reread_; // one line of it, by rowid
-    std::optional<LineQuery> query_;         // of the rows held
+    std::optional<store::LineWrites> writes_;
+    std::optional<store::LinePages> pages_; // the query, a block at a time
+    std::optional<LineQuery> query_;        // of the rows held
     qint64 dataVersion_ = -1;
     std::vector<Row> rows_; // the rows fetched so far, in list order
     bool atEnd_ = true;

@@ -2,9 +2,8 @@
 
 #include "core/main_fields.h"
 #include "picking/line_model.h"
-#include "store/database.h"
+#include "store/order_lines.h"
 
-#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -14,18 +13,7 @@
 namespace tarvo::picking {
 
 // The Order_Header row of the order in hand, as the screen shows it.
-struct OrderHeader {
-    QVariant orderDate;
-    QVariant cNumber, cName, cAddress, cCity, cState, cZip, cTruck, cStop;
-    QVariant routeName, taxState, taxCounty, taxCity;
-    QVariant orderLocation, fileCount, fileCountTotal, pickArea, bundles;
-
-    static OrderHeader fromRecord(const QSqlRecord& record);
-};
-
-// The header row of the order; nothing when there is none, with the failure.
-std::optional<OrderHeader> readOrderHeader(store::Database& db, qint32 orderNumber,
-                                           Failure* failure);
+using store::OrderHeader;
 
 // The texts of orderLabel(0) to orderLabel(8); ordered holds the sums of the
 // ordered quantities.
@@ -48,11 +36,5 @@ struct ItemDetail {
 };
 
 ItemDetail itemDetailFor(const OrderLine& line);
-
-// Sums the ordered (mySelect 0) or shipped (any other) quantity of every line
-// of the order by sales category. A Null quantity counts as 0; a line whose
-// category lies outside 0 to 12 has no slot and is left out.
-std::optional<PieceTotals> getTotalPieces(store::Database& db, qint32 orderNumber, int mySelect,
-                                          Failure* failure = nullptr);
 
 } // namespace tarvo::picking

@@ -10,42 +10,58 @@ bool isUnitCode(const QString& deliveryCode) {
     return trimBlanks(deliveryCode) == u"U";
 }
 
+bool isUnitLine(const ScanLine& line) {
+    return isUnitCode(line.deliveryCode);
+}
+
 namespace {
 
 const Decimal one(1);
 
-// Shows the two-choice prompt with "Continue Processing" preselected, so that
-// an Enter without a choice leaves the line as it is. True when the picker
-// chose "Confirm Exception".
-bool confirmsException(Dialogs& dialogs, AlertCue& alert, const QStringList& status) {
-    ChoiceRequest request;
-    request.title = QStringLiteral("Tarvo Exception");
-    request.text = status.join(CRLF);
-    request.entries = {QStringLiteral("Confirm Exception"), QStringLiteral("Continue Processing")};
-    request.preselect = 1;
-    alert.play();
-    return dialogs.choose(request) == 0;
-}
+// The questions of one scan, answered from what the picker answered so far;
+// the first one without an answer stops the scan in the decision.
+class Questions {
+public:
+    Questions(const ScanAnswers& answers, ScanDecision& decision)
+        : answers_(answers), decision_(decision) {}
+
+    // True when the picker chose "Confirm Exception"; nothing while unasked.
+    std::optional<bool> confirmsException(ScanQuestion question) {
+        if (nextException_ < answers_.exceptions.size())
+            return answers_.exceptions[nextException_++];
+        decision_.question = question;
+        return std::nullopt;
+    }
+    std::optional<QString> keypad() {
+        if (!answers_.keypad)
+            decision_.question = ScanQuestion::Keypad;
+        return answers_.keypad;
+    }
+
+private:
+    const ScanAnswers& answers_;
+    ScanDecision& decision_;
+    qsizetype nextException_ = 0;
+};
 
 // One unit a scan, or the keypad where the settings let this user key a
-// quantity. Nothing when the picker cancelled the keypad.
+// quantity. Nothing when the picker cancelled the keypad or is yet to key.
 std::optional<Decimal> countedQuantity(const ScanLine& line, const ScanSettings& settings,
-                                       Dialogs& dialogs, ScanDecision& decision) {
+                                       Questions& questions, ScanDecision& decision) {
     if (line.ordered == one || line.ordered <= Decimal(settings.scanEachLimit))
         return one;
     const qint16 mode = settings.quantityEntryMode;
     if (mode != 0 && !(mode == 1 && settings.userIsAdmin))
         return one;
-    decision.skipScanFocusOnce = true;
-    const QString answer = dialogs.keypad();
-    if (answer == u"ESC")
+    const std::optional<QString> answer = questions.keypad();
+    if (!answer || *answer == u"ESC")
         return std::nullopt;
-    if (answer.isEmpty())
+    if (answer->isEmpty())
         return line.shipped + one;
-    if (auto q = Decimal::parse(answer))
+    if (auto q = Decimal::parse(*answer))
         return q;
     static const QRegularExpression digits(QStringLiteral("^\\d+$"));
-    decision.failure = digits.match(answer).hasMatch()
+    decision.failure = digits.match(*answer).hasMatch()
                            ? Failure{6, QStringLiteral("Overflow")}
                            : Failure{13, QStringLiteral("Type mismatch")};
     return std::nullopt;
@@ -53,39 +69,29 @@ std::optional<Decimal> countedQuantity(const ScanLine& line, const ScanSettings&
 
 // The quantity the scan stands for, or nothing when the scan goes no further.
 std::optional<Decimal> scanQuantity(const ScanLine& line, qint64 codeType,
-                                    const ScanSettings& settings, Dialogs& dialogs, AlertCue& alert,
+                                    const ScanSettings& settings, Questions& questions,
                                     ScanDecision& decision) {
-    const bool unitLine = line.isUnitLine();
+    const bool unitLine = isUnitLine(line);
     if (codeType == code_type::caseCode)
         return line.caseCount;
     if (codeType == code_type::pack && !unitLine) {
-        decision.skipScanFocusOnce = true;
-        if (!confirmsException(dialogs, alert,
-                               {QStringLiteral("** PACK UPC **"),
-                                QStringLiteral("Qty Ordered: ") + line.ordered.toString(),
-                                QStringLiteral("IS NOT"), QStringLiteral("Ordered In Units (U)")}))
+        if (questions.confirmsException(ScanQuestion::PackCodeNotInUnits) != true)
             return std::nullopt;
         return line.shipped;
     }
     if (!unitLine || codeType == code_type::pack)
-        return countedQuantity(line, settings, dialogs, decision);
+        return countedQuantity(line, settings, questions, decision);
     // A unit line wants its pack code scanned, not the item number or a
     // plain code.
-    decision.skipScanFocusOnce = true;
-    if (!confirmsException(dialogs, alert,
-                           {QStringLiteral("* Units Ordered (U)*"),
-                            QStringLiteral("Qty Ordered: ") + line.ordered.toString() + u' ' +
-                                trimBlanks(line.deliveryCode),
-                            QString(), QStringLiteral("PACK/UNIT UPC"),
-                            QStringLiteral("WAS NOT SCANNED")}))
+    if (questions.confirmsException(ScanQuestion::UnitsWithoutPackCode) != true)
         return std::nullopt;
     return line.shipped;
 }
 
 // Only completing the order or counting one more unit adds to the count;
 // any other quantity replaces it.
-void applyQuantity(const ScanLine& line, qint64 codeType, Decimal q, Dialogs& dialogs,
-                   AlertCue& alert, ScanDecision& decision) {
+void applyQuantity(const ScanLine& line, qint64 codeType, Decimal q, Questions& questions,
+                   ScanDecision& decision) {
     const Decimal shipped = line.shipped;
     const Decimal ordered = line.ordered;
     if (ordered == shipped + q) {
@@ -98,16 +104,10 @@ void applyQuantity(const ScanLine& line, qint64 codeType, Decimal q, Dialogs& di
         return;
     }
     if (q > ordered && q != one) {
-        const QStringList status =
-            codeType == code_type::caseCode
-                ? QStringList{QStringLiteral("** CASE UPC **"),
-                              QStringLiteral("Qty Shipped: ") + q.toString(),
-                              QStringLiteral("EXCEEDS"),
-                              QStringLiteral("Qty Ordered: ") + ordered.toString()}
-                : QStringList{QStringLiteral("Quantity Shipped: ") + q.toString() +
-                              QStringLiteral(" Exceeds Order Quantity")};
-        decision.skipScanFocusOnce = true;
-        if (!confirmsException(dialogs, alert, status))
+        const ScanQuestion question = codeType == code_type::caseCode
+                                          ? ScanQuestion::CaseExceedsOrder
+                                          : ScanQuestion::QuantityExceedsOrder;
+        if (questions.confirmsException(question) != true)
             return;
         decision.write = LineWrite{q, true, exception_code::forced};
         decision.done = true;
@@ -122,16 +122,14 @@ void applyQuantity(const ScanLine& line, qint64 codeType, Decimal q, Dialogs& di
 } // namespace
 
 ScanDecision decideScan(const ScanLine& line, qint64 codeType, const ScanSettings& settings,
-                        Dialogs& dialogs, AlertCue& alert) {
+                        const ScanAnswers& answers) {
     ScanDecision decision;
-    if (auto q = scanQuantity(line, codeType, settings, dialogs, alert, decision))
-        applyQuantity(line, codeType, *q, dialogs, alert, decision);
+    Questions questions(answers, decision);
+    if (auto q = scanQuantity(line, codeType, settings, questions, decision)) {
+        decision.quantity = *q;
+        applyQuantity(line, codeType, *q, questions, decision);
+    }
     return decision;
-}
-
-QString completionText(const ScanLine& line) {
-    return QStringLiteral("ITEM ") + QString::number(line.itemNumber) + CRLF + CRLF +
-           QStringLiteral("COMPLETED/CONFIRMED") + CRLF + CRLF + line.description;
 }
 
 } // namespace tarvo::picking

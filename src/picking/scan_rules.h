@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/decimal.h"
-#include "core/dialogs.h"
 #include "core/failure.h"
-#include "device/sound_cue.h"
+#include "store/order_lines.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -32,17 +32,9 @@ constexpr int forced = 3;   // the picker accepted a quantity above the order, o
 bool isUnitCode(const QString& deliveryCode);
 
 // The values of an order line that a scan decides on.
-struct ScanLine {
-    qint64 itemNumber = 0;
-    QString description;
-    QString deliveryCode; // as stored; empty for Null
-    Decimal ordered;      // Quantity_Ordered
-    Decimal shipped;      // Quantity_Shipped
-    Decimal caseCount;    // CaseCount
-
-    // Ordered in units (packs): the delivery code, trimmed, is exactly "U".
-    bool isUnitLine() const { return isUnitCode(deliveryCode); }
-};
+using store::ScanLine;
+// Ordered in units (packs): the delivery code, trimmed, is exactly "U".
+bool isUnitLine(const ScanLine& line);
 
 // Who may key a quantity, and up to which ordered quantity a scan counts one.
 struct ScanSettings {
@@ -51,46 +43,43 @@ struct ScanSettings {
     bool userIsAdmin = false;
 };
 
-// The columns written to a line; an empty field is left as it stands.
-struct LineWrite {
-    std::optional<Decimal> shipped;
-    std::optional<bool> confirmed;
-    std::optional<int> exceptionCode;
+// The columns a scan or a manual confirm writes to a line.
+using store::LineWrite;
 
-    bool operator==(const LineWrite&) const = default;
+// What the picker must answer before a scan can be decided.
+enum class ScanQuestion {
+    None,
+    Keypad,               // the quantity counted, on the keypad
+    PackCodeNotInUnits,   // a pack code scanned on a line not ordered in units
+    UnitsWithoutPackCode, // a unit line scanned without its pack code
+    CaseExceedsOrder,     // the case code counts more than the order
+    QuantityExceedsOrder, // a keyed quantity above the order
 };
 
-// The alert sound, played before a message or prompt the picker must not
-// miss; silent while the station's sound is off.
-class AlertCue {
-public:
-    AlertCue(device::SoundCue& sound, bool enabled) : sound_(sound), enabled_(enabled) {}
-    void play() {
-        if (enabled_)
-            sound_.play();
-    }
-
-private:
-    device::SoundCue& sound_;
-    bool enabled_;
+// The picker's answers to the questions of one scan, in the order they were
+// asked: the keypad's text ("ESC" when cancelled, empty for "OK" with
+// nothing typed) and, for each exception question, whether the picker chose
+// to confirm the exception.
+struct ScanAnswers {
+    std::optional<QString> keypad;
+    QList<bool> exceptions;
 };
 
-// What one scan of a line comes to.
+// What one scan of a line comes to. While a question is open nothing else
+// is decided: the scan is decided again with its answer.
 struct ScanDecision {
+    ScanQuestion question = ScanQuestion::None;
+    Decimal quantity;               // what the scan counts; the exceeding questions name it
     std::optional<LineWrite> write; // nothing when the picker did not go on
     bool done = false;              // the line is confirmed
-    bool skipScanFocusOnce = false; // a prompt or the keypad was shown
     bool completionMessage = false; // tell the picker the line is confirmed
     std::optional<Failure> failure; // the keypad's answer did not read as a number
 };
 
-// Decides the quantity a scan of this line stands for, asks the picker where
-// the scan does not fit the line, and says what to write.
+// Decides the quantity a scan of this line stands for and what to write,
+// with the picker's answers so far; where the scan does not fit the line, or
+// the quantity is keyed, it asks a question first.
 ScanDecision decideScan(const ScanLine& line, qint64 codeType, const ScanSettings& settings,
-                        Dialogs& dialogs, AlertCue& alert);
-
-// "ITEM n", "COMPLETED/CONFIRMED" and the description, shown after a
-// quantity above the order was accepted.
-QString completionText(const ScanLine& line);
+                        const ScanAnswers& answers);
 
 } // namespace tarvo::picking

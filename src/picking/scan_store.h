@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 #include "picking/scan_rules.h"
 #include "store/database.h"
+#include "store/order_lines.h"
 
 #include <QString>
 
@@ -18,12 +19,6 @@ enum class EntryCheck {
 };
 EntryCheck checkEntry(const QString& text);
 
-// A lookup's outcome: the row, nothing, or the database's failure.
-template <typename T> struct Lookup {
-    std::optional<T> found;
-    std::optional<Failure> failure;
-};
-
 // The item a scanned entry stands for.
 struct ScanItem {
     qint64 itemNumber = 0;
@@ -34,25 +29,15 @@ struct ScanItem {
 // only) as an item number that has a code in the order. A run of digits is
 // compared as a 64-bit integer, so leading zeros do not matter and long codes
 // compare exactly; one too long for 64 bits matches nothing.
-Lookup<ScanItem> findScanItem(store::Database& db, qint32 orderNumber, const QString& entry);
+Result<std::optional<ScanItem>> findScanItem(store::Database& db, qint32 orderNumber,
+                                             const QString& entry);
 
 // An order line as a scan or a manual confirm reads it.
-struct ScanTargetLine {
-    qint64 rowId = 0; // line numbers may repeat: the row is written by its rowid
-    qint64 lineNumber = 0;
-    bool confirmed = false;
-    ScanLine values;
-};
+using store::ScanTargetLine;
 
 // The line a scan of this item confirms: the first of the item's lines in
 // the order they were loaded, whatever the list shows.
-Lookup<ScanTargetLine> findScanLine(store::Database& db, qint32 orderNumber, qint64 itemNumber);
-// The line of the order with this rowid.
-Lookup<ScanTargetLine> readLine(store::Database& db, qint32 orderNumber, qint64 rowId);
-
-// Writes the named columns of the line with this rowid in one committed
-// statement.
-bool writeLine(store::Database& db, qint32 orderNumber, qint64 rowId, const LineWrite& write,
-               Failure* failure = nullptr);
+Result<std::optional<ScanTargetLine>> findScanLine(store::Database& db, qint32 orderNumber,
+                                                   qint64 itemNumber);
 
 } // namespace tarvo::picking

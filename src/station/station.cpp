@@ -9,10 +9,11 @@
 #include "host/queue_name.h"
 #include "picking/line_filter.h"
 #include "picking/order_view.h"
-#include "picking/scan_confirm.h"
 #include "station/pending_order.h"
+#include "station/scan_step.h"
 #include "station/station_lock.h"
 #include "store/database.h"
+#include "store/order_lines.h"
 #include "store/schema.h"
 #include "store/settings.h"
 #include "store/users.h"
@@ -202,13 +203,13 @@ store::Database* Station::database(Failure* failure) {
 }
 
 void Station::scanEntry(const QString& text) {
-    picking::PickingContext context{state, fields, dialogs, sound, *this, database()};
-    picking::scanEntry(context, text);
+    ScanContext context{state, fields, dialogs, sound, *this, database()};
+    tarvo::scanEntry(context, text);
 }
 
 void Station::manualConfirm() {
-    picking::PickingContext context{state, fields, dialogs, sound, *this, database()};
-    picking::manualConfirm(context);
+    ScanContext context{state, fields, dialogs, sound, *this, database()};
+    tarvo::manualConfirm(context);
 }
 
 bool Station::moveToItem(qint64 itemNumber) {
@@ -291,13 +292,13 @@ void Station::end() {
 void Station::refreshOrderData() {
     Failure failure;
     store::Database* db = database(&failure);
-    const auto header =
-        db ? picking::readOrderHeader(*db, state.orderNumber, &failure) : std::nullopt;
+    const Result<picking::OrderHeader> header =
+        db ? store::readOrderHeader(*db, state.orderNumber) : Result<picking::OrderHeader>(failure);
     if (!header)
-        return showWithoutOrder(failure);
+        return showWithoutOrder(header.failure());
     state.bundleCount = Decimal::fromVariant(header->bundles);
     state.orderLocation = header->orderLocation.toString();
-    if (!lines.load(state.dbPath, picking::buildLineQuery(state, fields), &failure))
+    if (!lines.load(state.dbPath, picking::buildLineQuery(lineSelection()), &failure))
         return showWithoutOrder(failure);
     getTotalPieces(0);
     const auto labels = picking::orderLabels(state.orderNumber, *header, fields.pieces);
@@ -308,6 +309,11 @@ void Station::refreshOrderData() {
     showDetail();
     view.setScanPanelVisible(true);
     view.setScanFocus();
+}
+
+picking::LineSelection Station::lineSelection() const {
+    return {state.orderNumber, fields.categoryFilterClause, fields.sectionFilterClause,
+            state.lineDisplayMode, fields.lineSortOrder};
 }
 
 // Without its header row or its lines the order cannot be shown: the screen
@@ -352,9 +358,12 @@ void Station::getTotalPieces(int mySelect) {
         return;
     }
     store::Database* db = database();
-    const auto totals =
-        db ? picking::getTotalPieces(*db, state.orderNumber, mySelect) : std::nullopt;
-    fields.pieces = totals.value_or(PieceTotals());
+    const auto quantity =
+        mySelect == 0 ? store::LineQuantity::Ordered : store::LineQuantity::Shipped;
+    const Result<PieceTotals> totals =
+        db ? store::sumLineQuantities(*db, state.orderNumber, quantity)
+           : Result<PieceTotals>(Failure());
+    fields.pieces = totals.valueOr(PieceTotals());
     if (mySelect == 0 && totals)
         orderedTotals_ = OrderedTotals{state.orderNumber, lines.generation(), *totals};
 }
@@ -389,13 +398,17 @@ int Station::askFilter(const QString& heading, const QStringList& entries, int p
 
 void Station::sectionFilterDialog() {
     auto db = store::Database::open(state.dbPath);
-    const auto sections = db ? picking::orderSections(*db, state.orderNumber) : std::nullopt;
-    const QStringList entries = picking::sectionEntries(sections.value_or(QVariantList()));
+    const Result<QVariantList> sections =
+        db ? store::orderSections(*db, state.orderNumber) : Result<QVariantList>(Failure());
+    const QStringList entries = picking::sectionEntries(sections.valueOr(QVariantList()));
     const int chosen = askFilter(QStringLiteral("Section Sort / Filter"), entries,
                                  picking::sectionPreselect(state.sectionFilterIndex, entries));
     state.sectionFilterIndex = chosen;
     state.sectionFilterText = chosen >= 0 ? entries[chosen] : QString();
-    picking::applySectionChoice(state, fields.sectionFilterClause);
+    const picking::SectionChoice choice =
+        picking::sectionChoice(state.sectionFilterIndex, state.sectionFilterText);
+    state.sectionFilterText = choice.text;
+    fields.sectionFilterClause = choice.clause;
 }
 
 void Station::categoryFilterDialog() {

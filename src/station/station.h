@@ -65,6 +65,10 @@ public:
     // list; none, with the failure, when the file cannot be opened.
     store::Database* database(Failure* failure = nullptr);
 
+    // The lines the list shows now: the order in hand through the station's
+    // filters, display mode and sort.
+    picking::LineSelection lineSelection() const;
+
     // The sort buttons, in the order they stand on the screen.
     enum class LineSort { Section, Description, Category, Line };
     void sortLines(LineSort sort);

@@ -5,6 +5,7 @@
 #include "picking/line_filter.h"
 #include "picking/line_model.h"
 #include "picking/order_view.h"
+#include "store/order_lines.h"
 #include "store/settings.h"
 #include "support/station_fixture.h"
 
@@ -38,11 +39,10 @@ void addOpenLines(const StationFolder& folder, int count) {
 
 // The unconfirmed lines of order 9 by line number.
 picking::LineQuery lineNumberQuery() {
-    StationState state;
-    state.orderNumber = 9;
-    MainFields fields;
-    fields.lineSortOrder = store::lineSortFor(3);
-    return picking::buildLineQuery(state, fields);
+    picking::LineSelection lines;
+    lines.orderNumber = 9;
+    lines.sortOrder = store::lineSortFor(3);
+    return picking::buildLineQuery(lines);
 }
 
 picking::OrderLine openLine() {
@@ -134,15 +134,14 @@ private slots:
         QFETCH(QList<int>, lines);
         StationFolder folder;
         folder.addSampleOrder();
-        StationState state;
-        state.orderNumber = StationFolder::sampleOrder;
-        state.lineDisplayMode = display;
-        MainFields fields;
-        fields.lineSortOrder = sort;
-        fields.categoryFilterClause = category;
+        picking::LineSelection selection;
+        selection.orderNumber = StationFolder::sampleOrder;
+        selection.displayMode = display;
+        selection.sortOrder = sort;
+        selection.categoryClause = category;
         if (section.isValid())
-            fields.sectionFilterClause = section.toString();
-        const auto query = picking::buildLineQuery(state, fields);
+            selection.sectionClause = section.toString();
+        const auto query = picking::buildLineQuery(selection);
         const QRegularExpressionMatch parts =
             QRegularExpression("^SELECT .* WHERE (.*) ORDER BY (.*), rowid$").match(query.sql);
         QVERIFY2(parts.hasMatch(), qPrintable(query.sql));
@@ -168,14 +167,13 @@ private slots:
                                 {line, 1000000 + line, line * 1.5}));
             QVERIFY(db.commit());
         }
-        StationState state;
-        state.orderNumber = 9;
-        MainFields fields;
-        fields.lineSortOrder = store::lineSortFor(3);
+        picking::LineSelection selection;
+        selection.orderNumber = 9;
+        selection.sortOrder = store::lineSortFor(3);
         LineModel model;
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(state, fields)));
+        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(selection)));
         QVERIFY2(model.rowCount() < 300, qPrintable(QString::number(model.rowCount())));
         QCOMPARE(model.findItem(1000900), 899);
         QCOMPARE(model.findLine(901), 900);
@@ -225,11 +223,10 @@ private slots:
         QFETCH(QList<int>, lines);
         StationFolder folder;
         folder.addSampleOrder();
-        StationState state;
-        state.orderNumber = StationFolder::sampleOrder;
-        MainFields fields;
-        fields.lineSortOrder = store::lineSortFor(0);
-        const auto query = picking::buildLineQuery(state, fields);
+        picking::LineSelection selection;
+        selection.orderNumber = StationFolder::sampleOrder;
+        selection.sortOrder = store::lineSortFor(0);
+        const auto query = picking::buildLineQuery(selection);
         LineModel model;
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -295,14 +292,13 @@ private slots:
     void currentLineAndSelection() {
         StationFolder folder;
         folder.addSampleOrder();
-        StationState state;
-        state.orderNumber = StationFolder::sampleOrder;
-        state.lineDisplayMode = 0;
-        MainFields fields;
-        fields.lineSortOrder = store::lineSortFor(3);
+        picking::LineSelection selection;
+        selection.orderNumber = StationFolder::sampleOrder;
+        selection.displayMode = 0;
+        selection.sortOrder = store::lineSortFor(3);
         LineModel model;
         QSignalSpy moved(&model, &LineModel::currentRowChanged);
-        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(state, fields)));
+        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(selection)));
         QCOMPARE(model.currentRow(), 0);
         QCOMPARE(moved.size(), 1);
         model.addToSelection(1);
@@ -313,11 +309,11 @@ private slots:
         QCOMPARE(model.currentLine()->itemNumber.toInt(), 5005);
         model.setCurrentRow(99); // past the end: no current line
         QCOMPARE(model.currentRow(), -1);
-        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(state, fields)));
+        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(selection)));
         QCOMPARE(model.currentRow(), 0);
         QVERIFY(model.selection().isEmpty());
-        state.orderNumber = 1;
-        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(state, fields)));
+        selection.orderNumber = 1;
+        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(selection)));
         QVERIFY(model.isEmpty());
         QCOMPARE(model.currentRow(), -1);
         QVERIFY(!model.currentLine());
@@ -400,10 +396,10 @@ private slots:
         StationFolder folder;
         folder.addSampleOrder();
         auto db = folder.db();
-        Failure failure;
-        const auto header = picking::readOrderHeader(db, StationFolder::sampleOrder, &failure);
+        const auto header = store::readOrderHeader(db, StationFolder::sampleOrder);
         QVERIFY(header);
-        const auto ordered = picking::getTotalPieces(db, StationFolder::sampleOrder, 0);
+        const auto ordered =
+            store::sumLineQuantities(db, StationFolder::sampleOrder, store::LineQuantity::Ordered);
         const std::array<QString, 9> expected = {"Order: 4711  03/15/2024",
                                                  "CORNER MART C100",
                                                  "12 MAIN ST",
@@ -415,29 +411,6 @@ private slots:
                                                  "Pick Area: A (1 of 2)"};
         QCOMPARE(picking::orderLabels(StationFolder::sampleOrder, *header, *ordered), expected);
         QCOMPARE(picking::orderWindowTitle(*header), QStringLiteral("C100 CORNER MART"));
-        QVERIFY(!picking::readOrderHeader(db, 99, &failure));
-        QCOMPARE(failure.text(), QStringLiteral("3021 No header row for order 99"));
-    }
-
-    // Categories 0 to 12 have slots; 13, -1 and Null have none and are left
-    // out. A Null quantity counts as 0; other orders do not count.
-    void categorySums() {
-        StationFolder folder;
-        folder.exec("INSERT INTO Order_Detail (Order_Number, Sales_Category, Quantity_Ordered, "
-                    "Quantity_Shipped) VALUES (5, 0, 1, 0), (5, 1, 2.25, 2), (5, 1, 0.75, NULL),"
-                    "(5, 2, 3, 3), (5, 12, 4.5, 1), (5, 13, 100, 100), (5, -1, 100, 100),"
-                    "(5, NULL, 100, 100), (5, 2, NULL, 1), (6, 1, 50, 50)");
-        auto db = folder.db();
-        const auto ordered = picking::getTotalPieces(db, 5, 0);
-        QVERIFY(ordered);
-        QCOMPARE(ordered->categoryPieces[0].toString(), QStringLiteral("1"));
-        QCOMPARE(ordered->categoryPieces[1].toString(), QStringLiteral("3"));
-        QCOMPARE(ordered->categoryPieces[2].toString(), QStringLiteral("3"));
-        QCOMPARE(ordered->categoryPieces[12].toString(), QStringLiteral("4.5"));
-        QCOMPARE(ordered->otherPieces.toString(), QStringLiteral("7.5"));
-        const auto shipped = picking::getTotalPieces(db, 5, 1);
-        QCOMPARE(shipped->categoryPieces[1].toString(), QStringLiteral("2"));
-        QCOMPARE(shipped->otherPieces.toString(), QStringLiteral("5"));
     }
 
     void sectionFilter() {
@@ -446,23 +419,21 @@ private slots:
         StationFolder folder;
         folder.addSampleOrder();
         auto db = folder.db();
-        QCOMPARE(picking::orderSections(db, StationFolder::sampleOrder).value(),
+        QCOMPARE(store::orderSections(db, StationFolder::sampleOrder).value(),
                  QVariantList({"", "A", "B"}));
         const QStringList entries{"All Sections", "No Section", "A"};
         QCOMPARE(picking::sectionPreselect(2, entries), 2);
         QCOMPARE(picking::sectionPreselect(3, entries), 0); // kept from a longer list
 
-        StationState state;
-        std::optional<QString> clause;
-        state.sectionFilterIndex = 1;
-        state.sectionFilterText = "No Section";
-        picking::applySectionChoice(state, clause);
-        QCOMPARE(state.sectionFilterText, QString());
-        QCOMPARE(clause, std::optional<QString>(""));
-        state.sectionFilterIndex = 0;
-        state.sectionFilterText = "All Sections";
-        picking::applySectionChoice(state, clause);
-        QVERIFY(!clause);
+        picking::SectionChoice choice = picking::sectionChoice(1, "No Section");
+        QCOMPARE(choice.text, QString());
+        QCOMPARE(choice.clause, std::optional<QString>(""));
+        choice = picking::sectionChoice(2, "A");
+        QCOMPARE(choice.text, QStringLiteral("A"));
+        QCOMPARE(choice.clause, std::optional<QString>("A"));
+        choice = picking::sectionChoice(0, "All Sections");
+        QCOMPARE(choice.text, QStringLiteral("All Sections"));
+        QVERIFY(!choice.clause);
     }
 
     // Text compares without regard to letter case, as the host's database
@@ -474,18 +445,17 @@ private slots:
         folder.exec("UPDATE Order_Detail SET Description = 'Banana', Section = 'b' "
                     "WHERE Line_Number = 5");
         auto db = folder.db();
-        QCOMPARE(picking::orderSections(db, StationFolder::sampleOrder).value(),
+        QCOMPARE(store::orderSections(db, StationFolder::sampleOrder).value(),
                  QVariantList({"", "A", "B"}));
-        StationState state;
-        state.orderNumber = StationFolder::sampleOrder;
-        state.lineDisplayMode = 0; // every line
-        MainFields fields;
-        fields.lineSortOrder = store::lineSortFor(1);
+        picking::LineSelection selection;
+        selection.orderNumber = StationFolder::sampleOrder;
+        selection.displayMode = 0; // every line
+        selection.sortOrder = store::lineSortFor(1);
         LineModel model;
-        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(state, fields)));
+        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(selection)));
         QCOMPARE(lineNumbers(model).mid(0, 3), QList<int>({6, 4, 5}));
-        fields.sectionFilterClause = "B";
-        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(state, fields)));
+        selection.sectionClause = "B";
+        QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(selection)));
         QCOMPARE(lineNumbers(model), QList<int>({5, 1}));
     }
 

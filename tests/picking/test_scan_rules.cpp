@@ -1,10 +1,8 @@
 // What one scan of an order line comes to: the quantity it stands for, the
-// picker's prompts and keypad, and what is written.
+// questions the picker must answer, and what is written.
 
-#include "core/text.h"
 #include "picking/order_view.h"
 #include "picking/scan_rules.h"
-#include "support/scripted_prompt.h"
 
 #include <QtTest>
 
@@ -31,13 +29,23 @@ QString describe(const std::optional<LineWrite>& write) {
     return text;
 }
 
-// Each prompt as the test names it: "keypad", or the exception prompt's
-// status text with its lines joined by "|".
-QStringList promptsOf(const testing::ScriptedPrompt& prompt) {
-    QStringList shown;
-    for (const auto& r : prompt.records)
-        shown << (r.kind == u"keypad" ? r.kind : r.text.split(CRLF).join(u'|'));
-    return shown;
+// A question as the test names it, with the quantity it names.
+QString questionName(const ScanDecision& d) {
+    switch (d.question) {
+    case ScanQuestion::Keypad:
+        return QStringLiteral("keypad");
+    case ScanQuestion::PackCodeNotInUnits:
+        return QStringLiteral("pack");
+    case ScanQuestion::UnitsWithoutPackCode:
+        return QStringLiteral("units");
+    case ScanQuestion::CaseExceedsOrder:
+        return QStringLiteral("case ") + d.quantity.toString();
+    case ScanQuestion::QuantityExceedsOrder:
+        return QStringLiteral("exceeds ") + d.quantity.toString();
+    case ScanQuestion::None:
+        break;
+    }
+    return QStringLiteral("none");
 }
 
 } // namespace
@@ -64,7 +72,7 @@ private slots:
         QCOMPARE(picking::isUnitLine(code), unit);
         ScanLine line;
         line.deliveryCode = code;
-        QCOMPARE(line.isUnitLine(), unit);
+        QCOMPARE(picking::isUnitLine(line), unit);
     }
 
     void decide_data() {
@@ -86,10 +94,9 @@ private slots:
 
         const QStringList none;
         const QStringList keypad{"keypad"};
-        const QString exceeds6 = "Quantity Shipped: 6 Exceeds Order Quantity";
-        const QString packPrompt = "** PACK UPC **|Qty Ordered: 10|IS NOT|Ordered In Units (U)";
-        const QString unitPrompt =
-            "* Units Ordered (U)*|Qty Ordered: 10 U||PACK/UNIT UPC|WAS NOT SCANNED";
+        const QString exceeds6 = "exceeds 6";
+        const QString packPrompt = "pack";
+        const QString unitPrompt = "units";
 
         // The usual settings, nothing shipped yet.
         QTest::newRow("O1 plain code")
@@ -133,8 +140,7 @@ private slots:
             << "4"
             << "0"
             << "" << 1 << plain << 1 << 0 << false << QStringList{"007"} << QList<int>{0}
-            << "7 confirmed code 3" << true << true
-            << QStringList{"keypad", "Quantity Shipped: 7 Exceeds Order Quantity"} << 0;
+            << "7 confirmed code 3" << true << true << QStringList{"keypad", "exceeds 7"} << 0;
         QTest::newRow("O24 case 24")
             << "24"
             << "0"
@@ -186,8 +192,7 @@ private slots:
             << "12"
             << "0"
             << "" << 24 << caseCode << 1 << 0 << false << none << QList<int>{0}
-            << "24 confirmed code 3" << true << true
-            << QStringList{"** CASE UPC **|Qty Shipped: 24|EXCEEDS|Qty Ordered: 12"} << 0;
+            << "24 confirmed code 3" << true << true << QStringList{"case 24"} << 0;
         QTest::newRow("2 counted, keypad empty")
             << "4"
             << "2"
@@ -254,40 +259,28 @@ private slots:
         const ScanLine line{
             42, "WIDGET", delivery, *Decimal::parse(ordered), *Decimal::parse(shipped), caseCount};
         const ScanSettings settings{limit, qint16(mode), admin};
-        for (const bool soundOn : {true, false}) {
-            StationState state;
-            testing::ScriptedPrompt prompt;
-            prompt.keypadAnswers.append(keypad);
-            prompt.choiceAnswers.append(choices);
-            Dialogs dialogs(state, prompt);
-            device::SilentCue sound;
-            AlertCue alert(sound, soundOn);
-
-            const ScanDecision d = decideScan(line, codeType, settings, dialogs, alert);
-            QCOMPARE(describe(d.write), write);
-            QCOMPARE(d.done, done);
-            QCOMPARE(d.completionMessage, completion);
-            QCOMPARE(d.failure ? d.failure->number : 0, failure);
-            QCOMPARE(promptsOf(prompt), prompts);
-            QCOMPARE(d.skipScanFocusOnce, !prompts.isEmpty());
-            int choicePrompts = 0;
-            for (const auto& r : prompt.records) {
-                if (r.kind != u"choose")
-                    continue;
-                ++choicePrompts;
-                QCOMPARE(r.title, QStringLiteral("Tarvo Exception"));
-                QCOMPARE(r.entries, QStringList({"Confirm Exception", "Continue Processing"}));
-                QCOMPARE(r.preselect, 1);
-            }
-            // The cue sounds before each exception prompt, never before the keypad.
-            QCOMPARE(sound.plays, soundOn ? choicePrompts : 0);
+        // The picker answers each question as it comes; with no answer left
+        // the keypad is cancelled and an exception prompt left as it is.
+        ScanAnswers answers;
+        QStringList asked;
+        ScanDecision d;
+        for (;;) {
+            d = decideScan(line, codeType, settings, answers);
+            if (d.question == ScanQuestion::None)
+                break;
+            QVERIFY(asked.size() < 3);
+            asked << questionName(d);
+            QVERIFY(!d.write && !d.done && !d.failure);
+            if (d.question == ScanQuestion::Keypad)
+                answers.keypad = keypad.isEmpty() ? QStringLiteral("ESC") : keypad.takeFirst();
+            else
+                answers.exceptions << (!choices.isEmpty() && choices.takeFirst() == 0);
         }
-    }
-
-    void completionText() {
-        const ScanLine line{123456, "COLA 12OZ & MORE", "", 4, 0, 1};
-        QCOMPARE(picking::completionText(line),
-                 QStringLiteral("ITEM 123456\r\n\r\nCOMPLETED/CONFIRMED\r\n\r\nCOLA 12OZ & MORE"));
+        QCOMPARE(describe(d.write), write);
+        QCOMPARE(d.done, done);
+        QCOMPARE(d.completionMessage, completion);
+        QCOMPARE(d.failure ? d.failure->number : 0, failure);
+        QCOMPARE(asked, prompts);
     }
 };
 

@@ -65,12 +65,12 @@ private slots:
 
         // A section filter is a value too: it matches the line whose section
         // it is, and no other.
-        MainFields fields;
-        h.state.orderNumber = 123;
-        h.state.lineDisplayMode = 0;
+        picking::LineSelection selection;
+        selection.orderNumber = 123;
+        selection.displayMode = 0;
         for (const auto& [section, lines] : {std::pair{quoteTrick, 1}, {"' OR 1=1 --", 0}}) {
-            fields.sectionFilterClause = section;
-            const picking::LineQuery query = picking::buildLineQuery(h.state, fields);
+            selection.sectionClause = section;
+            const picking::LineQuery query = picking::buildLineQuery(selection);
             const auto rows = h.folder.db().select(query.sql, query.params);
             QVERIFY(rows);
             QCOMPARE(int(rows->size()), lines);

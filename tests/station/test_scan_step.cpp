@@ -1,8 +1,9 @@
-// A scan from the entry box to the written line and the moved list, and the
-// manual override and reset, on a small order in a station database.
+// A scan from the entry box to the written line and the moved list, with the
+// words of every prompt, and the manual override and reset, on a small order
+// in a station database.
 
-#include "picking/scan_confirm.h"
 #include "picking/scan_store.h"
+#include "station/scan_step.h"
 #include "store/schema.h"
 #include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
@@ -187,7 +188,7 @@ struct Run {
     Dialogs dialogs{state, prompt};
     device::SilentCue sound;
     std::unique_ptr<FakeLineView> view;
-    std::unique_ptr<PickingContext> context;
+    std::unique_ptr<ScanContext> context;
 
     Run() {
         loadOrder(folder);
@@ -196,18 +197,17 @@ struct Run {
         state.scanEachLimit = 1;
         state.soundEnabled = true;
         view = std::make_unique<FakeLineView>(folder);
-        context =
-            std::make_unique<PickingContext>(PickingContext{state, fields, dialogs, sound, *view});
+        context = std::make_unique<ScanContext>(ScanContext{state, fields, dialogs, sound, *view});
     }
     void scan(const QString& text) {
         view->calls.clear();
-        scanEntry(*context, text);
+        tarvo::scanEntry(*context, text);
     }
 };
 
 } // namespace
 
-class TestScanConfirm : public QObject {
+class TestScanStep : public QObject {
     Q_OBJECT
 private slots:
     void checkEntry_data() {
@@ -259,10 +259,10 @@ private slots:
         StationFolder folder;
         loadOrder(folder);
         auto db = folder.db();
-        const Lookup<ScanItem> found = picking::findScanItem(db, order, entry);
-        QVERIFY(!found.failure);
-        QCOMPARE(found.found ? found.found->itemNumber : 0, item);
-        QCOMPARE(found.found ? found.found->codeType : 0, type);
+        const auto found = picking::findScanItem(db, order, entry);
+        QVERIFY(found);
+        QCOMPARE(*found ? (*found)->itemNumber : 0, item);
+        QCOMPARE(*found ? (*found)->codeType : 0, type);
     }
 
     // Each refusal is told, with the cue where the picker must look; nothing
@@ -407,6 +407,91 @@ private slots:
         QCOMPARE(run.view->shownItemNumber(), 42);
     }
 
+    // The words of each prompt a scan may show, the cue before each exception
+    // prompt and never before the keypad, and what the answers write.
+    void scanPrompts_data() {
+        QTest::addColumn<QString>("arrange"); // SQL run on the order first
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("keypad");
+        QTest::addColumn<QList<int>>("choices");
+        QTest::addColumn<QStringList>("transcript");
+        QTest::addColumn<int>("plays");
+        QTest::addColumn<qint64>("line");
+        QTest::addColumn<QString>("after");
+        const QString exception = "Tarvo Exception|";
+        const QString keypad = "Quick Keyboard|";
+        const QString completed7 = "Message|ITEM 902\r\n\r\nCOMPLETED/CONFIRMED\r\n\r\nNUTS";
+        QTest::newRow("pack code, not in units")
+            << ""
+            << "42000000000043" << QStringList{} << QList<int>{0}
+            << QStringList{exception +
+                           "** PACK UPC **\r\nQty Ordered: 12\r\nIS NOT\r\nOrdered In Units (U)"}
+            << 1 << 3LL << "0/2/1";
+        QTest::newRow("unit line, item number")
+            << "UPDATE Order_Detail SET Delivery_Code = ' U ' WHERE Line_Number = 7"
+            << "902" << QStringList{} << QList<int>{1}
+            << QStringList{exception + "* Units Ordered (U)*\r\nQty Ordered: 3 U\r\n\r\n"
+                                       "PACK/UNIT UPC\r\nWAS NOT SCANNED"}
+            << 1 << 7LL << "0/0/0";
+        QTest::newRow("keypad above the order")
+            << ""
+            << "902" << QStringList{"007"} << QList<int>{0}
+            << QStringList{keypad, exception + "Quantity Shipped: 7 Exceeds Order Quantity",
+                           completed7}
+            << 1 << 7LL << "7/3/1";
+        QTest::newRow("keypad above the order, declined")
+            << ""
+            << "902" << QStringList{"6"} << QList<int>{}
+            << QStringList{keypad, exception + "Quantity Shipped: 6 Exceeds Order Quantity"} << 1
+            << 7LL << "0/0/0";
+        QTest::newRow("keypad 3") << ""
+                                  << "902" << QStringList{"3"} << QList<int>{}
+                                  << QStringList{keypad} << 0 << 7LL << "3/0/1";
+        QTest::newRow("keypad cancelled")
+            << ""
+            << "902" << QStringList{} << QList<int>{} << QStringList{keypad} << 0 << 7LL << "0/0/0";
+    }
+    void scanPrompts() {
+        QFETCH(QString, arrange);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, keypad);
+        QFETCH(QList<int>, choices);
+        QFETCH(QStringList, transcript);
+        QFETCH(int, plays);
+        QFETCH(qint64, line);
+        QFETCH(QString, after);
+        for (const bool soundOn : {true, false}) {
+            Run run;
+            run.state.soundEnabled = soundOn;
+            if (!arrange.isEmpty())
+                run.folder.exec(arrange);
+            run.prompt.keypadAnswers.append(keypad);
+            run.prompt.choiceAnswers.append(choices);
+            QList<int> promptsWhenPlayed;
+            run.sound.onPlay = [&] { promptsWhenPlayed << int(run.prompt.records.size()); };
+            run.scan(entry);
+            QCOMPARE(run.prompt.transcript(), transcript);
+            for (const auto& r : run.prompt.records) {
+                if (r.kind != u"choose")
+                    continue;
+                QCOMPARE(r.entries, QStringList({"Confirm Exception", "Continue Processing"}));
+                QCOMPARE(r.preselect, 1);
+            }
+            // Each cue sounds just before an exception prompt.
+            QCOMPARE(run.sound.plays, soundOn ? plays : 0);
+            for (const int shown : promptsWhenPlayed)
+                QCOMPARE(run.prompt.records.value(shown).kind, QStringLiteral("choose"));
+            QVERIFY(run.fields.skipScanFocusOnce);
+            QCOMPARE(lineState(run.folder, line), after);
+        }
+    }
+
+    void completionText() {
+        const ScanLine line{123456, "COLA 12OZ & MORE", "", 4, 0, 1};
+        QCOMPARE(tarvo::completionText(line),
+                 QStringLiteral("ITEM 123456\r\n\r\nCOMPLETED/CONFIRMED\r\n\r\nCOLA 12OZ & MORE"));
+    }
+
     void keypadAnswerNotANumber() {
         Run run;
         run.state.scanEachLimit = 1;
@@ -444,7 +529,7 @@ private slots:
         QVERIFY(run.view->moveToLine(1));
         run.view->setCurrentSelection();
         run.prompt.choiceAnswers.enqueue(0);
-        picking::manualConfirm(*run.context);
+        tarvo::manualConfirm(*run.context);
         QCOMPARE(states(), QStringList({"123456:0/1", "777:1/1"}));
     }
 
@@ -493,7 +578,7 @@ private slots:
         run.view->calls.clear();
         run.prompt.choiceAnswers.enqueue(choice);
 
-        picking::manualConfirm(*run.context);
+        tarvo::manualConfirm(*run.context);
         QCOMPARE(run.prompt.records.size(), 1);
         const auto& shown = run.prompt.records[0];
         QCOMPARE(shown.title, QStringLiteral("Tarvo Exception"));
@@ -509,11 +594,11 @@ private slots:
 
     void manualConfirmWithoutSelection() {
         Run run;
-        picking::manualConfirm(*run.context);
+        tarvo::manualConfirm(*run.context);
         QVERIFY(run.prompt.records.isEmpty());
         QCOMPARE(run.view->calls, QStringList{"setScanFocus"});
     }
 };
 
-QTEST_GUILESS_MAIN(TestScanConfirm)
-#include "test_scan_confirm.moc"
+QTEST_GUILESS_MAIN(TestScanStep)
+#include "test_scan_step.moc"

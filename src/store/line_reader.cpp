@@ -1,0 +1,209 @@
+#include "store/line_reader.h"
+
+#include "store/settings.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace tarvo::store {
+
+namespace {
+
+const QString lineColumns =
+    QStringLiteral("Quantity_Ordered, Delivery_Code, Description, Pack, Size, Section, Location, "
+                   "Line_Number, Sales_Category, Item_Number, Quantity_Shipped, Exception_Code, "
+                   "Confirmed");
+constexpr int lineColumnCount = 13;
+
+// Every write through the connection leaves the written line here; one that
+// may add, remove or move lines, or change what they add up to, leaves Null.
+const char* const trackingSql[] = {
+    "PRAGMA temp_store = MEMORY",
+    "CREATE TEMP TABLE IF NOT EXISTS written_lines (line INTEGER)",
+    "CREATE TEMP TRIGGER IF NOT EXISTS line_written AFTER UPDATE ON main.Order_Detail "
+    "BEGIN INSERT INTO written_lines VALUES (new.rowid); END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS line_moved AFTER UPDATE OF Order_Number, Line_Number, "
+    "Section, Location, Sales_Category, Item_Number, Description, Quantity_Ordered "
+    "ON main.Order_Detail BEGIN INSERT INTO written_lines VALUES (NULL); END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS line_added AFTER INSERT ON main.Order_Detail "
+    "BEGIN INSERT INTO written_lines VALUES (NULL); END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS line_removed AFTER DELETE ON main.Order_Detail "
+    "BEGIN INSERT INTO written_lines VALUES (NULL); END",
+};
+
+// The statements that follow the writes, in the order they are prepared.
+enum Tracking { DataVersion, WrittenLines, ForgetWritten, AnyWritten };
+const char* const trackingQueries[] = {
+    "PRAGMA data_version",
+    "SELECT DISTINCT line FROM temp.written_lines",
+    "DELETE FROM temp.written_lines",
+    "SELECT 1 FROM temp.written_lines LIMIT 1",
+};
+
+// The sort and category texts are the station's own; anything else that
+// reached them is not put into the query.
+QString safeSortOrder(const QString& order) {
+    for (qint16 sort = 0; sort <= 3; ++sort)
+        if (order == lineSortFor(sort))
+            return order;
+    return lineSortFor(0);
+}
+
+QString safeCategoryClause(const QString& clause) {
+    static const QRegularExpression form(
+        QStringLiteral(R"(^ AND SALES_CATEGORY(=(1[0-2]|[1-9])|<>1)$)"));
+    return form.match(clause).hasMatch() ? clause : QString();
+}
+
+QString displayCondition(int lineDisplayMode) {
+    switch (lineDisplayMode) {
+    case 1:
+        return QStringLiteral(" AND Confirmed=1");
+    case 2:
+        return QStringLiteral(" AND Confirmed IS NOT 1");
+    case 3:
+        return QStringLiteral(" AND Exception_Code<>0");
+    default:
+        return {};
+    }
+}
+
+// Text columns sort as the host's database compares text: without regard to
+// letter case (for the letters A to Z).
+QString caseBlindOrder(const QString& order) {
+    QStringList terms = order.split(QStringLiteral(", "));
+    for (QString& term : terms)
+        if (term == u"SECTION" || term == u"LOCATION" || term == u"DESCRIPTION")
+            term += QStringLiteral(" COLLATE NOCASE");
+    return terms.join(QStringLiteral(", "));
+}
+
+OrderLine lineOf(const Statement& row) {
+    QVariant v[lineColumnCount];
+    for (int i = 0; i < lineColumnCount; ++i)
+        v[i] = row.value(i);
+    return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]};
+}
+
+void bindAll(Statement& statement, const QVariantList& params, int first = 0) {
+    for (int i = 0; i < params.size(); ++i)
+        statement.bind(first + i, params[i]);
+}
+
+} // namespace
+
+QString salesCategoryClause(int category) {
+    return QStringLiteral(" AND SALES_CATEGORY=%1").arg(category);
+}
+
+QString otherCategoriesClause() {
+    return QStringLiteral(" AND SALES_CATEGORY<>1");
+}
+
+LineQuery buildLineQuery(const LineSelection& selection) {
+    LineQuery q;
+    q.where = QStringLiteral("Order_Number=?");
+    q.params << selection.orderNumber;
+    q.where += safeCategoryClause(selection.categoryClause);
+    if (selection.sectionClause) {
+        q.where += QStringLiteral(" AND Section=? COLLATE NOCASE");
+        // The empty section is a text: a Null would match no line.
+        const QString& section = *selection.sectionClause;
+        q.params << (section.isNull() ? QStringLiteral("") : section);
+    }
+    q.where += displayCondition(selection.displayMode);
+    q.order = caseBlindOrder(safeSortOrder(selection.sortOrder));
+    q.sql = QStringLiteral("SELECT ") + lineColumns + QStringLiteral(" FROM Order_Detail WHERE ") +
+            q.where + QStringLiteral(" ORDER BY ") + q.order + QStringLiteral(", rowid");
+    return q;
+}
+
+std::optional<LineWrites> LineWrites::install(Database& db, Failure* failure) {
+    for (const char* sql : trackingSql)
+        if (!db.exec(QString::fromLatin1(sql), {}, failure))
+            return std::nullopt;
+    std::vector<Statement> statements;
+    for (const char* sql : trackingQueries) {
+        auto statement = Statement::prepare(db, QString::fromLatin1(sql), failure);
+        if (!statement)
+            return std::nullopt;
+        statements.push_back(std::move(*statement));
+    }
+    return LineWrites(std::move(statements));
+}
+
+std::optional<qint64> LineWrites::dataVersion(Failure* failure) {
+    Statement& version = statements_[DataVersion];
+    std::optional<qint64> value;
+    if (version.next(failure))
+        value = version.integer(0);
+    version.reset();
+    return value;
+}
+
+std::optional<QList<qint64>> LineWrites::take(Failure* failure) {
+    Statement& written = statements_[WrittenLines];
+    QList<qint64> lines;
+    while (written.next(failure))
+        lines << (written.isNull(0) ? -1 : written.integer(0));
+    const bool failed = written.failed();
+    written.reset();
+    if (failed || !statements_[ForgetWritten].run(failure))
+        return std::nullopt;
+    return lines;
+}
+
+bool LineWrites::pendingSince(qint64 version) {
+    Statement& pending = statements_[AnyWritten];
+    const bool written = pending.next();
+    pending.reset();
+    return written || dataVersion() != version;
+}
+
+std::optional<LinePages> LinePages::prepare(Database& db, const LineQuery& query,
+                                            Failure* failure) {
+    const QString select = QStringLiteral("SELECT ") + lineColumns;
+    const QString from = QStringLiteral(" FROM Order_Detail WHERE ");
+    auto fetch = Statement::prepare(db,
+                                    select + QStringLiteral(", rowid") + from + query.where +
+                                        QStringLiteral(" ORDER BY ") + query.order +
+                                        QStringLiteral(", rowid LIMIT ? OFFSET ?"),
+                                    failure);
+    if (!fetch)
+        return std::nullopt;
+    auto reread = Statement::prepare(
+        db, select + from + QStringLiteral("rowid=? AND ") + query.where, failure);
+    if (!reread)
+        return std::nullopt;
+    return LinePages(std::move(*fetch), std::move(*reread), query.params);
+}
+
+bool LinePages::read(qint64 limit, qint64 offset,
+                     const std::function<bool(qint64 rowid, OrderLine&& line)>& row,
+                     Failure* failure) {
+    bindAll(fetch_, params_);
+    fetch_.bind(int(params_.size()), limit);
+    fetch_.bind(int(params_.size()) + 1, offset);
+    while (fetch_.next(failure))
+        if (row(fetch_.integer(lineColumnCount), lineOf(fetch_)))
+            break;
+    const bool failed = fetch_.failed();
+    fetch_.reset();
+    return !failed;
+}
+
+Result<std::optional<OrderLine>> LinePages::reread(qint64 rowid) {
+    reread_.bind(0, rowid);
+    bindAll(reread_, params_, 1);
+    Failure failure;
+    std::optional<OrderLine> line;
+    if (reread_.next(&failure))
+        line = lineOf(reread_);
+    const bool failed = reread_.failed();
+    reread_.reset();
+    if (failed)
+        return failure;
+    return line;
+}
+
+} // namespace tarvo::store

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/failure.h"
+#include "core/result.h"
+#include "store/database.h"
+#include "store/statement.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tarvo::store {
+
+// Which lines of an order the list shows, and in which order.
+struct LineSelection {
+    qint32 orderNumber = 0;
+    QString categoryClause;               // " AND SALES_CATEGORY..." or empty
+    std::optional<QString> sectionClause; // Section equals this text
+    int displayMode = 2;                  // 0 all, 1 confirmed, 2 unconfirmed, 3 exceptions
+    QString sortOrder;                    // one of the station's line sorts
+};
+
+// An order-line query: the text is the station's own, every value a bound
+// parameter. sql is the whole query; where and order are its conditions and
+// its sort, without the final rowid.
+struct LineQuery {
+    QString sql;
+    QVariantList params;
+    QString where;
+    QString order;
+
+    bool operator==(const LineQuery&) const = default;
+};
+
+// The category conditions a line query takes: the lines of one sales
+// category, or of every category but 1 (the cigarettes).
+QString salesCategoryClause(int category);
+QString otherCategoriesClause();
+
+// The lines of the order that pass the category, section and display
+// conditions, in the station's sort order (ties in load order).
+LineQuery buildLineQuery(const LineSelection& selection);
+
+// One order line as the list holds it; Null stays Null.
+struct OrderLine {
+    QVariant quantityOrdered, deliveryCode, description, pack, size, section, location, lineNumber,
+        salesCategory, itemNumber, quantityShipped, exceptionCode, confirmed;
+
+    bool isConfirmed() const { return confirmed.toInt() != 0; }
+};
+
+// What the writes on one connection did to the order's lines since it last
+// asked: every write through the connection leaves the written line behind;
+// one that may add, remove or move lines, or change what they add up to,
+// leaves a mark that the whole list must be read again. Writes by other
+// connections show in the file's data version.
+class LineWrites {
+public:
+    // Installs the connection's record of its writes.
+    static std::optional<LineWrites> install(Database& db, Failure* failure = nullptr);
+
+    // The file's data version: it changes with every write by another
+    // connection.
+    std::optional<qint64> dataVersion(Failure* failure = nullptr);
+    // The lines written since the last call, by rowid; -1 stands for a write
+    // that needs the whole list read again.
+    std::optional<QList<qint64>> take(Failure* failure = nullptr);
+    // Whether any line was written since the last take, or the data version
+    // is no longer this one.
+    bool pendingSince(qint64 version);
+
+private:
+    explicit LineWrites(std::vector<Statement>&& statements) : statements_(std::move(statements)) {}
+    std::vector<Statement> statements_;
+};
+
+// A line query, read a block at a time, and one of its lines by rowid.
+class LinePages {
+public:
+    static std::optional<LinePages> prepare(Database& db, const LineQuery& query,
+                                            Failure* failure = nullptr);
+
+    // Reads up to limit lines (every line with -1) after the first offset
+    // ones, handing each with its rowid to row, which returns true to stop
+    // there. False when the read failed.
+    bool read(qint64 limit, qint64 offset,
+              const std::function<bool(qint64 rowid, OrderLine&& line)>& row,
+              Failure* failure = nullptr);
+    // The line with this rowid while it passes the query's conditions.
+    Result<std::optional<OrderLine>> reread(qint64 rowid);
+
+private:
+    LinePages(Statement&& fetch, Statement&& reread, QVariantList params)
+        : fetch_(std::move(fetch)), reread_(std::move(reread)), params_(std::move(params)) {}
+    Statement fetch_;
+    Statement reread_;
+    QVariantList params_;
+};
+
+} // namespace tarvo::store
