@@ -4,6 +4,7 @@
 #include "core/main_fields.h"
 #include "core/station_state.h"
 #include "store/database.h"
+#include "store/session.h"
 #include "store/statement.h"
 
 #include <QAbstractTableModel>
@@ -78,6 +79,9 @@ public:
     explicit LineModel(QObject* parent = nullptr);
     ~LineModel() override;
 
+    // The list reads through this session's connection (the station's);
+    // without one it keeps a session of its own.
+    void useSession(store::Session& session);
     // The list's connection to the database file, opened on first use; none,
     // with the failure, when the file is missing or cannot be opened.
     store::Database* database(const QString& dbPath, Failure* failure = nullptr);
@@ -156,8 +160,11 @@ private:
     void forgetConnection();
     void reset(int current);
 
-    std::optional<store::Database> db_;
-    QString dbPath_;
+    store::Session& session();
+
+    std::unique_ptr<store::Session> ownSession_;
+    store::Session* session_ = nullptr;
+    store::Database* db_ = nullptr; // the session's, with the tracking set up
     std::vector<store::Statement> tracking_;
     std::optional<store::Statement> fetch_;  // the query, a block at a time
     std::optional<store::Statement> reread_; // one line of it, by rowid

@@ -9,6 +9,7 @@
 #include "picking/line_filter.h"
 #include "picking/order_view.h"
 #include "picking/scan_confirm.h"
+#include "station/database_steps.h"
 #include "station/pending_order.h"
 #include "station/station_lock.h"
 #include "store/database.h"
@@ -44,7 +45,9 @@ QString versionTextFor(const QString& version) {
 
 Station::Station(StationState& stationState, Prompt& prompt, MainView& mainView,
                  device::SoundCue& soundCue)
-    : state(stationState), dialogs(stationState, prompt), view(mainView), sound(soundCue) {}
+    : state(stationState), dialogs(stationState, prompt), view(mainView), sound(soundCue) {
+    lines.useSession(session_);
+}
 
 void Station::startUp(const QString& programFolder, const QString& version) {
     state.appPath = programFolderPath(programFolder);
@@ -98,14 +101,13 @@ void Station::startUp(const QString& programFolder, const QString& version) {
         return;
     }
 
-    store::areaTableCheck(state.dbPath, dialogs);
-    store::optionTableCheck(state.dbPath, dialogs);
-    store::patchCheck(state.dbPath);
-    store::retrieveSettings(state, fields.lineSortOrder, dialogs);
+    if (store::Database* db = session_.database())
+        upgradeDatabase(*db, dialogs);
+    tarvo::retrieveSettings(state, session_, fields.lineSortOrder, dialogs);
 
     loadCategoryNames();
     applyWorkSection();
-    store::getUser(state);
+    getUser(state, session_);
     greetUser();
     checkForPending();
     loadSound();
@@ -134,8 +136,9 @@ bool Station::checkDatabase() {
         return false;
     }
     Failure failure;
-    auto db = store::Database::open(state.dbPath, &failure);
-    if (db && !db->tables().contains(QStringLiteral("Order_Detail")))
+    session_.setPath(state.dbPath);
+    store::Database* db = session_.database(&failure);
+    if (db && !store::isStationDatabase(*db))
         failure = {1, QStringLiteral("no such table: Order_Detail")};
     else if (db)
         return databaseReady_ = true;
@@ -198,6 +201,15 @@ void Station::checkForPending() {
 
 store::Database* Station::database(Failure* failure) {
     return lines.database(state.dbPath, failure);
+}
+
+store::Session& Station::storeSession() {
+    session_.setPath(state.dbPath);
+    return session_;
+}
+
+bool Station::retrieveSettings() {
+    return tarvo::retrieveSettings(state, storeSession(), fields.lineSortOrder, dialogs);
 }
 
 void Station::scanEntry(const QString& text) {
@@ -375,7 +387,7 @@ int Station::askFilter(const QString& heading, const QStringList& entries, int p
 }
 
 void Station::sectionFilterDialog() {
-    auto db = store::Database::open(state.dbPath);
+    store::Database* db = database();
     const auto sections = db ? picking::orderSections(*db, state.orderNumber) : std::nullopt;
     const QStringList entries = picking::sectionEntries(sections.value_or(QVariantList()));
     const int chosen = askFilter(QStringLiteral("Section Sort / Filter"), entries,

@@ -25,8 +25,9 @@ struct Host {
         state.appPath = station.path();
         state.dbPath = station.dbPath();
         state.hostPath = hostDir.path() + u'/';
-        store::areaTableCheck(state.dbPath, dialogs);
-        store::optionTableCheck(state.dbPath, dialogs);
+        auto db = station.db();
+        QVERIFY(store::areaTableCheck(db));
+        QVERIFY(store::optionTableCheck(db));
     }
     void file(const QString& name, const QByteArray& bytes) {
         QFile f(state.hostPath + name);

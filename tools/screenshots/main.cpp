@@ -238,11 +238,14 @@ int main(int argc, char* argv[]) {
     device::moduleResize().displayOverride = display;
 
     const tools::DemoUser user = tools::demoUsers().first();
-    std::optional<store::SignedOnUser> signedOn;
     const QString dbPath = stationFolder + "/tarvo.mdb";
-    if (!store::checkSignOn(dbPath, user.id, user.password, signedOn) || !signedOn)
+    auto db = store::Database::open(dbPath);
+    const auto signedOn = db ? store::checkSignOn(*db, user.id, user.password)
+                             : Result<std::optional<store::SignedOnUser>>(Failure());
+    if (!signedOn || !*signedOn)
         return fail("the demo user cannot sign on at " + stationFolder);
-    store::saveSetting(dbPath, store::UserNumberOption, QString::number(signedOn->number));
+    db.reset();
+    store::saveSetting(dbPath, store::UserNumberOption, QString::number((*signedOn)->number));
 
     CameraPrompt prompt;
     device::SilentCue sound;

@@ -461,7 +461,7 @@ void TarvoMain::onOptions() {
     case 0:
         // Without a database there are no settings to read again.
         if (station_.hasDatabase())
-            store::retrieveSettings(state_, station_.fields.lineSortOrder, station_.dialogs);
+            station_.retrieveSettings();
         setScanFocus();
         break;
     case 1:
