@@ -7,8 +7,9 @@
 
 namespace tarvo {
 
-std::optional<LineCounts> getTotals(const StationState& state, Failure* failure) {
-    auto db = store::Database::open(state.dbPath, failure);
+std::optional<LineCounts> getTotals(Station& station, Failure* failure) {
+    const StationState& state = station.state;
+    store::Database* db = station.storeSession().database(failure);
     auto rows = db ? db->query(QStringLiteral("SELECT Confirmed, Sales_Category FROM Order_Detail "
                                               "WHERE Order_Number=?"),
                                {state.orderNumber}, failure)
@@ -72,7 +73,7 @@ void FinalizeDialog::storeBundlesAndLocation() {
     StationState& state = station_.state;
     state.bundleCount = Decimal::parse(bundleValue_).value_or(Decimal());
     Failure failure;
-    auto db = store::Database::open(state.dbPath, &failure);
+    store::Database* db = station_.storeSession().database(&failure);
     if (!db ||
         !db->exec(QStringLiteral("UPDATE Order_Header SET Bundles01=?, Order_Location=? "
                                  "WHERE Order_Number=?"),
@@ -93,7 +94,7 @@ void FinalizeDialog::storeBundlesAndLocation() {
 void cmdfinalize_Click(Station& station) {
     StationState& state = station.state;
     Failure failure;
-    const auto counts = getTotals(state, &failure);
+    const auto counts = getTotals(station, &failure);
     if (!counts) {
         station.dialogs.failureBox(failure, QStringLiteral("Finalize Order"));
         return station.setScanFocus();

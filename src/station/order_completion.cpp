@@ -29,7 +29,7 @@ bool writeReturnFile(Station& station, const QString& pendingFileName, const QSt
     QByteArray header;
     if (!host::readFirstLine(state.appPath + pendingFileName, header, &failure))
         return false;
-    auto db = store::Database::open(state.dbPath, &failure);
+    store::Database* db = station.storeSession().database(&failure);
     if (!db || !db->transaction(&failure))
         return false;
     QByteArray bytes;
