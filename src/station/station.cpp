@@ -15,6 +15,7 @@
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "store/station_data.h"
 #include "store/users.h"
 
 #include <QDir>
@@ -151,20 +152,15 @@ void Station::loadCategoryNames() {
     for (int slot = 1; slot <= 12; ++slot)
         fields.categoryNames[slot] = QStringLiteral("CATEGORY %1").arg(slot);
     store::Database* db = database();
-    auto rows = db ? db->select(QStringLiteral("SELECT * From Sales_categories Order By "
-                                               "Sales_category"))
-                   : std::nullopt;
-    if (!rows)
-        return;
+    const auto categories =
+        db ? store::salesCategories(*db) : Result<std::vector<store::SalesCategory>>(Failure());
     // A row outside the 13 slots, or without a name, has no place and is
     // passed over.
-    for (const auto& row : *rows) {
-        const QVariant category = row.value(QStringLiteral("Sales_category"));
-        const QString desc = row.value(QStringLiteral("Category_Desc")).toString();
-        const qint64 slot = category.toLongLong();
-        if (category.isNull() || slot < 0 || slot > 12 || desc.isEmpty())
+    for (const store::SalesCategory& category : categories.valueOr({})) {
+        const qint64 slot = category.number.value_or(-1);
+        if (slot < 0 || slot > 12 || category.description.isEmpty())
             continue;
-        fields.categoryNames[slot] = desc;
+        fields.categoryNames[slot] = category.description;
     }
 }
 

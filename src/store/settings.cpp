@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "store/database.h"
+#include "store/rows.h"
 
 namespace tarvo::store {
 
@@ -116,6 +117,17 @@ bool saveSetting(Database& db, int optionId, const QString& value, Failure* fail
                          {{"Option_ID", optionId}, {"Option_Value", value}}, failure);
     return db.exec(QStringLiteral("UPDATE Options SET Option_Value=? WHERE rowid=?"),
                    {value, rows->front().value(0)}, failure);
+}
+
+Result<std::optional<QString>> storedSetting(Database& db, int optionId) {
+    const QString lastRow = QStringLiteral("SELECT Option_Value FROM Options WHERE Option_ID=? "
+                                           "ORDER BY rowid DESC LIMIT 1");
+    const auto rows = rowsOf(db, lastRow, {optionId});
+    if (!rows)
+        return rows.failure();
+    if (rows->empty())
+        return std::optional<QString>();
+    return std::optional<QString>(rows->front().value(0).toString());
 }
 
 Result<void> saveHostSettings(Database& db, const QString& hostPath, const QString& section) {

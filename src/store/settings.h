@@ -56,6 +56,10 @@ bool saveSetting(const QString& dbPath, int optionId, const QString& value,
                  Failure* failure = nullptr);
 bool saveSetting(Database& db, int optionId, const QString& value, Failure* failure = nullptr);
 
+// The value of the setting's last row, the one the station reads; none
+// without a row.
+Result<std::optional<QString>> storedSetting(Database& db, int optionId);
+
 // The Settings panel's values: the host path as stored (trimmed, with a
 // trailing separator) and the section.
 Result<void> saveHostSettings(Database& db, const QString& hostPath, const QString& section);

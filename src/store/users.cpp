@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
+#include "store/rows.h"
 #include "store/settings.h"
 
 #include <sodium.h>
@@ -97,11 +98,10 @@ bool addUser(Database& db, const QString& userId, const QString& userName, const
 }
 
 Result<QStringList> userIds(Database& db) {
-    Failure failure;
-    const auto rows = db.select(
-        QStringLiteral("SELECT UserID FROM Users ORDER BY UserID COLLATE NOCASE"), {}, &failure);
+    const auto rows =
+        rowsOf(db, QStringLiteral("SELECT UserID FROM Users ORDER BY UserID COLLATE NOCASE"));
     if (!rows)
-        return failure;
+        return rows.failure();
     QStringList ids;
     for (const auto& row : *rows)
         ids << row.value(0).toString();
@@ -110,12 +110,12 @@ Result<QStringList> userIds(Database& db) {
 
 Result<std::optional<SignedOnUser>> checkSignOn(Database& db, const QString& userId,
                                                 const QString& typedPassword) {
-    Failure failure;
-    const auto rows = db.select(QStringLiteral("SELECT UserNumber, UserName, UserPassword "
-                                               "FROM Users WHERE UserID=? ORDER BY rowid"),
-                                {userId}, &failure);
+    const auto rows = rowsOf(db,
+                             QStringLiteral("SELECT UserNumber, UserName, UserPassword "
+                                            "FROM Users WHERE UserID=? ORDER BY rowid"),
+                             {userId});
     if (!rows)
-        return failure;
+        return rows.failure();
     const QString password = trimBlanks(typedPassword);
     for (const auto& row : *rows)
         if (passwordMatches(password, row.value(2).toString()))
