@@ -1,6 +1,7 @@
 #include "bench_data.h"
 
 #include "device/wave.h"
+#include "station/database_steps.h"
 #include "store/schema.h"
 #include "store/settings.h"
 #include "store/users.h"
@@ -150,9 +151,7 @@ bool makeStationFolder(const QString& folder, const QString& hostPath, QString* 
         *error = failure.text();
         return false;
     }
-    store::areaTableCheck(state.dbPath, dialogs);
-    store::optionTableCheck(state.dbPath, dialogs);
-    store::patchCheck(state.dbPath);
+    upgradeDatabase(state.dbPath, dialogs);
     auto db = store::Database::open(state.dbPath, &failure);
     // A signed-on user, the host folder, section "2", one unit a scan and no
     // keypad: every scan of the run goes through without a prompt.

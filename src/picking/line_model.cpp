@@ -56,7 +56,25 @@ LineModel::LineModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 // The statements go before the connection they run on.
 LineModel::~LineModel() {
+    if (session_)
+        session_->removeCloseHooks(this);
     forgetConnection();
+}
+
+void LineModel::useSession(store::Session& session) {
+    forgetConnection();
+    if (session_)
+        session_->removeCloseHooks(this);
+    session_ = &session;
+    session_->addCloseHook(this, [this] { forgetConnection(); });
+}
+
+store::Session& LineModel::session() {
+    if (!session_) {
+        ownSession_ = std::make_unique<store::Session>();
+        useSession(*ownSession_);
+    }
+    return *session_;
 }
 
 void LineModel::forgetQuery() {
@@ -67,28 +85,29 @@ void LineModel::forgetQuery() {
 void LineModel::forgetConnection() {
     forgetQuery();
     writes_.reset();
-    db_.reset();
+    db_ = nullptr;
 }
 
 store::Database* LineModel::database(const QString& dbPath, Failure* failure) {
     // A file that is gone is gone for the list too, as it is for a new
-    // connection.
-    if (db_ && (dbPath != dbPath_ || !QFileInfo(dbPath).isFile()))
-        forgetConnection();
-    if (db_)
-        return &*db_;
-    auto db = store::Database::open(dbPath, failure);
+    // connection: the session opens it afresh, and the list's statements go
+    // before the connection does.
+    store::Session& lineSession = session();
+    lineSession.setPath(dbPath);
+    store::Database* db = lineSession.database(failure);
     if (!db)
         return nullptr;
-    db_.emplace(std::move(*db));
-    writes_ = store::LineWrites::install(*db_, failure);
+    if (db_ == db)
+        return db_;
+    forgetConnection();
+    writes_ = store::LineWrites::install(*db, failure);
     if (!writes_) {
         forgetConnection();
         return nullptr;
     }
-    dbPath_ = dbPath;
+    db_ = db;
     dataVersion_ = -1;
-    return &*db_;
+    return db_;
 }
 
 bool LineModel::load(const QString& dbPath, const LineQuery& query, Failure* failure) {

@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "store/database.h"
 #include "store/line_reader.h"
+#include "store/session.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -56,6 +57,9 @@ public:
     explicit LineModel(QObject* parent = nullptr);
     ~LineModel() override;
 
+    // The list reads through this session's connection (the station's);
+    // without one it keeps a session of its own.
+    void useSession(store::Session& session);
     // The list's connection to the database file, opened on first use; none,
     // with the failure, when the file is missing or cannot be opened.
     store::Database* database(const QString& dbPath, Failure* failure = nullptr);
@@ -128,8 +132,11 @@ private:
     void forgetConnection();
     void reset(int current);
 
-    std::optional<store::Database> db_;
-    QString dbPath_;
+    store::Session& session();
+
+    std::unique_ptr<store::Session> ownSession_;
+    store::Session* session_ = nullptr;
+    store::Database* db_ = nullptr; // the session's, with the write tracking set up
     std::optional<store::LineWrites> writes_;
     std::optional<store::LinePages> pages_; // the query, a block at a time
     std::optional<LineQuery> query_;        // of the rows held

@@ -9,8 +9,9 @@
 
 namespace tarvo {
 
-std::optional<LineCounts> getTotals(const StationState& state, Failure* failure) {
-    auto db = store::Database::open(state.dbPath, failure);
+std::optional<LineCounts> getTotals(Station& station, Failure* failure) {
+    const StationState& state = station.state;
+    store::Database* db = station.storeSession().database(failure);
     const auto lines = db ? store::lineStates(*db, state.orderNumber, failure) : std::nullopt;
     if (!lines)
         return std::nullopt;
@@ -71,7 +72,7 @@ void FinalizeDialog::storeBundlesAndLocation() {
     StationState& state = station_.state;
     state.bundleCount = Decimal::parse(bundleValue_).value_or(Decimal());
     Failure failure;
-    auto db = store::Database::open(state.dbPath, &failure);
+    store::Database* db = station_.storeSession().database(&failure);
     if (!db || !store::saveBundlesAndLocation(*db, state.orderNumber, state.bundleCount.toDouble(),
                                               locationValue_, &failure)) {
         station_.dialogs.failureBox(failure, QStringLiteral("Finalize Order"));
@@ -114,7 +115,7 @@ void getReturnedStatus(Station& station) {
 void cmdfinalize_Click(Station& station) {
     StationState& state = station.state;
     Failure failure;
-    const auto counts = getTotals(state, &failure);
+    const auto counts = getTotals(station, &failure);
     if (!counts) {
         station.dialogs.failureBox(failure, QStringLiteral("Finalize Order"));
         return station.setScanFocus();

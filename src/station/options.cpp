@@ -6,6 +6,7 @@
 #include "host/claim.h"
 #include "station/host_steps.h"
 
+#include "station/database_steps.h"
 #include "store/settings.h"
 #include "store/users.h"
 
@@ -96,7 +97,7 @@ void OptionsMenu::signOff() {
                    .arg(station_.state.userNumber)
                    .arg(station_.state.userName));
     station_.state.userNumber = 0;
-    store::saveUser(station_.state, station_.dialogs);
+    saveUser(station_.state, station_.storeSession(), station_.dialogs);
 }
 
 void OptionsMenu::refuseWithoutDatabase(int entry) {
@@ -113,27 +114,29 @@ QString OptionsMenu::currentUserLine() const {
 SettingsForm OptionsMenu::openSettings() {
     const StationState& state = station_.state;
     Failure failure;
-    auto sections = store::sectionChoices(state.dbPath, &failure);
-    if (!sections) {
-        station_.dialogs.failureBox(failure, QStringLiteral("Settings"));
-        sections = QStringList{QStringLiteral("ALL")};
-    }
-    return {state.hostPath, *sections, std::max(0, int(sections->indexOf(state.workSection))),
+    store::Database* db = station_.storeSession().database(&failure);
+    const Result<QStringList> choices = db ? store::sectionChoices(*db) : failure;
+    if (!choices)
+        station_.dialogs.failureBox(choices.failure(), QStringLiteral("Settings"));
+    const QStringList sections = choices.valueOr({QStringLiteral("ALL")});
+    return {state.hostPath, sections, std::max(0, int(sections.indexOf(state.workSection))),
             currentUserLine()};
 }
 
 PanelOutcome OptionsMenu::saveSettings(const QString& pathText, const QString& section) {
-    if (store::saveSettings(station_.state, station_.dialogs, pathText, section))
+    if (tarvo::saveSettings(station_.state, station_.storeSession(), station_.dialogs, pathText,
+                            section))
         settingsChanged_ = true;
     return {true, ExitEntry};
 }
 
 SignOnForm OptionsMenu::openSignOn() {
     Failure failure;
-    auto ids = store::userIds(station_.state.dbPath, &failure);
+    store::Database* db = station_.storeSession().database(&failure);
+    const Result<QStringList> ids = db ? store::userIds(*db) : failure;
     if (!ids)
-        station_.dialogs.failureBox(failure, signOnTitle);
-    users_ = QStringList{selectUser} + ids.value_or(QStringList());
+        station_.dialogs.failureBox(ids.failure(), signOnTitle);
+    users_ = QStringList{selectUser} + ids.valueOr({});
     return {users_, currentUserLine()};
 }
 
@@ -154,12 +157,15 @@ PanelOutcome OptionsMenu::checkSignOn(int userIndex, const QString& password) {
         return {false};
     }
     StationState& state = station_.state;
-    std::optional<store::SignedOnUser> user;
     Failure failure;
-    if (!store::checkSignOn(state.dbPath, users_[userIndex], password, user, &failure)) {
-        station_.dialogs.failureBox(failure, signOnTitle);
+    store::Database* db = station_.storeSession().database(&failure);
+    const Result<std::optional<store::SignedOnUser>> found =
+        db ? store::checkSignOn(*db, users_[userIndex], password) : failure;
+    if (!found) {
+        station_.dialogs.failureBox(found.failure(), signOnTitle);
         return {false};
     }
+    const std::optional<store::SignedOnUser>& user = *found;
     if (!user) {
         station_.dialogs.messageBox(QStringLiteral("Invalid User / Password"), signOnTitle);
         return {false};
@@ -184,7 +190,7 @@ PanelOutcome OptionsMenu::checkSignOn(int userIndex, const QString& password) {
         state.userName = store::nameBeforeAdminMark(user->name);
         suffix = QStringLiteral(" *ADMIN* ");
     }
-    store::saveUser(state, station_.dialogs);
+    saveUser(state, station_.storeSession(), station_.dialogs);
     station_.dialogs.messageBox(QStringLiteral("Welcome User: ") +
                                     QString::number(state.userNumber) + u' ' + state.userName +
                                     suffix,

@@ -23,8 +23,8 @@ namespace tarvo {
 namespace {
 const QString getOrderTitle = QStringLiteral("GET ORDER");
 
-bool orderInStore(const StationState& state) {
-    auto db = store::Database::open(state.dbPath);
+bool orderInStore(Station& station) {
+    store::Database* db = station.storeSession().database();
     return !db || store::holdsAnOrder(*db);
 }
 } // namespace
@@ -133,7 +133,7 @@ void OrderQueue::listOrders() {
     // Without an order in the store: a claim this station did not finish
     // goes back to the queue for everyone, and working files that a station
     // stopped at the end of a completion left behind go.
-    if (!orderInStore(state)) {
+    if (!orderInStore(station_)) {
         const host::Recovery recovery =
             host::recoverInterruptedClaim(state.hostPath, state.appPath);
         logRecovery(recovery);
@@ -256,7 +256,7 @@ void OrderQueue::loadOrder() {
     searchOrderNumber_.clear();
     // The store holds one order: a second window or process on this folder
     // must not claim another into it.
-    if (orderInStore(state)) {
+    if (orderInStore(station_)) {
         station_.dialogs.messageBox(
             QStringLiteral("This station holds an order already: finish it, or return it to "
                            "the queue, before claiming another."),

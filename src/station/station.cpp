@@ -9,6 +9,7 @@
 #include "host/queue_name.h"
 #include "picking/line_filter.h"
 #include "picking/order_view.h"
+#include "station/database_steps.h"
 #include "station/pending_order.h"
 #include "station/scan_step.h"
 #include "station/station_lock.h"
@@ -16,6 +17,7 @@
 #include "store/order_lines.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "store/station_data.h"
 #include "store/users.h"
 
 #include <QDir>
@@ -46,7 +48,9 @@ QString versionTextFor(const QString& version) {
 
 Station::Station(StationState& stationState, Prompt& prompt, MainView& mainView,
                  device::SoundCue& soundCue)
-    : state(stationState), dialogs(stationState, prompt), view(mainView), sound(soundCue) {}
+    : state(stationState), dialogs(stationState, prompt), view(mainView), sound(soundCue) {
+    lines.useSession(session_);
+}
 
 void Station::startUp(const QString& programFolder, const QString& version) {
     state.appPath = programFolderPath(programFolder);
@@ -100,14 +104,13 @@ void Station::startUp(const QString& programFolder, const QString& version) {
         return;
     }
 
-    store::areaTableCheck(state.dbPath, dialogs);
-    store::optionTableCheck(state.dbPath, dialogs);
-    store::patchCheck(state.dbPath);
-    store::retrieveSettings(state, fields.lineSortOrder, dialogs);
+    if (store::Database* db = session_.database())
+        upgradeDatabase(*db, dialogs);
+    tarvo::retrieveSettings(state, session_, fields.lineSortOrder, dialogs);
 
     loadCategoryNames();
     applyWorkSection();
-    store::getUser(state);
+    getUser(state, session_);
     greetUser();
     checkForPending();
     loadSound();
@@ -136,8 +139,9 @@ bool Station::checkDatabase() {
         return false;
     }
     Failure failure;
-    auto db = store::Database::open(state.dbPath, &failure);
-    if (db && !db->tables().contains(QStringLiteral("Order_Detail")))
+    session_.setPath(state.dbPath);
+    store::Database* db = session_.database(&failure);
+    if (db && !store::isStationDatabase(*db))
         failure = {1, QStringLiteral("no such table: Order_Detail")};
     else if (db)
         return databaseReady_ = true;
@@ -150,20 +154,15 @@ void Station::loadCategoryNames() {
     for (int slot = 1; slot <= 12; ++slot)
         fields.categoryNames[slot] = QStringLiteral("CATEGORY %1").arg(slot);
     store::Database* db = database();
-    auto rows = db ? db->select(QStringLiteral("SELECT * From Sales_categories Order By "
-                                               "Sales_category"))
-                   : std::nullopt;
-    if (!rows)
-        return;
+    const auto categories =
+        db ? store::salesCategories(*db) : Result<std::vector<store::SalesCategory>>(Failure());
     // A row outside the 13 slots, or without a name, has no place and is
     // passed over.
-    for (const auto& row : *rows) {
-        const QVariant category = row.value(QStringLiteral("Sales_category"));
-        const QString desc = row.value(QStringLiteral("Category_Desc")).toString();
-        const qint64 slot = category.toLongLong();
-        if (category.isNull() || slot < 0 || slot > 12 || desc.isEmpty())
+    for (const store::SalesCategory& category : categories.valueOr({})) {
+        const qint64 slot = category.number.value_or(-1);
+        if (slot < 0 || slot > 12 || category.description.isEmpty())
             continue;
-        fields.categoryNames[slot] = desc;
+        fields.categoryNames[slot] = category.description;
     }
 }
 
@@ -200,6 +199,15 @@ void Station::checkForPending() {
 
 store::Database* Station::database(Failure* failure) {
     return lines.database(state.dbPath, failure);
+}
+
+store::Session& Station::storeSession() {
+    session_.setPath(state.dbPath);
+    return session_;
+}
+
+bool Station::retrieveSettings() {
+    return tarvo::retrieveSettings(state, storeSession(), fields.lineSortOrder, dialogs);
 }
 
 void Station::scanEntry(const QString& text) {
@@ -397,7 +405,7 @@ int Station::askFilter(const QString& heading, const QStringList& entries, int p
 }
 
 void Station::sectionFilterDialog() {
-    auto db = store::Database::open(state.dbPath);
+    store::Database* db = database();
     const Result<QVariantList> sections =
         db ? store::orderSections(*db, state.orderNumber) : Result<QVariantList>(Failure());
     const QStringList entries = picking::sectionEntries(sections.valueOr(QVariantList()));

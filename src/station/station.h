@@ -7,6 +7,7 @@
 #include "picking/line_model.h"
 #include "picking/line_view.h"
 #include "station/main_view.h"
+#include "store/session.h"
 
 #include <QString>
 
@@ -64,6 +65,11 @@ public:
     // The station's open connection to its database, shared with the line
     // list; none, with the failure, when the file cannot be opened.
     store::Database* database(Failure* failure = nullptr);
+    // The session on the station's database file: its one connection.
+    store::Session& storeSession();
+
+    // Reads the settings again (options menu, "Continue Processing").
+    bool retrieveSettings();
 
     // The lines the list shows now: the order in hand through the station's
     // filters, display mode and sort.
@@ -82,6 +88,13 @@ public:
     MainView& view;
     device::SoundCue& sound;
     MainFields fields;
+
+private:
+    // The one connection to the database file, which the line list and every
+    // operation share. It outlives the list's statements on it.
+    store::Session session_;
+
+public:
     // The order lines the list shows (the grid's model).
     picking::LineModel lines;
 

@@ -97,21 +97,15 @@ bool createListIndexes(Database& db, Failure* failure) {
     return true;
 }
 
-void reportCreateFailure(Dialogs& dialogs, const Failure& failure, const QString& text) {
-    dialogs.messageBox(text, QStringLiteral("Error: ") + QString::number(failure.number),
-                       MessageIcon::Critical);
-}
-
-void tableCheck(const QString& dbPath, Dialogs& dialogs, const QString& table,
-                const QList<ColumnDef>& columns, const QString& failureText) {
-    Failure failure;
-    auto db = Database::open(dbPath, &failure);
+Result<void> tableCheck(Database& db, const QString& table, const QList<ColumnDef>& columns) {
     // Only a table of exactly this name counts; SQLite refuses a second one
-    // that differs in letter case, which then reports the failure.
-    if (db && db->tables().contains(table))
-        return;
-    if (!db || !db->createTable(table, columns, &failure))
-        reportCreateFailure(dialogs, failure, failureText);
+    // that differs in letter case, which then is the failure.
+    if (db.tables().contains(table))
+        return {};
+    Failure failure;
+    if (!db.createTable(table, columns, &failure))
+        return failure;
+    return {};
 }
 
 } // namespace
@@ -142,35 +136,47 @@ bool createDeliveredDatabase(const QString& path, Failure* failure) {
     return db->commit(failure);
 }
 
-void areaTableCheck(const QString& dbPath, Dialogs& dialogs) {
-    tableCheck(dbPath, dialogs, QStringLiteral("Areas"),
-               {{"Sales_Category", Kind::Integer32, 0, true, 0},
-                {"PickArea", Kind::Text, 5, true, {}},
-                {"PickAreaDescription", Kind::Text, 20, true, {}}},
-               QStringLiteral("Error Creating Area Table"));
+Result<void> areaTableCheck(Database& db) {
+    return tableCheck(db, QStringLiteral("Areas"),
+                      {{"Sales_Category", Kind::Integer32, 0, true, 0},
+                       {"PickArea", Kind::Text, 5, true, {}},
+                       {"PickAreaDescription", Kind::Text, 20, true, {}}});
 }
 
-void optionTableCheck(const QString& dbPath, Dialogs& dialogs) {
-    tableCheck(
-        dbPath, dialogs, QStringLiteral("Options"),
-        {{"Option_ID", Kind::Integer32, 0, true, 0}, {"Option_Value", Kind::Text, 100, true, {}}},
-        QStringLiteral("Error Creating Options Table"));
+Result<void> optionTableCheck(Database& db) {
+    return tableCheck(
+        db, QStringLiteral("Options"),
+        {{"Option_ID", Kind::Integer32, 0, true, 0}, {"Option_Value", Kind::Text, 100, true, {}}});
+}
+
+void patchCheck(Database& db) {
+    createListIndexes(db, nullptr);
+    if (db.columns(QStringLiteral("Order_Detail")).contains(QStringLiteral("CaseCount")) ||
+        !db.transaction())
+        return;
+    if (db.addColumn(QStringLiteral("Order_Detail"), {"CaseCount", Kind::Integer32, 0, true, 0}) &&
+        db.exec(QStringLiteral("Update Order_Detail Set CaseCount = 1")) && db.commit())
+        return;
+    db.rollback();
 }
 
 void patchCheck(const QString& dbPath) {
-    auto db = Database::open(dbPath);
+    if (auto db = Database::open(dbPath))
+        patchCheck(*db);
+}
+
+Upkeep upkeep(const QString& dbPath) {
+    Failure failure;
+    auto db = Database::open(dbPath, &failure);
     if (!db)
-        return;
-    // A failure here is passed over: the import then fails on its first
-    // line, and a list without its indexes is only slower.
-    createListIndexes(*db, nullptr);
-    if (db->columns(QStringLiteral("Order_Detail")).contains(QStringLiteral("CaseCount")) ||
-        !db->transaction())
-        return;
-    if (db->addColumn(QStringLiteral("Order_Detail"), {"CaseCount", Kind::Integer32, 0, true, 0}) &&
-        db->exec(QStringLiteral("Update Order_Detail Set CaseCount = 1")) && db->commit())
-        return;
-    db->rollback();
+        return {failure, failure};
+    Upkeep done{areaTableCheck(*db), optionTableCheck(*db)};
+    patchCheck(*db);
+    return done;
+}
+
+bool isStationDatabase(Database& db) {
+    return db.tables().contains(QStringLiteral("Order_Detail"));
 }
 
 } // namespace tarvo::store

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/dialogs.h"
+#include "core/result.h"
+#include "store/database.h"
 
 #include <QString>
 
@@ -11,10 +12,25 @@ namespace tarvo::store {
 // itself never creates the file.
 bool createDeliveredDatabase(const QString& path, Failure* failure = nullptr);
 
-// Start-up upkeep that brings an older file up to the current layout. Each
-// opens the file on its own connection, reports its own failures and returns.
-void areaTableCheck(const QString& dbPath, Dialogs& dialogs);
-void optionTableCheck(const QString& dbPath, Dialogs& dialogs);
+// Start-up upkeep that brings an older file up to the current layout. The
+// Areas and Options tables are created when missing; a failure is that of
+// the creation. The patches pass over what fails: the import then fails on
+// its first line, and a list without its indexes is only slower.
+Result<void> areaTableCheck(Database& db);
+Result<void> optionTableCheck(Database& db);
+void patchCheck(Database& db);
 void patchCheck(const QString& dbPath);
+
+// The same upkeep on the file at dbPath, on a connection of its own, for
+// the tools that prepare a station folder: the failures of the two table
+// checks (or of opening the file, for both).
+struct Upkeep {
+    Result<void> areas;
+    Result<void> options;
+};
+Upkeep upkeep(const QString& dbPath);
+
+// Whether the file holds a station's order tables.
+bool isStationDatabase(Database& db);
 
 } // namespace tarvo::store

@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "store/database.h"
+#include "store/rows.h"
 
 namespace tarvo::store {
 
@@ -29,7 +30,7 @@ namespace {
 
 // Applies one row; false with the failure when its value does not convert.
 // A missing value (Null) fits none of the settings 13 to 18.
-bool applyOption(StationState& state, int id, const QVariant& stored, Failure& failure) {
+bool applyOption(Settings& settings, int id, const QVariant& stored, Failure& failure) {
     if (stored.isNull() && id >= HostPathOption && id < DefaultLineSortOption) {
         failure = {94, QStringLiteral("Invalid use of Null")};
         return false;
@@ -37,23 +38,23 @@ bool applyOption(StationState& state, int id, const QVariant& stored, Failure& f
     const QString value = stored.toString();
     switch (id) {
     case HostPathOption:
-        state.hostPath = value;
+        settings.hostPath = value;
         return true;
     case WorkSectionOption:
-        state.workSection = value;
+        settings.workSection = value;
         return true;
     case UserNumberOption:
     case ScanEachLimitOption:
         if (auto n = toWholeNumber(value, 32, &failure)) {
-            (id == UserNumberOption ? state.userNumber : state.scanEachLimit) = qint32(*n);
+            (id == UserNumberOption ? settings.userNumber : settings.scanEachLimit) = qint32(*n);
             return true;
         }
         return false;
     case QuantityEntryModeOption:
     case ExitSignOffModeOption:
         if (auto n = toWholeNumber(value, 16, &failure)) {
-            (id == QuantityEntryModeOption ? state.quantityEntryMode : state.exitSignOffMode) =
-                qint16(*n);
+            (id == QuantityEntryModeOption ? settings.quantityEntryMode
+                                           : settings.exitSignOffMode) = qint16(*n);
             return true;
         }
         return false;
@@ -61,7 +62,7 @@ bool applyOption(StationState& state, int id, const QVariant& stored, Failure& f
         if (!isNumeric(value))
             return true; // skipped, not a failure
         if (auto n = toWholeNumber(value, 16, &failure)) {
-            state.defaultLineSort = qint16(*n);
+            settings.defaultLineSort = qint16(*n);
             return true;
         }
         return false;
@@ -72,34 +73,32 @@ bool applyOption(StationState& state, int id, const QVariant& stored, Failure& f
 
 } // namespace
 
-bool retrieveSettings(StationState& state, QString& lineSortOrder, Dialogs& dialogs) {
-    state.hostPath = withTrailingSeparator(state.appPath);
-    state.userNumber = 0;
-    state.workSection = QStringLiteral("ALL");
-    state.quantityEntryMode = 0;
-    state.scanEachLimit = 1;
-    state.exitSignOffMode = 0;
+Settings Settings::defaultsFor(const QString& appPath, qint16 defaultLineSort) {
+    Settings settings;
+    settings.hostPath = withTrailingSeparator(appPath);
+    settings.defaultLineSort = defaultLineSort;
+    return settings;
+}
 
+SettingsRead readSettings(Database& db, Settings defaults) {
+    SettingsRead read{std::move(defaults), {}};
     Failure failure;
-    auto db = Database::open(state.dbPath, &failure);
     // Among rows of the same number the one added last is read last and wins.
-    auto query = db ? db->query(QStringLiteral("select * from options Order BY Option_ID, rowid"),
-                                {}, &failure)
-                    : std::nullopt;
+    auto query =
+        db.query(QStringLiteral("select * from options Order BY Option_ID, rowid"), {}, &failure);
     if (!query) {
-        dialogs.failureBox(failure, QStringLiteral("Retrieve Settings"));
-        return false;
+        read.status = failure;
+        return read;
     }
     while (query->next()) {
         const QVariant id = query->value(QStringLiteral("Option_ID"));
         const QVariant value = query->value(QStringLiteral("Option_Value"));
-        if (!id.isNull() && !applyOption(state, id.toInt(), value, failure)) {
-            dialogs.failureBox(failure, QStringLiteral("Retrieve Settings"));
-            return false;
+        if (!id.isNull() && !applyOption(read.settings, id.toInt(), value, failure)) {
+            read.status = failure;
+            return read;
         }
     }
-    lineSortOrder = lineSortFor(state.defaultLineSort);
-    return true;
+    return read;
 }
 
 bool saveSetting(const QString& dbPath, int optionId, const QString& value, Failure* failure) {
@@ -120,41 +119,32 @@ bool saveSetting(Database& db, int optionId, const QString& value, Failure* fail
                    {value, rows->front().value(0)}, failure);
 }
 
-bool saveSettings(StationState& state, Dialogs& dialogs, const QString& pathText,
-                  const QString& section) {
-    const QString title = QStringLiteral("Save Settings");
-    if (dialogs.askOkCancel(QStringLiteral("OK to save settings ?"), title) == 2)
-        return false;
-    state.workSection = section;
-    state.hostPath = withTrailingSeparator(pathText);
-    Failure failure;
-    if (!saveSetting(state.dbPath, HostPathOption, state.hostPath, &failure) ||
-        !saveSetting(state.dbPath, WorkSectionOption, state.workSection, &failure)) {
-        dialogs.failureBox(failure, title);
-        return false;
-    }
-    dialogs.messageBox(QStringLiteral("Settings were saved. Please exit and restart the "
-                                      "application."),
-                       title);
-    return true;
-}
-
-bool saveUser(const StationState& state, Dialogs& dialogs) {
-    Failure failure;
-    if (saveSetting(state.dbPath, UserNumberOption, QString::number(state.userNumber), &failure))
-        return true;
-    dialogs.failureBox(failure, QStringLiteral("Save User"));
-    return false;
-}
-
-std::optional<QStringList> sectionChoices(const QString& dbPath, Failure* failure) {
-    auto db = Database::open(dbPath, failure);
-    auto rows = db ? db->select(QStringLiteral(
-                                    "SELECT PickArea FROM Areas ORDER BY PickArea COLLATE NOCASE"),
-                                {}, failure)
-                   : std::nullopt;
+Result<std::optional<QString>> storedSetting(Database& db, int optionId) {
+    const QString lastRow = QStringLiteral("SELECT Option_Value FROM Options WHERE Option_ID=? "
+                                           "ORDER BY rowid DESC LIMIT 1");
+    const auto rows = rowsOf(db, lastRow, {optionId});
     if (!rows)
-        return std::nullopt;
+        return rows.failure();
+    if (rows->empty())
+        return std::optional<QString>();
+    return std::optional<QString>(rows->front().value(0).toString());
+}
+
+Result<void> saveHostSettings(Database& db, const QString& hostPath, const QString& section) {
+    Failure failure;
+    if (!saveSetting(db, HostPathOption, hostPath, &failure) ||
+        !saveSetting(db, WorkSectionOption, section, &failure))
+        return failure;
+    return {};
+}
+
+Result<QStringList> sectionChoices(Database& db) {
+    Failure failure;
+    auto rows =
+        db.select(QStringLiteral("SELECT PickArea FROM Areas ORDER BY PickArea COLLATE NOCASE"), {},
+                  &failure);
+    if (!rows)
+        return failure;
     QStringList sections{QStringLiteral("ALL")};
     for (const auto& row : *rows) {
         // An area without a code cannot be a section.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dialogs.h"
+#include "core/result.h"
 #include "store/database.h"
 
 #include <QString>
@@ -27,30 +27,45 @@ QString lineSortFor(qint16 defaultLineSort);
 // separator counts), after trimming.
 QString withTrailingSeparator(const QString& path);
 
-// Reads the settings rows into the state, each with its default when its row
-// is missing, then sets lineSortOrder. A failure is reported in a message box
-// titled "Retrieve Settings"; the rows read before it stay applied and
-// lineSortOrder keeps its text.
-bool retrieveSettings(StationState& state, QString& lineSortOrder, Dialogs& dialogs);
+// The settings a station runs with, as the Options rows hold them.
+struct Settings {
+    QString hostPath;             // 13
+    QString workSection = "ALL";  // 14
+    qint32 userNumber = 0;        // 15
+    qint16 quantityEntryMode = 0; // 16
+    qint32 scanEachLimit = 1;     // 17
+    qint16 exitSignOffMode = 0;   // 18
+    qint16 defaultLineSort = 0;   // 19
+
+    // The values a station has before its rows are read: the host folder is
+    // the program folder, and the line sort stays as it was.
+    static Settings defaultsFor(const QString& appPath, qint16 defaultLineSort);
+};
+
+// The settings as read: each from its row, or its default when its row is
+// missing. A row whose value does not convert stops the reading with its
+// failure; the rows read before it stay applied.
+struct SettingsRead {
+    Settings settings;
+    Result<void> status;
+};
+SettingsRead readSettings(Database& db, Settings defaults);
 
 // Stores one setting: edits its first row, or adds a row when there is none.
 bool saveSetting(const QString& dbPath, int optionId, const QString& value,
                  Failure* failure = nullptr);
 bool saveSetting(Database& db, int optionId, const QString& value, Failure* failure = nullptr);
 
-// The Settings panel's "Save": asks first, then stores the host path
-// (trimmed, with a trailing separator) and the section, and tells the picker
-// to restart. False when the picker cancelled or a write failed (reported in
-// a box titled "Save Settings").
-bool saveSettings(StationState& state, Dialogs& dialogs, const QString& pathText,
-                  const QString& section);
+// The value of the setting's last row, the one the station reads; none
+// without a row.
+Result<std::optional<QString>> storedSetting(Database& db, int optionId);
 
-// Stores the signed-on user's number, silently; a failure is reported in a
-// box titled "Save User".
-bool saveUser(const StationState& state, Dialogs& dialogs);
+// The Settings panel's values: the host path as stored (trimmed, with a
+// trailing separator) and the section.
+Result<void> saveHostSettings(Database& db, const QString& hostPath, const QString& section);
 
 // The sections a station can be set to: "ALL", then each pick area once, in
 // ascending order.
-std::optional<QStringList> sectionChoices(const QString& dbPath, Failure* failure = nullptr);
+Result<QStringList> sectionChoices(Database& db);
 
 } // namespace tarvo::store

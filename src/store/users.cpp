@@ -2,6 +2,8 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
+#include "store/rows.h"
+#include "store/settings.h"
 
 #include <sodium.h>
 
@@ -26,17 +28,6 @@ bool sodiumReady() {
     return ready;
 }
 
-// Blanks only, as the sign-on has always trimmed them.
-QString trimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == u' ')
-        ++begin;
-    while (end > begin && text[end - 1] == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 } // namespace
 
 bool hasAdminMark(const QString& userName) {
@@ -47,22 +38,26 @@ QString nameBeforeAdminMark(const QString& userName) {
     return userName.left(userName.size() - 7).trimmed();
 }
 
-void getUser(StationState& state) {
-    std::optional<std::vector<QSqlRecord>> rows;
-    if (auto db = Database::open(state.dbPath))
-        rows = db->select(QStringLiteral("SELECT UserNumber, UserName FROM Users "
-                                         "WHERE UserNumber=? LIMIT 1"),
-                          {state.userNumber});
+StationUser getUser(Database& db, qint32 userNumber) {
+    const auto rows = db.select(QStringLiteral("SELECT UserNumber, UserName FROM Users "
+                                               "WHERE UserNumber=? LIMIT 1"),
+                                {userNumber});
+    StationUser user;
     if (rows && !rows->empty()) {
-        state.userNumber = rows->front().value(0).toInt();
-        state.userName = rows->front().value(1).toString();
-    } else {
-        state.userNumber = 0;
-        state.userName = QStringLiteral("N/A");
+        user.number = rows->front().value(0).toInt();
+        user.name = rows->front().value(1).toString();
     }
-    state.userIsAdmin = hasAdminMark(state.userName);
-    if (state.userIsAdmin)
-        state.userName = nameBeforeAdminMark(state.userName) + QStringLiteral(" *ADMIN* ");
+    user.isAdmin = hasAdminMark(user.name);
+    if (user.isAdmin)
+        user.name = nameBeforeAdminMark(user.name) + QStringLiteral(" *ADMIN* ");
+    return user;
+}
+
+Result<void> saveUserNumber(Database& db, qint32 userNumber) {
+    Failure failure;
+    if (!saveSetting(db, UserNumberOption, QString::number(userNumber), &failure))
+        return failure;
+    return {};
 }
 
 std::optional<QString> hashPassword(const QString& password, Failure* failure) {
@@ -102,38 +97,31 @@ bool addUser(Database& db, const QString& userId, const QString& userName, const
                      failure);
 }
 
-std::optional<QStringList> userIds(const QString& dbPath, Failure* failure) {
-    auto db = Database::open(dbPath, failure);
-    auto rows =
-        db ? db->select(QStringLiteral("SELECT UserID FROM Users ORDER BY UserID COLLATE NOCASE"),
-                        {}, failure)
-           : std::nullopt;
+Result<QStringList> userIds(Database& db) {
+    const auto rows =
+        rowsOf(db, QStringLiteral("SELECT UserID FROM Users ORDER BY UserID COLLATE NOCASE"));
     if (!rows)
-        return std::nullopt;
+        return rows.failure();
     QStringList ids;
     for (const auto& row : *rows)
         ids << row.value(0).toString();
     return ids;
 }
 
-bool checkSignOn(const QString& dbPath, const QString& userId, const QString& typedPassword,
-                 std::optional<SignedOnUser>& user, Failure* failure) {
-    user.reset();
-    auto db = Database::open(dbPath, failure);
-    auto rows = db ? db->select(QStringLiteral("SELECT UserNumber, UserName, UserPassword "
-                                               "FROM Users WHERE UserID=? ORDER BY rowid"),
-                                {userId}, failure)
-                   : std::nullopt;
+Result<std::optional<SignedOnUser>> checkSignOn(Database& db, const QString& userId,
+                                                const QString& typedPassword) {
+    const auto rows = rowsOf(db,
+                             QStringLiteral("SELECT UserNumber, UserName, UserPassword "
+                                            "FROM Users WHERE UserID=? ORDER BY rowid"),
+                             {userId});
     if (!rows)
-        return false;
+        return rows.failure();
     const QString password = trimBlanks(typedPassword);
-    for (const auto& row : *rows) {
-        if (passwordMatches(password, row.value(2).toString())) {
-            user = SignedOnUser{row.value(0).toInt(), row.value(1).toString()};
-            break;
-        }
-    }
-    return true;
+    for (const auto& row : *rows)
+        if (passwordMatches(password, row.value(2).toString()))
+            return std::optional<SignedOnUser>(
+                SignedOnUser{row.value(0).toInt(), row.value(1).toString()});
+    return std::optional<SignedOnUser>();
 }
 
 } // namespace tarvo::store

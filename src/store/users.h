@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/failure.h"
-#include "core/station_state.h"
+#include "core/result.h"
 #include "store/database.h"
 
 #include <QString>
@@ -17,9 +16,20 @@ bool hasAdminMark(const QString& userName);
 // The shown name of an administrator: the trimmed text before the mark.
 QString nameBeforeAdminMark(const QString& userName);
 
-// The start-up lookup of the stored user number: sets userNumber, userName
-// and userIsAdmin; an unknown number leaves nobody signed on.
-void getUser(StationState& state);
+// The user a station shows: the number, the name (an administrator's with
+// " *ADMIN* " after it) and whether they are an administrator.
+struct StationUser {
+    qint32 number = 0;
+    QString name = QStringLiteral("N/A");
+    bool isAdmin = false;
+};
+
+// The start-up lookup of the stored user number; an unknown number, or a
+// database that cannot be read, is nobody signed on.
+StationUser getUser(Database& db, qint32 userNumber);
+
+// Stores the signed-on user's number.
+Result<void> saveUserNumber(Database& db, qint32 userNumber);
 
 // Passwords are kept only as salted one-way hashes (Argon2id). The stored
 // text carries its own salt and cost, so a later change of cost still
@@ -33,7 +43,7 @@ bool addUser(Database& db, const QString& userId, const QString& userName, const
              const QString& numberText, Failure* failure = nullptr);
 
 // The sign-on identifiers of every user, in ascending order.
-std::optional<QStringList> userIds(const QString& dbPath, Failure* failure = nullptr);
+Result<QStringList> userIds(Database& db);
 
 struct SignedOnUser {
     qint32 number = 0;
@@ -41,9 +51,9 @@ struct SignedOnUser {
 };
 
 // The sign-on check: the first user with this identifier whose stored hash
-// matches the typed password, trimmed of blanks. False only when the
-// database fails; no match leaves `user` empty.
-bool checkSignOn(const QString& dbPath, const QString& userId, const QString& typedPassword,
-                 std::optional<SignedOnUser>& user, Failure* failure = nullptr);
+// matches the typed password, trimmed of blanks; none when nobody matches.
+// A failure only when the database fails.
+Result<std::optional<SignedOnUser>> checkSignOn(Database& db, const QString& userId,
+                                                const QString& typedPassword);
 
 } // namespace tarvo::store

@@ -3,6 +3,7 @@
 // whose database goes back to its delivered state before each input.
 #pragma once
 
+#include "core/station_state.h"
 #include "fuzz_check.h"
 #include "store/schema.h"
 #include "support/scripted_prompt.h"
@@ -65,13 +66,8 @@ private:
     // The delivered file as a station's start-up leaves it: brought up to
     // the current layout.
     static QByteArray startedDatabase(const QString& path) {
-        StationState state;
-        testing::ScriptedPrompt prompt;
-        Dialogs dialogs(state, prompt);
-        store::areaTableCheck(path, dialogs);
-        store::optionTableCheck(path, dialogs);
-        store::patchCheck(path);
-        check(prompt.records.isEmpty(), "database brought up to date");
+        const store::Upkeep upkeep = store::upkeep(path);
+        check(upkeep.areas && upkeep.options, "database brought up to date");
         QFile file(path);
         check(file.open(QIODevice::ReadOnly), "delivered database read");
         return file.readAll();

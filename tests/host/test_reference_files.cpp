@@ -4,7 +4,6 @@
 #include "host/reference_files.h"
 #include "store/schema.h"
 #include "store/users.h"
-#include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
 
 #include <QtTest>
@@ -17,16 +16,17 @@ namespace {
 struct Host {
     StationFolder station;
     QTemporaryDir hostDir;
-    StationState state;
-    testing::ScriptedPrompt prompt;
-    Dialogs dialogs{state, prompt};
+    struct {
+        QString appPath, dbPath, hostPath;
+    } state;
 
     Host() {
         state.appPath = station.path();
         state.dbPath = station.dbPath();
         state.hostPath = hostDir.path() + u'/';
-        store::areaTableCheck(state.dbPath, dialogs);
-        store::optionTableCheck(state.dbPath, dialogs);
+        auto db = station.db();
+        QVERIFY(store::areaTableCheck(db));
+        QVERIFY(store::optionTableCheck(db));
     }
     void file(const QString& name, const QByteArray& bytes) {
         QFile f(state.hostPath + name);

@@ -53,7 +53,7 @@ private slots:
         QFETCH(bool, warned);
         Flow f({{1, 2, 2, 1}, {double(unconfirmedCategory), 3, 0, 0}});
         f.state.workSection = section;
-        const auto counts = getTotals(f.state);
+        const auto counts = getTotals(f.station);
         QCOMPARE(counts->totalLines, 2);
         QCOMPARE(counts->confirmedLines, 1);
         QCOMPARE(counts->exceptionLines(), 1);

@@ -42,8 +42,9 @@ struct Folders : testing::HostedStation {
     QString secretPath = outsideDir.filePath("secret.txt");
 
     Folders() {
-        store::optionTableCheck(state.dbPath, station.dialogs);
-        store::areaTableCheck(state.dbPath, station.dialogs);
+        auto db = folder.db();
+        QVERIFY(store::optionTableCheck(db));
+        QVERIFY(store::areaTableCheck(db));
         put(secretPath, secret);
     }
     void link(const QString& path) { QVERIFY(QFile::link(secretPath, path)); }

@@ -24,8 +24,9 @@ class TestSqlValues : public QObject {
 private slots:
     void sqlInValuesStaysText() {
         testing::HostedStation h;
-        store::areaTableCheck(h.state.dbPath, h.station.dialogs);
-        store::optionTableCheck(h.state.dbPath, h.station.dialogs);
+        auto db = h.folder.db();
+        QVERIFY(store::areaTableCheck(db));
+        QVERIFY(store::optionTableCheck(db));
         const QByteArray text = hostile.toLatin1();
         const QByteArray trick = quoteTrick.toLatin1();
         h.put("scats.dat", "03~" + text + "\r\n20~" + text + "\r\n");
@@ -55,13 +56,12 @@ private slots:
 
         // The sign-on looks up the typed identifier and checks the password
         // against the hash alone.
-        std::optional<store::SignedOnUser> user;
-        QVERIFY(store::checkSignOn(h.state.dbPath, quoteTrick, quoteTrick, user));
-        QVERIFY(!user);
-        QVERIFY(store::checkSignOn(h.state.dbPath, hostile, quoteTrick, user));
-        QVERIFY(user && user->number == 1);
-        QVERIFY(store::checkSignOn(h.state.dbPath, hostile, "x", user));
-        QVERIFY(!user);
+        auto user = store::checkSignOn(db, quoteTrick, quoteTrick);
+        QVERIFY(user && !*user);
+        user = store::checkSignOn(db, hostile, quoteTrick);
+        QVERIFY(user && *user && (*user)->number == 1);
+        user = store::checkSignOn(db, hostile, "x");
+        QVERIFY(user && !*user);
 
         // A section filter is a value too: it matches the line whose section
         // it is, and no other.

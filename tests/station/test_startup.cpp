@@ -177,6 +177,24 @@ private slots:
         QVERIFY(run.prompt.records[0].text.contains("Please SIGN-ON"));
     }
 
+    // A table the upkeep cannot create and a setting that does not convert
+    // are shown, and start-up goes on with the settings read before it.
+    void upkeepAndSettingsFailuresAreShown() {
+        StationFolder folder;
+        folder.exec("CREATE TABLE areas (x INTEGER)");
+        folder.exec("CREATE TABLE Options (Option_ID INTEGER, Option_Value TEXT)");
+        folder.exec("INSERT INTO Options VALUES (14, '7'), (17, 'five'), (19, '3')");
+        Run run(folder.path());
+        QCOMPARE(run.prompt.transcript().mid(0, 2),
+                 QStringList(
+                     {"Error: 1|Error Creating Area Table", "Retrieve Settings|13 Type mismatch"}));
+        QCOMPARE(run.prompt.records[0].kind, QStringLiteral("messageBox"));
+        QCOMPARE(run.state.workSection, QStringLiteral("7"));
+        QCOMPARE(run.state.scanEachLimit, 1);
+        QCOMPARE(run.state.defaultLineSort, 0);
+        QVERIFY(run.station.fields.formReady);
+    }
+
     void soundAtStartUp_data() {
         QTest::addColumn<QString>("soundFile"); // "" for none
         QTest::addColumn<int>("deviceError");

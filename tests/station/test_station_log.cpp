@@ -54,7 +54,10 @@ private slots:
         s.put("OUT/" + orderName.chopped(4) + ".IDX", "0012345678905~1001~0~123~~\r\n");
         s.put("OUT/" + otherName, "000124~C78~GONE~\r\n");
         s.put("OUT/" + otherName.chopped(4) + ".IDX");
-        store::optionTableCheck(s.state.dbPath, s.station.dialogs);
+        {
+            auto db = s.folder.db();
+            QVERIFY(store::optionTableCheck(db));
+        }
         log::openStationLog(s.state.appPath);
 
         options::OptionsMenu menu(s.station);

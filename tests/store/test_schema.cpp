@@ -2,7 +2,6 @@
 
 #include "store/database.h"
 #include "store/schema.h"
-#include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
 
 #include <QtTest>
@@ -21,10 +20,10 @@ QString schemaDump(const StationFolder& station) {
     return lines.join('\n');
 }
 
-void runUpkeep(const StationFolder& station, Dialogs& dialogs) {
-    store::areaTableCheck(station.dbPath(), dialogs);
-    store::optionTableCheck(station.dbPath(), dialogs);
-    store::patchCheck(station.dbPath());
+void runUpkeep(const StationFolder& station) {
+    const store::Upkeep upkeep = store::upkeep(station.dbPath());
+    QVERIFY(upkeep.areas);
+    QVERIFY(upkeep.options);
 }
 
 } // namespace
@@ -97,22 +96,14 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(bool, accepted);
         StationFolder station;
-        StationState state;
-        testing::ScriptedPrompt prompt;
-        Dialogs dialogs(state, prompt);
-        runUpkeep(station, dialogs);
+        runUpkeep(station);
         QCOMPARE(station.db().exec(sql, {value}), accepted);
     }
 
     void upkeepBringsAnOlderFileUpToDate() {
         StationFolder station;
         station.exec("INSERT INTO Order_Detail (Order_Number, Line_Number) VALUES (5, 1)");
-        StationState state;
-        testing::ScriptedPrompt prompt;
-        Dialogs dialogs(state, prompt);
-
-        runUpkeep(station, dialogs);
-        QVERIFY2(prompt.records.isEmpty(), qPrintable(prompt.transcript().join('\n')));
+        runUpkeep(station);
         auto db = station.db();
         QCOMPARE(db.columns("Areas"),
                  QStringList({"Sales_Category", "PickArea", "PickAreaDescription"}));
@@ -123,9 +114,8 @@ private slots:
         QCOMPARE(station.scalar("SELECT Option_ID FROM Options").toInt(), 0);
 
         const QString before = schemaDump(station);
-        runUpkeep(station, dialogs);
+        runUpkeep(station);
         QCOMPARE(schemaDump(station), before);
-        QVERIFY(prompt.records.isEmpty());
     }
 
     // Only a table named exactly "Areas" counts; the engine then refuses to
@@ -133,15 +123,10 @@ private slots:
     void otherLetterCaseIsNotTheTable() {
         StationFolder station;
         station.exec("CREATE TABLE areas (x INTEGER)");
-        StationState state;
-        testing::ScriptedPrompt prompt;
-        Dialogs dialogs(state, prompt);
-        store::areaTableCheck(station.dbPath(), dialogs);
-        QCOMPARE(prompt.records.size(), 1);
-        QCOMPARE(prompt.records[0].kind, QStringLiteral("messageBox"));
-        QCOMPARE(prompt.records[0].text, QStringLiteral("Error Creating Area Table"));
-        QCOMPARE(prompt.records[0].title, QStringLiteral("Error: 1"));
-        QCOMPARE(state.messageResult, 1);
+        auto db = station.db();
+        const auto created = store::areaTableCheck(db);
+        QVERIFY(!created);
+        QCOMPARE(created.failure().number, 1);
     }
 };
 

@@ -2,7 +2,6 @@
 
 #include "store/schema.h"
 #include "store/settings.h"
-#include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
 
 #include <QtTest>
@@ -15,32 +14,31 @@ class TestSettings : public QObject {
 
     struct Fixture {
         StationFolder station;
-        StationState state;
-        testing::ScriptedPrompt prompt;
-        Dialogs dialogs{state, prompt};
-        QString lineSortOrder = "unchanged";
-        Fixture() {
-            state.appPath = station.path();
-            state.dbPath = station.dbPath();
-            store::optionTableCheck(state.dbPath, dialogs);
-        }
+        store::Database db = station.db();
+        Fixture() { QVERIFY(store::optionTableCheck(db)); }
         void option(int id, const QString& value) {
             station.exec("INSERT INTO Options (Option_ID, Option_Value) VALUES (?, ?)",
                          {id, value});
+        }
+        store::SettingsRead read() {
+            return store::readSettings(db, store::Settings::defaultsFor(station.path(), 0));
         }
     };
 
 private slots:
     void defaultsWithoutRows() {
         Fixture f;
-        QVERIFY(store::retrieveSettings(f.state, f.lineSortOrder, f.dialogs));
-        QCOMPARE(f.state.hostPath, f.station.path());
-        QCOMPARE(f.state.workSection, QStringLiteral("ALL"));
-        QCOMPARE(f.state.userNumber, 0);
-        QCOMPARE(f.state.quantityEntryMode, 0);
-        QCOMPARE(f.state.scanEachLimit, 1);
-        QCOMPARE(f.state.exitSignOffMode, 0);
-        QCOMPARE(f.lineSortOrder, QStringLiteral("SECTION, LOCATION, DESCRIPTION"));
+        const auto read = f.read();
+        QVERIFY(read.status);
+        const store::Settings& settings = read.settings;
+        QCOMPARE(settings.hostPath, f.station.path());
+        QCOMPARE(settings.workSection, QStringLiteral("ALL"));
+        QCOMPARE(settings.userNumber, 0);
+        QCOMPARE(settings.quantityEntryMode, 0);
+        QCOMPARE(settings.scanEachLimit, 1);
+        QCOMPARE(settings.exitSignOffMode, 0);
+        QCOMPARE(store::lineSortFor(settings.defaultLineSort),
+                 QStringLiteral("SECTION, LOCATION, DESCRIPTION"));
     }
 
     void rows() {
@@ -54,15 +52,16 @@ private slots:
         f.option(19, "3");
         f.option(12, "not a setting");
         f.option(14, "9"); // the last row read wins
-        QVERIFY(store::retrieveSettings(f.state, f.lineSortOrder, f.dialogs));
-        QCOMPARE(f.state.hostPath, QStringLiteral("/srv/host")); // used as stored
-        QCOMPARE(f.state.workSection, QStringLiteral("9"));
-        QCOMPARE(f.state.userNumber, 12);
-        QCOMPARE(f.state.quantityEntryMode, 1);
-        QCOMPARE(f.state.scanEachLimit, 5);
-        QCOMPARE(f.state.exitSignOffMode, 2);
-        QCOMPARE(f.lineSortOrder, QStringLiteral("LINE_NUMBER"));
-        QVERIFY(f.prompt.records.isEmpty());
+        const auto read = f.read();
+        QVERIFY(read.status);
+        const store::Settings& settings = read.settings;
+        QCOMPARE(settings.hostPath, QStringLiteral("/srv/host")); // used as stored
+        QCOMPARE(settings.workSection, QStringLiteral("9"));
+        QCOMPARE(settings.userNumber, 12);
+        QCOMPARE(settings.quantityEntryMode, 1);
+        QCOMPARE(settings.scanEachLimit, 5);
+        QCOMPARE(settings.exitSignOffMode, 2);
+        QCOMPARE(store::lineSortFor(settings.defaultLineSort), QStringLiteral("LINE_NUMBER"));
     }
 
     void lineSort_data() {
@@ -82,13 +81,13 @@ private slots:
         QFETCH(QString, sort);
         Fixture f;
         f.option(19, value);
-        QVERIFY(store::retrieveSettings(f.state, f.lineSortOrder, f.dialogs));
-        QCOMPARE(f.lineSortOrder, sort);
-        QVERIFY(f.prompt.records.isEmpty());
+        const auto read = f.read();
+        QVERIFY(read.status);
+        QCOMPARE(store::lineSortFor(read.settings.defaultLineSort), sort);
     }
 
-    // A bad value stops the reading: rows before it stay applied, the rest
-    // are not read and the sort keeps its text.
+    // A bad value stops the reading: rows before it stay applied and the
+    // rest are not read.
     void badValueStopsTheRead_data() {
         QTest::addColumn<int>("id");
         QTest::addColumn<QVariant>("value");
@@ -105,17 +104,17 @@ private slots:
         f.option(15, "12");
         f.station.exec("INSERT INTO Options (Option_ID, Option_Value) VALUES (?, ?)", {id, value});
         f.option(19, "3");
-        QVERIFY(!store::retrieveSettings(f.state, f.lineSortOrder, f.dialogs));
-        QCOMPARE(f.state.userNumber, 12);
-        QCOMPARE(f.state.defaultLineSort, 0);
-        QCOMPARE(f.lineSortOrder, QStringLiteral("unchanged"));
-        QCOMPARE(f.prompt.transcript(), QStringList({"Retrieve Settings|" + message}));
+        const auto read = f.read();
+        QVERIFY(!read.status);
+        QCOMPARE(read.status.failure().text(), message);
+        QCOMPARE(read.settings.userNumber, 12);
+        QCOMPARE(read.settings.defaultLineSort, 0);
     }
 
     void saveAddsThenEdits() {
         Fixture f;
-        QVERIFY(store::saveSetting(f.state.dbPath, 13, "/srv/a/"));
-        QVERIFY(store::saveSetting(f.state.dbPath, 13, "/srv/b/"));
+        QVERIFY(store::saveSetting(f.station.dbPath(), 13, "/srv/a/"));
+        QVERIFY(store::saveSetting(f.db, 13, "/srv/b/"));
         QCOMPARE(f.station.scalar("SELECT count(*) FROM Options").toInt(), 1);
         QCOMPARE(f.station.scalar("SELECT Option_Value FROM Options WHERE Option_ID=13"),
                  QVariant("/srv/b/"));

@@ -145,11 +145,9 @@ QueuedParts readQueue(const QString& hostPath, const QStringList& sections) {
 // station reads its settings); "ALL" without one.
 QString sectionOf(const QString& programFolder) {
     auto db = store::Database::open(programFolder + QStringLiteral("tarvo.mdb"));
-    auto rows = db ? db->select(QStringLiteral("SELECT Option_Value FROM Options WHERE "
-                                               "Option_ID=? ORDER BY rowid DESC LIMIT 1"),
-                                {int(store::WorkSectionOption)})
-                   : std::nullopt;
-    return rows && !rows->empty() ? rows->front().value(0).toString() : QStringLiteral("ALL");
+    const auto section = db ? store::storedSetting(*db, store::WorkSectionOption)
+                            : Result<std::optional<QString>>(Failure());
+    return section && *section ? **section : QStringLiteral("ALL");
 }
 
 // The parts no station may take, for the stations: they never wait for them.

@@ -3,6 +3,7 @@
 #include "fleet/journal.h"
 #include "host/file_pattern.h"
 #include "store/database.h"
+#include "store/station_data.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,8 +124,8 @@ QStringList checkProgramFolder(const StationRecord& s) {
     if (left && !left->isEmpty())
         problems << QStringLiteral("station %1 keeps %2").arg(s.index).arg(left->join(u", "));
     auto db = store::Database::open(s.programFolder + QStringLiteral("/tarvo.mdb"));
-    auto rows = db ? db->select(QStringLiteral("SELECT count(*) FROM Order_Header")) : std::nullopt;
-    if (!rows || rows->empty() || rows->front().value(0).toInt() != 0)
+    const auto orders = db ? store::storedOrderCount(*db) : Result<qint64>(Failure());
+    if (!orders || *orders != 0)
         problems << QStringLiteral("station %1 still holds an order").arg(s.index);
     return problems;
 }

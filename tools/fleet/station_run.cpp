@@ -13,6 +13,7 @@
 #include "station/station.h"
 #include "station/station_lock.h"
 #include "store/database.h"
+#include "store/station_data.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -440,19 +441,18 @@ bool StationProcess::loadHeldPart(const StationState& state, OrderPart& part) {
 
 bool StationProcess::storeHoldsOrder(const StationState& state) {
     auto db = store::Database::open(state.dbPath);
-    auto rows = db ? db->select(QStringLiteral("SELECT count(*) FROM Order_Header")) : std::nullopt;
-    return rows && !rows->empty() && rows->front().value(0).toInt() > 0;
+    return db && store::storedOrderCount(*db).valueOr(0) > 0;
 }
 
 QMap<qint64, LineState> StationProcess::storeStates(const StationState& state) {
     QMap<qint64, LineState> states;
     auto db = store::Database::open(state.dbPath);
-    auto rows = db ? db->select(QStringLiteral("SELECT Line_Number, Quantity_Shipped, Confirmed, "
-                                               "Exception_Code FROM Order_Detail"))
-                   : std::nullopt;
-    for (const auto& row : rows.value_or(std::vector<QSqlRecord>()))
-        states[row.value(0).toLongLong()] = {Decimal::fromVariant(row.value(1)),
-                                             row.value(2).toInt() != 0, row.value(3).toInt()};
+    const auto rows =
+        db ? store::storedLineStates(*db) : Result<std::vector<store::StoredLineState>>(Failure());
+    for (const store::StoredLineState& row : rows.valueOr({}))
+        states[row.lineNumber.toLongLong()] = {Decimal::fromVariant(row.quantityShipped),
+                                               row.confirmed.toInt() != 0,
+                                               row.exceptionCode.toInt()};
     return states;
 }
 

@@ -2,6 +2,7 @@
 
 #include "device/wave.h"
 #include "provision/console_prompt.h"
+#include "station/database_steps.h"
 #include "station/host_steps.h"
 #include "store/schema.h"
 #include "store/settings.h"
@@ -53,9 +54,7 @@ int configure(const QString& folder, const QString& hostFolder, bool refresh, QT
     Dialogs dialogs(state, prompt);
     // The same upkeep as at the station's start: a delivered file may lack
     // the settings and areas tables.
-    store::areaTableCheck(state.dbPath, dialogs);
-    store::optionTableCheck(state.dbPath, dialogs);
-    store::patchCheck(state.dbPath);
+    upgradeDatabase(state.dbPath, dialogs);
     if (!hostFolder.isEmpty()) {
         const QString hostPath = store::withTrailingSeparator(QDir(hostFolder).absolutePath());
         if (!QFileInfo(hostPath).isDir())
@@ -67,7 +66,8 @@ int configure(const QString& folder, const QString& hostFolder, bool refresh, QT
     }
     if (refresh) {
         QString lineSortOrder;
-        store::retrieveSettings(state, lineSortOrder, dialogs);
+        store::Session session(state.dbPath);
+        retrieveSettings(state, session, lineSortOrder, dialogs);
         refreshFromHost(state, dialogs);
         out << "reference data loaded from " << state.hostPath << Qt::endl;
     }

@@ -14,6 +14,7 @@
 #include "host/reference_files.h"
 #include "store/database.h"
 #include "store/settings.h"
+#include "store/station_data.h"
 #include "store/users.h"
 
 #include <QApplication>
@@ -139,26 +140,12 @@ struct Line {
 QList<Line> orderLines(const StationState& state) {
     QList<Line> lines;
     auto db = store::Database::open(state.dbPath);
-    const auto rows =
-        db ? db->select(QStringLiteral("SELECT Line_Number, Item_Number, Quantity_Ordered, "
-                                       "Delivery_Code, CaseCount FROM Order_Detail "
-                                       "WHERE Order_Number=? ORDER BY Line_Number"),
-                        {state.orderNumber})
-           : std::nullopt;
-    for (const QSqlRecord& row : rows.value_or(std::vector<QSqlRecord>())) {
-        Line line{row.value(0).toInt(),
-                  row.value(2).toDouble(),
-                  row.value(3).toString().trimmed() == u"U",
-                  row.value(4).toInt(),
-                  {}};
-        const auto codes = db->select(
-            QStringLiteral(
-                "SELECT UPC_Number, Type FROM UPC WHERE Order_Number=? AND Item_Number=?"),
-            {state.orderNumber, row.value(1)});
-        for (const QSqlRecord& code : codes.value_or(std::vector<QSqlRecord>()))
-            line.codes[code.value(1).toInt()] = code.value(0).toString();
-        lines << line;
-    }
+    const auto rows = db ? store::linesWithCodes(*db, state.orderNumber)
+                         : Result<std::vector<store::LineWithCodes>>(Failure());
+    for (const store::LineWithCodes& row : rows.valueOr({}))
+        lines << Line{row.lineNumber.toInt(), row.quantityOrdered.toDouble(),
+                      row.deliveryCode.toString().trimmed() == u"U", row.caseCount.toInt(),
+                      row.codes};
     return lines;
 }
 
@@ -249,11 +236,14 @@ int main(int argc, char* argv[]) {
     device::moduleResize().displayOverride = display;
 
     const tools::DemoUser user = tools::demoUsers().first();
-    std::optional<store::SignedOnUser> signedOn;
     const QString dbPath = stationFolder + "/tarvo.mdb";
-    if (!store::checkSignOn(dbPath, user.id, user.password, signedOn) || !signedOn)
+    auto db = store::Database::open(dbPath);
+    const auto signedOn = db ? store::checkSignOn(*db, user.id, user.password)
+                             : Result<std::optional<store::SignedOnUser>>(Failure());
+    if (!signedOn || !*signedOn)
         return fail("the demo user cannot sign on at " + stationFolder);
-    store::saveSetting(dbPath, store::UserNumberOption, QString::number(signedOn->number));
+    db.reset();
+    store::saveSetting(dbPath, store::UserNumberOption, QString::number((*signedOn)->number));
 
     CameraPrompt prompt;
     device::SilentCue sound;

@@ -459,7 +459,7 @@ void TarvoMain::onOptions() {
     case options::ContinueEntry:
         // Without a database there are no settings to read again.
         if (station_.hasDatabase())
-            store::retrieveSettings(state_, station_.fields.lineSortOrder, station_.dialogs);
+            station_.retrieveSettings();
         setScanFocus();
         break;
     case options::ExitEntry:
