@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/prompt.h"
+#include "station/prompt.h"
 
 #include <QString>
 #include <QStringList>

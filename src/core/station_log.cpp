@@ -1,7 +1,5 @@
 #include "core/station_log.h"
 
-#include "core/station_state.h"
-
 #include <QDateTime>
 #include <QFile>
 #include <QSysInfo>
@@ -94,16 +92,6 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& te
 
 } // namespace
 
-OrderRef OrderRef::of(const StationState& state) {
-    return of(state, state.orderNumber);
-}
-
-OrderRef OrderRef::of(const StationState& state, qint32 orderNumber) {
-    if (orderNumber <= 0)
-        return {};
-    return {orderNumber, state.orderPartNumber, state.orderPartCount, state.pickArea};
-}
-
 QString OrderRef::text() const {
     if (number <= 0)
         return {};
@@ -113,12 +101,6 @@ QString OrderRef::text() const {
     if (!area.isEmpty())
         text += QStringLiteral(" area ") + area;
     return text;
-}
-
-QString whoIsSignedOn(const StationState& state) {
-    if (state.userNumber == 0)
-        return QStringLiteral("nobody signed on");
-    return QStringLiteral("user %1 %2 signed on").arg(state.userNumber).arg(state.userName);
 }
 
 void event(const QLoggingCategory& category, const QString& step, const QString& outcome,

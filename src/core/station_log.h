@@ -3,10 +3,6 @@
 #include <QLoggingCategory>
 #include <QString>
 
-namespace tarvo {
-struct StationState;
-}
-
 namespace tarvo::log {
 
 // One category a subsystem; QT_LOGGING_RULES tunes them ("tarvo.prompt=false").
@@ -22,16 +18,8 @@ struct OrderRef {
     qint32 parts = 0;
     QString area;
 
-    // The order in hand; none when the station holds none.
-    static OrderRef of(const StationState& state);
-    // An order being claimed or imported: its number, and the part and pick
-    // area the preview set.
-    static OrderRef of(const StationState& state, qint32 orderNumber);
     QString text() const;
 };
-
-// "user 11 ALEX MORGAN signed on", or "nobody signed on".
-QString whoIsSignedOn(const StationState& state);
 
 // One line of the log: the step, the order where there is one, the outcome.
 void event(const QLoggingCategory& category, const QString& step, const QString& outcome,

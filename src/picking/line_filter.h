@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/main_fields.h"
+#include "core/category_totals.h"
 
 #include <QString>
 #include <QStringList>

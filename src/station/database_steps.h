@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/dialogs.h"
-#include "core/station_state.h"
+#include "station/dialogs.h"
+#include "station/station_state.h"
 #include "store/schema.h"
 #include "store/session.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/dialogs.h"
-#include "core/station_state.h"
 #include "host/reference_files.h"
+#include "station/dialogs.h"
+#include "station/station_state.h"
 
 namespace tarvo {
 

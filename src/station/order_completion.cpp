@@ -22,7 +22,7 @@ host::FinalizeOrder finalizing(const StationState& state) {
             state.userNumber,
             state.bundleCount.toDouble(),
             state.orderLocation,
-            log::OrderRef::of(state)};
+            log::orderOf(state)};
 }
 
 void notFound(Station& station, const QString& text) {
@@ -94,7 +94,7 @@ bool writeReturnFile(Station& station, const QString& pendingFileName, const QSt
 
 void finalizeOrder(Station& station) {
     StationState& state = station.state;
-    log::StepLog logged(log::host(), QStringLiteral("finalize"), log::OrderRef::of(state));
+    log::StepLog logged(log::host(), QStringLiteral("finalize"), log::orderOf(state));
     ChoiceRequest confirm;
     confirm.title = QStringLiteral("FINALIZE ORDER");
     confirm.text = QStringLiteral("OK to finalize order and return to host ?");
@@ -125,7 +125,7 @@ void finalizeOrder(Station& station) {
 
 bool returnHeldOrder(Station& station) {
     const StationState& state = station.state;
-    log::StepLog logged(log::host(), QStringLiteral("release"), log::OrderRef::of(state));
+    log::StepLog logged(log::host(), QStringLiteral("release"), log::orderOf(state));
     const host::OrderReturn released =
         host::returnOrderToQueue(state.hostPath, state.appPath, state.dbPath, state.orderNumber);
     switch (released.status) {

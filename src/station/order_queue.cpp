@@ -268,7 +268,7 @@ void OrderQueue::loadOrder() {
         host::claimOrderFiles(state.hostPath, state.appPath, selectedOrderFile_, state.userNumber);
     logRecovery(claim.earlier);
     logClaim(claim, selectedOrderFile_,
-             log::OrderRef::of(state, host::QueueName::orderDigitsOf(selectedOrderFile_).toInt()));
+             log::orderOf(state, host::QueueName::orderDigitsOf(selectedOrderFile_).toInt()));
     if (claim.status == host::ClaimStatus::EarlierUnfinished) {
         station_.dialogs.messageBox(earlierClaimText + CRLF + CRLF + claim.failure.text(),
                                     getOrderTitle, MessageIcon::Critical);

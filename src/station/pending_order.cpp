@@ -57,7 +57,7 @@ void checkForPending(Station& station) {
     case host::PendingReturn::Finished:
         log::event(log::host(), QStringLiteral("release"),
                    QStringLiteral("a return cut off by a stop finished"),
-                   log::OrderRef::of(station.state, orderNumber));
+                   log::orderOf(station.state, orderNumber));
         station.state.orderNumber = orderNumber;
         clearOrder(station.state, station.dialogs);
         return showWithoutOrder(station);
@@ -68,7 +68,7 @@ void checkForPending(Station& station) {
         log::event(log::host(), QStringLiteral("release"),
                    QStringLiteral("a return cut off by a stop could not be finished: ") +
                        failure.text(),
-                   log::OrderRef::of(station.state, orderNumber));
+                   log::orderOf(station.state, orderNumber));
         station.dialogs.messageBox(
             QStringLiteral("The return of this order to the queue was cut off and cannot be "
                            "finished now. The order stays at this station; the next start "
@@ -96,7 +96,7 @@ void checkForPending(Station& station) {
         station.state.promptChoice = Clear;
     log::event(log::station(), QStringLiteral("pending order"),
                choice.entries.value(station.state.promptChoice) + QStringLiteral(" chosen"),
-               log::OrderRef::of(station.state, orderNumber));
+               log::orderOf(station.state, orderNumber));
 
     switch (station.state.promptChoice) {
     case Resume:

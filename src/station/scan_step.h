@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/dialogs.h"
-#include "core/main_fields.h"
-#include "core/station_state.h"
 #include "device/sound_cue.h"
 #include "picking/line_view.h"
 #include "picking/scan_rules.h"
+#include "station/dialogs.h"
+#include "station/main_fields.h"
+#include "station/station_state.h"
 #include "store/database.h"
 
 #include <QString>

@@ -116,7 +116,7 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     loadSound();
     fields.formReady = true;
     log::event(log::station(), QStringLiteral("start"),
-               QStringLiteral("ready, ") + log::whoIsSignedOn(state), log::OrderRef::of(state));
+               QStringLiteral("ready, ") + log::whoIsSignedOn(state), log::orderOf(state));
 }
 
 // What a station stopped in the middle of a step left in its program folder:
@@ -281,20 +281,20 @@ bool Station::loadOrderDetail(const QString& localOrderFile, const QString& loca
             QStringLiteral("File Loading Order File") + CRLF + CRLF + failure.description,
             QStringLiteral("Load Order ") + QString::number(failure.number), MessageIcon::Critical);
         log::event(log::picking(), QStringLiteral("import"), name + QStringLiteral(" refused"),
-                   log::OrderRef::of(state, host::QueueName::orderDigitsOf(name).toInt()));
+                   log::orderOf(state, host::QueueName::orderDigitsOf(name).toInt()));
         return false;
     }
     state.orderNumber = imported->orderNumber;
     fields.currentOrderDate = imported->orderDate;
     refreshOrderData();
     log::event(log::picking(), QStringLiteral("import"), name + QStringLiteral(" stored"),
-               log::OrderRef::of(state));
+               log::orderOf(state));
     return true;
 }
 
 void Station::end() {
     log::event(log::station(), QStringLiteral("end"), log::whoIsSignedOn(state),
-               log::OrderRef::of(state));
+               log::orderOf(state));
 }
 
 void Station::refreshOrderData() {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/dialogs.h"
-#include "core/main_fields.h"
-#include "core/station_state.h"
 #include "device/sound_cue.h"
 #include "picking/line_model.h"
 #include "picking/line_view.h"
+#include "station/dialogs.h"
+#include "station/main_fields.h"
 #include "station/main_view.h"
+#include "station/station_state.h"
 #include "store/session.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/category_totals.h"
 #include "core/decimal.h"
-#include "core/main_fields.h"
 #include "core/result.h"
 #include "store/database.h"
 

@@ -3,8 +3,8 @@
 // whose database goes back to its delivered state before each input.
 #pragma once
 
-#include "core/station_state.h"
 #include "fuzz_check.h"
+#include "station/station_state.h"
 #include "store/schema.h"
 #include "support/scripted_prompt.h"
 #include "support/station_fixture.h"

@@ -1,7 +1,6 @@
 // Letting go of an order: the return file, the release of a claimed pair to
 // the queue, the location of a returned part, and clearing the store.
 
-#include "core/station_state.h"
 #include "host/claim.h"
 #include "host/host_files.h"
 #include "host/release.h"
@@ -36,7 +35,10 @@ QString pairName(int order, int part, int parts, const QString& area, int user,
 struct Setup {
     StationFolder station;
     QTemporaryDir hostDir;
-    StationState state;
+    struct {
+        QString appPath, dbPath, hostPath;
+        qint32 orderNumber = 0;
+    } state;
 
     Setup() {
         for (const char* sub : {"OUT", "PND", "RTN"})

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/prompt.h"
 #include "station/main_view.h"
 #include "station/order_queue.h"
+#include "station/prompt.h"
 
 #include <QList>
 #include <QQueue>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/prompt.h"
 #include "fleet/order_files.h"
+#include "station/prompt.h"
 
 namespace tarvo::fleet {
 

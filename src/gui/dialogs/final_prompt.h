@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/prompt.h"
 #include "gui/dialogs/station_dialogs.h"
+#include "station/prompt.h"
 
 class QLabel;
 class QListWidget;

@@ -1,3 +1,3 @@
-#include "core/prompt.h"
+#include "station/prompt.h"
 #include "picking/line_model.h"
 #include "gui/dialogs/widgets.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/failure.h"
-#include "core/prompt.h"
-#include "core/station_state.h"
 #include "core/text.h"
+#include "station/prompt.h"
+#include "station/station_state.h"
 
 namespace tarvo {
 

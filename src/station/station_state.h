@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/decimal.h"
+#include "core/station_log.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -48,3 +49,27 @@ struct StationState {
 };
 
 } // namespace tarvo
+
+namespace tarvo::log {
+
+// An order being claimed or imported: its number, and the part and pick area
+// the preview set.
+inline OrderRef orderOf(const StationState& state, qint32 orderNumber) {
+    if (orderNumber <= 0)
+        return {};
+    return {orderNumber, state.orderPartNumber, state.orderPartCount, state.pickArea};
+}
+
+// The order in hand; none when the station holds none.
+inline OrderRef orderOf(const StationState& state) {
+    return orderOf(state, state.orderNumber);
+}
+
+// "user 11 ALEX MORGAN signed on", or "nobody signed on".
+inline QString whoIsSignedOn(const StationState& state) {
+    if (state.userNumber == 0)
+        return QStringLiteral("nobody signed on");
+    return QStringLiteral("user %1 %2 signed on").arg(state.userNumber).arg(state.userName);
+}
+
+} // namespace tarvo::log

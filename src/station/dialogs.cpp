@@ -1,4 +1,4 @@
-#include "core/dialogs.h"
+#include "station/dialogs.h"
 
 #include "core/station_log.h"
 
@@ -15,7 +15,7 @@ void logShown(const StationState& state, const QString& kind, const QString& tit
         log::prompt(), step.isEmpty() ? QStringLiteral("screen") : step,
         QStringLiteral("%1 \"%2\": %3%4")
             .arg(kind, title, text, answer.isEmpty() ? QString() : QStringLiteral(" -> ") + answer),
-        log::OrderRef::of(state));
+        log::orderOf(state));
 }
 
 // The state keeps the last answer as numbers: 1 OK, 2 Cancel.
