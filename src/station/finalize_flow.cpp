@@ -49,23 +49,24 @@ QString FinalizeDialog::bundleText() const {
            QStringLiteral("Order Location= ") + station_.state.orderLocation;
 }
 
-// A keypad answer of digits changes the value at once; empty or "ESC" leave it.
+// A keypad answer of digits changes the value at once; nothing typed or an
+// escaped keypad leave it.
 void FinalizeDialog::enterTotalBundles() {
-    const QString typed = station_.dialogs.keypad();
-    if (typed.isEmpty() || typed == u"ESC")
+    const KeypadEntry typed = station_.dialogs.readKeypad();
+    if (!typed || typed->isEmpty())
         return;
-    if (auto bundles = Decimal::parse(typed)) {
-        bundleValue_ = typed;
+    if (auto bundles = Decimal::parse(*typed)) {
+        bundleValue_ = *typed;
         station_.state.bundleCount = *bundles;
     }
 }
 
 void FinalizeDialog::enterOrderLocation() {
-    const QString typed = station_.dialogs.keypad();
-    if (typed.isEmpty() || typed == u"ESC")
+    const KeypadEntry typed = station_.dialogs.readKeypad();
+    if (!typed || typed->isEmpty())
         return;
-    locationValue_ = typed;
-    station_.state.orderLocation = typed;
+    locationValue_ = *typed;
+    station_.state.orderLocation = *typed;
 }
 
 void FinalizeDialog::storeBundlesAndLocation() {
@@ -101,7 +102,7 @@ void getReturnedStatus(Station& station) {
                        QStringLiteral("OK to load this location ?");
         request.entries = {QStringLiteral("Use This Location"), QStringLiteral("Continue")};
         request.preselect = 0;
-        if (station.dialogs.choose(request) == 0) {
+        if (station.dialogs.chooseEntry(request) == 0) {
             state.orderLocation = location;
             return;
         }
@@ -128,7 +129,7 @@ void cmdfinalize_Click(Station& station) {
                        QStringLiteral("OK to finalize order ?");
         warning.entries = {QStringLiteral("Finalize Order"), QStringLiteral("Continue Processing")};
         warning.preselect = 0;
-        station.dialogs.choose(warning);
+        station.dialogs.chooseEntry(warning);
     }
     if (state.promptChoice != 0)
         return station.setScanFocus();

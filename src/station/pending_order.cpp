@@ -34,7 +34,7 @@ bool confirmed(Station& station, const QString& title, const QString& text, cons
     request.text = text;
     request.entries = {action, QStringLiteral("Continue / Resume")};
     request.preselect = 0;
-    return station.dialogs.choose(request) == 0;
+    return station.dialogs.chooseEntry(request) == 0;
 }
 
 } // namespace
@@ -69,7 +69,7 @@ void checkForPending(Station& station) {
                    QStringLiteral("a return cut off by a stop could not be finished: ") +
                        failure.text(),
                    log::orderOf(station.state, orderNumber));
-        station.dialogs.messageBox(
+        station.dialogs.showBox(
             QStringLiteral("The return of this order to the queue was cut off and cannot be "
                            "finished now. The order stays at this station; the next start "
                            "tries again.") +
@@ -91,8 +91,7 @@ void checkForPending(Station& station) {
                       QStringLiteral("Clear Order")};
     choice.preselect = Resume;
     // A screen closed without a choice leaves the preset: the clear confirmation follows.
-    const int chosen = station.dialogs.choose(choice);
-    if (chosen < 0)
+    if (!station.dialogs.chooseEntry(choice))
         station.state.promptChoice = Clear;
     log::event(log::station(), QStringLiteral("pending order"),
                choice.entries.value(station.state.promptChoice) + QStringLiteral(" chosen"),
