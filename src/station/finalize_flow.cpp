@@ -121,7 +121,6 @@ void cmdfinalize_Click(Station& station) {
         station.dialogs.failureBox(failure, QStringLiteral("Finalize Order"));
         return station.setScanFocus();
     }
-    state.promptChoice = 0;
     if (counts->unconfirmedWarnLines != 0) {
         ChoiceRequest warning;
         warning.title = QStringLiteral("FINALIZE ORDER");
@@ -129,10 +128,10 @@ void cmdfinalize_Click(Station& station) {
                        QStringLiteral("OK to finalize order ?");
         warning.entries = {QStringLiteral("Finalize Order"), QStringLiteral("Continue Processing")};
         warning.preselect = 0;
-        station.dialogs.chooseEntry(warning);
+        // Only "Finalize Order" goes on; a list closed without a choice does not.
+        if (station.dialogs.chooseEntry(warning) != 0)
+            return station.setScanFocus();
     }
-    if (state.promptChoice != 0)
-        return station.setScanFocus();
 
     station.getTotalPieces(1);
     const auto order = host::claimedOrderInStore(state.dbPath, state.orderNumber);
@@ -141,7 +140,6 @@ void cmdfinalize_Click(Station& station) {
 
     FinalizeDialog dialog(station, *counts);
     const FinalAnswer finished = station.dialogs.prompt().finalPrompt(dialog);
-    state.promptChoice = finished == FinalAnswer::OrderComplete ? 1 : 2;
     if (finished == FinalAnswer::OrderComplete) {
         finalizeOrder(station);
         // Whatever the completion ended with: the line view shows them again

@@ -81,7 +81,6 @@ void checkForPending(Station& station) {
         break;
     }
 
-    station.state.promptChoice = Clear;
     ChoiceRequest choice;
     choice.screen = QStringLiteral("orderPrompt");
     choice.title = QStringLiteral("Tarvo Application");
@@ -90,14 +89,14 @@ void checkForPending(Station& station) {
     choice.entries = {QStringLiteral("Resume Order"), QStringLiteral("Return Order"),
                       QStringLiteral("Clear Order")};
     choice.preselect = Resume;
-    // A screen closed without a choice leaves the preset: the clear confirmation follows.
-    if (!station.dialogs.chooseEntry(choice))
-        station.state.promptChoice = Clear;
+    // A screen closed without a choice goes on as "Clear Order": the clear
+    // confirmation follows.
+    const int chosen = station.dialogs.chooseEntry(choice).value_or(Clear);
     log::event(log::station(), QStringLiteral("pending order"),
-               choice.entries.value(station.state.promptChoice) + QStringLiteral(" chosen"),
+               choice.entries.value(chosen) + QStringLiteral(" chosen"),
                log::orderOf(station.state, orderNumber));
 
-    switch (station.state.promptChoice) {
+    switch (chosen) {
     case Resume:
         return resume(station, orderNumber, orderDate);
     case Return:
