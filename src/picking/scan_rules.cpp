@@ -32,10 +32,13 @@ public:
         decision_.question = question;
         return std::nullopt;
     }
-    std::optional<QString> keypad() {
-        if (!answers_.keypad)
+    // What was keyed; nothing while unasked or when the keypad was cancelled.
+    KeyedQuantity keypad() {
+        if (!answers_.keypad) {
             decision_.question = ScanQuestion::Keypad;
-        return answers_.keypad;
+            return std::nullopt;
+        }
+        return *answers_.keypad;
     }
 
 private:
@@ -53,8 +56,8 @@ std::optional<Decimal> countedQuantity(const ScanLine& line, const ScanSettings&
     const qint16 mode = settings.quantityEntryMode;
     if (mode != 0 && !(mode == 1 && settings.userIsAdmin))
         return one;
-    const std::optional<QString> answer = questions.keypad();
-    if (!answer || *answer == u"ESC")
+    const KeyedQuantity answer = questions.keypad();
+    if (!answer)
         return std::nullopt;
     if (answer->isEmpty())
         return line.shipped + one;

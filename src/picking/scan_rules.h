@@ -56,12 +56,15 @@ enum class ScanQuestion {
     QuantityExceedsOrder, // a keyed quantity above the order
 };
 
+// The keypad's answer: the typed text (empty for "OK" with nothing typed),
+// or nothing when the picker cancelled the keypad.
+using KeyedQuantity = std::optional<QString>;
+
 // The picker's answers to the questions of one scan, in the order they were
-// asked: the keypad's text ("ESC" when cancelled, empty for "OK" with
-// nothing typed) and, for each exception question, whether the picker chose
-// to confirm the exception.
+// asked: the keypad's answer (nothing while the keypad is unasked) and, for
+// each exception question, whether the picker chose to confirm the exception.
 struct ScanAnswers {
-    std::optional<QString> keypad;
+    std::optional<KeyedQuantity> keypad;
     QList<bool> exceptions;
 };
 

@@ -9,9 +9,8 @@ namespace {
 
 void reportCreateFailure(Dialogs& dialogs, const Result<void>& created, const QString& text) {
     if (!created)
-        dialogs.messageBox(text,
-                           QStringLiteral("Error: ") + QString::number(created.failure().number),
-                           MessageIcon::Critical);
+        dialogs.showBox(text, QStringLiteral("Error: ") + QString::number(created.failure().number),
+                        MessageIcon::Critical);
 }
 
 } // namespace
@@ -56,7 +55,7 @@ bool retrieveSettings(StationState& state, store::Session& session, QString& lin
 bool saveSettings(StationState& state, store::Session& session, Dialogs& dialogs,
                   const QString& pathText, const QString& section) {
     const QString title = QStringLiteral("Save Settings");
-    if (dialogs.askOkCancel(QStringLiteral("OK to save settings ?"), title) == 2)
+    if (dialogs.ask(QStringLiteral("OK to save settings ?"), title) == Answer::Cancel)
         return false;
     state.workSection = section;
     state.hostPath = store::withTrailingSeparator(pathText);
@@ -68,9 +67,9 @@ bool saveSettings(StationState& state, store::Session& session, Dialogs& dialogs
         dialogs.failureBox(saved.failure(), title);
         return false;
     }
-    dialogs.messageBox(QStringLiteral("Settings were saved. Please exit and restart the "
-                                      "application."),
-                       title);
+    dialogs.showBox(QStringLiteral("Settings were saved. Please exit and restart the "
+                                   "application."),
+                    title);
     return true;
 }
 

@@ -71,23 +71,6 @@ Answer Dialogs::showBox(const QString& text, const QString& title, MessageIcon i
     return answer;
 }
 
-int Dialogs::askOkCancel(const QString& message, const QString& title) {
-    return answerNumber(ask(message, title));
-}
-
-int Dialogs::choose(const ChoiceRequest& request) {
-    return chooseEntry(request).value_or(-1);
-}
-
-QString Dialogs::keypad() {
-    return readKeypad().value_or(escapeKey);
-}
-
-int Dialogs::messageBox(const QString& text, const QString& title, MessageIcon icon,
-                        MessageButtons buttons) {
-    return answerNumber(showBox(text, title, icon, buttons));
-}
-
 void Dialogs::failureBox(const Failure& failure, const QString& title) {
     showBox(failure.text(), title, MessageIcon::Critical);
 }

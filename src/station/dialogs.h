@@ -8,7 +8,8 @@
 namespace tarvo {
 
 // The shared dialog helpers. Each opens a screen through the prompt interface
-// and leaves the answer in the StationState field that the screen fills.
+// and returns the answer, which it also records in the StationState field
+// that the screen fills.
 class Dialogs {
 public:
     Dialogs(StationState& state, Prompt& prompt) : state_(state), prompt_(prompt) {}
@@ -24,16 +25,6 @@ public:
                    MessageButtons buttons = MessageButtons::Ok);
     // The standard box for a failed operation: "number description".
     void failureBox(const Failure& failure, const QString& title);
-
-    // old form, removed when the last caller moves: 1 OK, 2 Cancel.
-    int askOkCancel(const QString& message, const QString& title);
-    // old form, removed when the last caller moves: -1 when none is chosen.
-    int choose(const ChoiceRequest& request);
-    // old form, removed when the last caller moves: "ESC" when escaped.
-    QString keypad();
-    // old form, removed when the last caller moves: 1 OK, 2 Cancel.
-    int messageBox(const QString& text, const QString& title, MessageIcon icon = MessageIcon::None,
-                   MessageButtons buttons = MessageButtons::Ok);
 
     Prompt& prompt() { return prompt_; }
 

@@ -49,23 +49,24 @@ QString FinalizeDialog::bundleText() const {
            QStringLiteral("Order Location= ") + station_.state.orderLocation;
 }
 
-// A keypad answer of digits changes the value at once; empty or "ESC" leave it.
+// A keypad answer of digits changes the value at once; nothing typed or an
+// escaped keypad leave it.
 void FinalizeDialog::enterTotalBundles() {
-    const QString typed = station_.dialogs.keypad();
-    if (typed.isEmpty() || typed == u"ESC")
+    const KeypadEntry typed = station_.dialogs.readKeypad();
+    if (!typed || typed->isEmpty())
         return;
-    if (auto bundles = Decimal::parse(typed)) {
-        bundleValue_ = typed;
+    if (auto bundles = Decimal::parse(*typed)) {
+        bundleValue_ = *typed;
         station_.state.bundleCount = *bundles;
     }
 }
 
 void FinalizeDialog::enterOrderLocation() {
-    const QString typed = station_.dialogs.keypad();
-    if (typed.isEmpty() || typed == u"ESC")
+    const KeypadEntry typed = station_.dialogs.readKeypad();
+    if (!typed || typed->isEmpty())
         return;
-    locationValue_ = typed;
-    station_.state.orderLocation = typed;
+    locationValue_ = *typed;
+    station_.state.orderLocation = *typed;
 }
 
 void FinalizeDialog::storeBundlesAndLocation() {
@@ -101,7 +102,7 @@ void getReturnedStatus(Station& station) {
                        QStringLiteral("OK to load this location ?");
         request.entries = {QStringLiteral("Use This Location"), QStringLiteral("Continue")};
         request.preselect = 0;
-        if (station.dialogs.choose(request) == 0) {
+        if (station.dialogs.chooseEntry(request) == 0) {
             state.orderLocation = location;
             return;
         }
@@ -120,7 +121,6 @@ void cmdfinalize_Click(Station& station) {
         station.dialogs.failureBox(failure, QStringLiteral("Finalize Order"));
         return station.setScanFocus();
     }
-    state.promptChoice = 0;
     if (counts->unconfirmedWarnLines != 0) {
         ChoiceRequest warning;
         warning.title = QStringLiteral("FINALIZE ORDER");
@@ -128,10 +128,10 @@ void cmdfinalize_Click(Station& station) {
                        QStringLiteral("OK to finalize order ?");
         warning.entries = {QStringLiteral("Finalize Order"), QStringLiteral("Continue Processing")};
         warning.preselect = 0;
-        station.dialogs.choose(warning);
+        // Only "Finalize Order" goes on; a list closed without a choice does not.
+        if (station.dialogs.chooseEntry(warning) != 0)
+            return station.setScanFocus();
     }
-    if (state.promptChoice != 0)
-        return station.setScanFocus();
 
     station.getTotalPieces(1);
     const auto order = host::claimedOrderInStore(state.dbPath, state.orderNumber);
@@ -140,7 +140,6 @@ void cmdfinalize_Click(Station& station) {
 
     FinalizeDialog dialog(station, *counts);
     const FinalAnswer finished = station.dialogs.prompt().finalPrompt(dialog);
-    state.promptChoice = finished == FinalAnswer::OrderComplete ? 1 : 2;
     if (finished == FinalAnswer::OrderComplete) {
         finalizeOrder(station);
         // Whatever the completion ended with: the line view shows them again

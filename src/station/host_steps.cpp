@@ -12,7 +12,7 @@ const QString clearTitle = QStringLiteral("Clear Order");
 
 void showClearFailures(const QList<Failure>& failures, Dialogs& dialogs) {
     for (const Failure& failure : failures)
-        dialogs.messageBox(failure.text(), clearTitle, MessageIcon::Critical);
+        dialogs.showBox(failure.text(), clearTitle, MessageIcon::Critical);
 }
 
 // The files of a refresh in their order, each with the title of its messages.
@@ -41,9 +41,9 @@ void loadReferenceFile(const ReferenceStep& step, const StationState& state, Dia
         return;
     }
     for (const QString& user : load.zeroNumberUsers)
-        dialogs.messageBox(QStringLiteral("Invalid User Number (Zero Entry) - User ") + user +
-                               QStringLiteral(" is not available."),
-                           title);
+        dialogs.showBox(QStringLiteral("Invalid User Number (Zero Entry) - User ") + user +
+                            QStringLiteral(" is not available."),
+                        title);
     if (!load.failure && !load.commitFailure)
         logged.outcome(name + QStringLiteral(": %1 lines loaded").arg(load.lines));
     else

@@ -34,8 +34,8 @@ QString optionsTitle(const StationState& state) {
 MenuOutcome OptionsMenu::confirm(int entry) {
     station_.state.optionsChoice = entry;
     if (settingsChanged_ && entry != ExitEntry) {
-        station_.dialogs.messageBox(QStringLiteral("You must Exit / Restart the application"),
-                                    QStringLiteral("New Settings"));
+        station_.dialogs.showBox(QStringLiteral("You must Exit / Restart the application"),
+                                 QStringLiteral("New Settings"));
         return {false, Panel::None, ExitEntry};
     }
     const bool needsDatabase = entry == SignOnEntry || entry == SignOffEntry ||
@@ -81,7 +81,7 @@ MenuOutcome OptionsMenu::exitApplication() {
         request.title = QStringLiteral("EXIT APPLICATION");
         request.entries = {QStringLiteral("EXIT / SIGN-OFF"), QStringLiteral("EXIT ONLY")};
         request.preselect = 0;
-        if (station_.dialogs.choose(request) == 0)
+        if (station_.dialogs.chooseEntry(request) == 0)
             signOff();
         break;
     }
@@ -101,9 +101,9 @@ void OptionsMenu::signOff() {
 }
 
 void OptionsMenu::refuseWithoutDatabase(int entry) {
-    station_.dialogs.messageBox(QStringLiteral("This station has no database.") + CRLF + CRLF +
-                                    station_.state.dbPath,
-                                menuEntries().value(entry), MessageIcon::Warning);
+    station_.dialogs.showBox(QStringLiteral("This station has no database.") + CRLF + CRLF +
+                                 station_.state.dbPath,
+                             menuEntries().value(entry), MessageIcon::Warning);
 }
 
 QString OptionsMenu::currentUserLine() const {
@@ -153,7 +153,7 @@ PanelOutcome OptionsMenu::signOn(int userIndex, const QString& password) {
 
 PanelOutcome OptionsMenu::checkSignOn(int userIndex, const QString& password) {
     if (userIndex <= 0 || userIndex >= users_.size()) {
-        station_.dialogs.messageBox(QStringLiteral("Please Select A User ID"), signOnTitle);
+        station_.dialogs.showBox(QStringLiteral("Please Select A User ID"), signOnTitle);
         return {false};
     }
     StationState& state = station_.state;
@@ -167,13 +167,13 @@ PanelOutcome OptionsMenu::checkSignOn(int userIndex, const QString& password) {
     }
     const std::optional<store::SignedOnUser>& user = *found;
     if (!user) {
-        station_.dialogs.messageBox(QStringLiteral("Invalid User / Password"), signOnTitle);
+        station_.dialogs.showBox(QStringLiteral("Invalid User / Password"), signOnTitle);
         return {false};
     }
     // The claimed names of the host carry five digits: a longer number would
     // claim orders that no finalize or return finds again.
     if (!host::fitsClaimedName(user->number)) {
-        station_.dialogs.messageBox(
+        station_.dialogs.showBox(
             QStringLiteral("User number %1 cannot sign on: order files carry user numbers "
                            "from 1 to %2.")
                     .arg(user->number)
@@ -191,10 +191,9 @@ PanelOutcome OptionsMenu::checkSignOn(int userIndex, const QString& password) {
         suffix = QStringLiteral(" *ADMIN* ");
     }
     saveUser(state, station_.storeSession(), station_.dialogs);
-    station_.dialogs.messageBox(QStringLiteral("Welcome User: ") +
-                                    QString::number(state.userNumber) + u' ' + state.userName +
-                                    suffix,
-                                QStringLiteral("Tarvo User Setting"));
+    station_.dialogs.showBox(QStringLiteral("Welcome User: ") + QString::number(state.userNumber) +
+                                 u' ' + state.userName + suffix,
+                             QStringLiteral("Tarvo User Setting"));
     if (state.orderNumber == -1) {
         station_.view.setGetOrderEnabled(true);
         station_.view.setFinalizeEnabled(false);
@@ -207,12 +206,12 @@ PanelOutcome OptionsMenu::checkSignOn(int userIndex, const QString& password) {
 PanelOutcome OptionsMenu::refresh(const host::Progress& progress) {
     const StationState& state = station_.state;
     const QString title = QStringLiteral("Host: ") + state.hostPath;
-    if (station_.dialogs.messageBox(QStringLiteral("OK to retrieve data from host ?"), title,
-                                    MessageIcon::None, MessageButtons::OkCancel) == 2)
+    if (station_.dialogs.showBox(QStringLiteral("OK to retrieve data from host ?"), title,
+                                 MessageIcon::None, MessageButtons::OkCancel) == Answer::Cancel)
         return {false};
     log::Step step(QStringLiteral("refresh"));
     refreshFromHost(state, station_.dialogs, progress);
-    station_.dialogs.messageBox(
+    station_.dialogs.showBox(
         QStringLiteral("Process complete. Please exit and restart the application."), title);
     settingsChanged_ = true;
     return {true, ExitEntry};

@@ -26,7 +26,7 @@ host::FinalizeOrder finalizing(const StationState& state) {
 }
 
 void notFound(Station& station, const QString& text) {
-    station.dialogs.messageBox(
+    station.dialogs.showBox(
         text + CRLF + CRLF + QStringLiteral("Order: ") +
             QString::number(station.state.orderNumber) + QStringLiteral("  Date: ") +
             station.fields.currentOrderDate.toString(QStringLiteral("MM/dd/yyyy")),
@@ -51,11 +51,11 @@ void reportStop(Station& station, const host::Finalize& finalize, log::StepLog& 
         return notFound(station, QStringLiteral("Finalize: File not found."));
     case FinalizeStatus::CheckFailed:
     case FinalizeStatus::WriteFailed:
-        dialogs.messageBox(finalize.failure.text(), finalizeTitle, MessageIcon::Critical);
+        dialogs.showBox(finalize.failure.text(), finalizeTitle, MessageIcon::Critical);
         return;
     case FinalizeStatus::ClaimGone:
         logged.outcome(finalize.pendingFile + QStringLiteral(" is no longer in PND: not returned"));
-        dialogs.messageBox(
+        dialogs.showBox(
             QStringLiteral("This order's claim is no longer in the host's PND folder: another "
                            "station or the host has taken it. Its return file is not sent; the "
                            "order stays at this station until a supervisor clears it.") +
@@ -63,20 +63,20 @@ void reportStop(Station& station, const host::Finalize& finalize, log::StepLog& 
             finalizeTitle, MessageIcon::Critical);
         return;
     case FinalizeStatus::CopyFailed:
-        dialogs.messageBox(finalize.failure.text(), QStringLiteral("Copy File to HOST"),
-                           MessageIcon::Critical);
-        dialogs.messageBox(QStringLiteral("File Copy Error"), QStringLiteral("Copy to Host"),
-                           MessageIcon::Critical);
+        dialogs.showBox(finalize.failure.text(), QStringLiteral("Copy File to HOST"),
+                        MessageIcon::Critical);
+        dialogs.showBox(QStringLiteral("File Copy Error"), QStringLiteral("Copy to Host"),
+                        MessageIcon::Critical);
         return;
     case FinalizeStatus::DeleteFailed:
         if (!finalize.deliveredBefore)
             logged.outcome(QStringLiteral("stopped after ") + finalize.rtnFile +
                            QStringLiteral(" reached RTN"));
-        dialogs.messageBox(finalize.failure.text(),
-                           QStringLiteral("Delete File(s) on HOST ") + finalize.step,
-                           MessageIcon::Critical);
-        dialogs.messageBox(QStringLiteral("File Delete Error"), QStringLiteral("Delete on Host"),
-                           MessageIcon::Critical);
+        dialogs.showBox(finalize.failure.text(),
+                        QStringLiteral("Delete File(s) on HOST ") + finalize.step,
+                        MessageIcon::Critical);
+        dialogs.showBox(QStringLiteral("File Delete Error"), QStringLiteral("Delete on Host"),
+                        MessageIcon::Critical);
         return;
     }
 }
@@ -100,7 +100,7 @@ void finalizeOrder(Station& station) {
     confirm.text = QStringLiteral("OK to finalize order and return to host ?");
     confirm.entries = {QStringLiteral("Finalize Order"), QStringLiteral("Continue")};
     confirm.preselect = 0;
-    if (station.dialogs.choose(confirm) != 0)
+    if (station.dialogs.chooseEntry(confirm) != 0)
         return logged.outcome(QStringLiteral("not confirmed"));
 
     const host::Finalize finalize = host::finalizeOnHost(finalizing(state));
@@ -113,10 +113,10 @@ void finalizeOrder(Station& station) {
                                            : QStringLiteral(" in RTN, completed")));
     clearOrder(state, station.dialogs);
     if (const auto left = host::deleteOrderWorkingFiles(state.appPath, state.orderNumber))
-        station.dialogs.messageBox(left->failure.text(),
-                                   QStringLiteral("Delete Local File(s) ") + state.appPath +
-                                       left->step,
-                                   MessageIcon::Critical);
+        station.dialogs.showBox(left->failure.text(),
+                                QStringLiteral("Delete Local File(s) ") + state.appPath +
+                                    left->step,
+                                MessageIcon::Critical);
     station.dialogs.myMess(QStringLiteral("Order has been completed and returned to host"));
     state.orderNumber = -1;
     station.view.hideDetailPanels();
@@ -144,7 +144,7 @@ bool returnHeldOrder(Station& station) {
         return true;
     case host::ReturnStatus::Failed:
         logged.outcome(QStringLiteral("failed: ") + released.failure.text());
-        station.dialogs.messageBox(released.failure.text(), returnTitle, MessageIcon::Critical);
+        station.dialogs.showBox(released.failure.text(), returnTitle, MessageIcon::Critical);
         return false;
     case host::ReturnStatus::NothingLeft:
         logged.outcome(QStringLiteral("nothing of the claim left on the host"));

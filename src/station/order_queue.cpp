@@ -140,8 +140,8 @@ void OrderQueue::listOrders() {
         if (recovery)
             deleteLocalFiles(state.appPath, station_.dialogs);
         else
-            station_.dialogs.messageBox(earlierClaimText + CRLF + CRLF + recovery.failure.text(),
-                                        QStringLiteral("Return Order"), MessageIcon::Critical);
+            station_.dialogs.showBox(earlierClaimText + CRLF + CRLF + recovery.failure.text(),
+                                     QStringLiteral("Return Order"), MessageIcon::Critical);
     }
     auto names = host::listQueue(state.hostPath, state.workSection, searchOrderNumber_, &failure);
     log::event(
@@ -149,7 +149,7 @@ void OrderQueue::listOrders() {
         names ? QStringLiteral("%1 orders for section %2").arg(names->size()).arg(state.workSection)
               : QStringLiteral("failed: ") + failure.text());
     if (!names) {
-        station_.dialogs.messageBox(failure.text(), getOrderTitle, MessageIcon::Critical);
+        station_.dialogs.showBox(failure.text(), getOrderTitle, MessageIcon::Critical);
         return;
     }
     if (names->isEmpty()) {
@@ -227,14 +227,14 @@ void OrderQueue::showOrderDetail(int index) {
 
 void OrderQueue::search() {
     searchOrderNumber_.clear();
-    const QString typed = station_.dialogs.keypad();
-    if (typed == u"ESC")
+    const KeypadEntry typed = station_.dialogs.readKeypad();
+    if (!typed)
         return;
-    if (!typed.isEmpty()) {
+    if (!typed->isEmpty()) {
         bool fits = false;
-        const qint32 number = typed.toInt(&fits);
+        const qint32 number = typed->toInt(&fits);
         // A number beyond 32 bits is searched as typed: no order carries it.
-        searchOrderNumber_ = fits ? host::zeroPad(number, 6) : typed;
+        searchOrderNumber_ = fits ? host::zeroPad(number, 6) : *typed;
     }
     listOrders();
     if (!view_.previewShown()) {
@@ -257,7 +257,7 @@ void OrderQueue::loadOrder() {
     // The store holds one order: a second window or process on this folder
     // must not claim another into it.
     if (orderInStore(station_)) {
-        station_.dialogs.messageBox(
+        station_.dialogs.showBox(
             QStringLiteral("This station holds an order already: finish it, or return it to "
                            "the queue, before claiming another."),
             getOrderTitle, MessageIcon::Critical);
@@ -270,8 +270,8 @@ void OrderQueue::loadOrder() {
     logClaim(claim, selectedOrderFile_,
              log::orderOf(state, host::QueueName::orderDigitsOf(selectedOrderFile_).toInt()));
     if (claim.status == host::ClaimStatus::EarlierUnfinished) {
-        station_.dialogs.messageBox(earlierClaimText + CRLF + CRLF + claim.failure.text(),
-                                    getOrderTitle, MessageIcon::Critical);
+        station_.dialogs.showBox(earlierClaimText + CRLF + CRLF + claim.failure.text(),
+                                 getOrderTitle, MessageIcon::Critical);
         station_.view.disableDetails();
         return;
     }
@@ -282,7 +282,7 @@ void OrderQueue::loadOrder() {
         return listOrders();
     }
     if (claim.status == host::ClaimStatus::Failed) {
-        station_.dialogs.messageBox(
+        station_.dialogs.showBox(
             QStringLiteral("Claim Order: %1 failed").arg(claim.step) + CRLF + CRLF +
                 claim.failure.text() + CRLF + CRLF +
                 (claim.restored ? QStringLiteral("The order is back in the queue.")
@@ -297,8 +297,8 @@ void OrderQueue::loadOrder() {
             host::recoverInterruptedClaim(state.hostPath, state.appPath);
         logRecovery(recovery);
         if (!recovery)
-            station_.dialogs.messageBox(earlierClaimText + CRLF + CRLF + recovery.failure.text(),
-                                        QStringLiteral("Return Order"), MessageIcon::Critical);
+            station_.dialogs.showBox(earlierClaimText + CRLF + CRLF + recovery.failure.text(),
+                                     QStringLiteral("Return Order"), MessageIcon::Critical);
         state.orderNumber = -1;
         station_.view.disableDetails();
         return;

@@ -34,7 +34,7 @@ bool confirmed(Station& station, const QString& title, const QString& text, cons
     request.text = text;
     request.entries = {action, QStringLiteral("Continue / Resume")};
     request.preselect = 0;
-    return station.dialogs.choose(request) == 0;
+    return station.dialogs.chooseEntry(request) == 0;
 }
 
 } // namespace
@@ -69,7 +69,7 @@ void checkForPending(Station& station) {
                    QStringLiteral("a return cut off by a stop could not be finished: ") +
                        failure.text(),
                    log::orderOf(station.state, orderNumber));
-        station.dialogs.messageBox(
+        station.dialogs.showBox(
             QStringLiteral("The return of this order to the queue was cut off and cannot be "
                            "finished now. The order stays at this station; the next start "
                            "tries again.") +
@@ -81,7 +81,6 @@ void checkForPending(Station& station) {
         break;
     }
 
-    station.state.promptChoice = Clear;
     ChoiceRequest choice;
     choice.screen = QStringLiteral("orderPrompt");
     choice.title = QStringLiteral("Tarvo Application");
@@ -90,15 +89,14 @@ void checkForPending(Station& station) {
     choice.entries = {QStringLiteral("Resume Order"), QStringLiteral("Return Order"),
                       QStringLiteral("Clear Order")};
     choice.preselect = Resume;
-    // A screen closed without a choice leaves the preset: the clear confirmation follows.
-    const int chosen = station.dialogs.choose(choice);
-    if (chosen < 0)
-        station.state.promptChoice = Clear;
+    // A screen closed without a choice goes on as "Clear Order": the clear
+    // confirmation follows.
+    const int chosen = station.dialogs.chooseEntry(choice).value_or(Clear);
     log::event(log::station(), QStringLiteral("pending order"),
-               choice.entries.value(station.state.promptChoice) + QStringLiteral(" chosen"),
+               choice.entries.value(chosen) + QStringLiteral(" chosen"),
                log::orderOf(station.state, orderNumber));
 
-    switch (station.state.promptChoice) {
+    switch (chosen) {
     case Resume:
         return resume(station, orderNumber, orderDate);
     case Return:

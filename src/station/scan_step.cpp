@@ -38,9 +38,8 @@ public:
 
     void reportFailure(const Failure& failure) {
         alert_.play();
-        c_.dialogs.messageBox(QStringLiteral("Invalid UPC/Item Entry") + CRLF + CRLF +
-                                  failure.text(),
-                              getItemTitle, MessageIcon::Critical);
+        c_.dialogs.showBox(QStringLiteral("Invalid UPC/Item Entry") + CRLF + CRLF + failure.text(),
+                           getItemTitle, MessageIcon::Critical);
     }
 
 private:
@@ -95,12 +94,12 @@ picking::ScanDecision Scan::decide(const picking::ScanTarget& target) {
             return decision;
         c_.fields.skipScanFocusOnce = true;
         if (decision.question == picking::ScanQuestion::Keypad) {
-            answers.keypad = c_.dialogs.keypad();
+            answers.keypad.emplace(c_.dialogs.readKeypad());
             continue;
         }
         alert_.play();
-        answers.exceptions << (c_.dialogs.choose(scanExceptionPrompt(decision.question, line,
-                                                                     decision.quantity)) == 0);
+        answers.exceptions << (c_.dialogs.chooseEntry(scanExceptionPrompt(decision.question, line,
+                                                                          decision.quantity)) == 0);
     }
 }
 
@@ -192,8 +191,8 @@ void scanEntry(ScanContext& context, const QString& text) {
         context.view.setScanFocus();
         return;
     case picking::EntryCheck::NotNumeric:
-        context.dialogs.messageBox(QStringLiteral("Invalid UPC Entry"), getItemTitle,
-                                   MessageIcon::Warning);
+        context.dialogs.showBox(QStringLiteral("Invalid UPC Entry"), getItemTitle,
+                                MessageIcon::Warning);
         return;
     case picking::EntryCheck::Ready:
         break;
@@ -220,7 +219,7 @@ void manualConfirm(ScanContext& context) {
         context.view.setScanFocus();
         return;
     }
-    if (!*line || context.dialogs.choose(manualPrompt(**line)) != 0) {
+    if (!*line || context.dialogs.chooseEntry(manualPrompt(**line)) != 0) {
         context.view.setScanFocus();
         return;
     }

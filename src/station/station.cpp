@@ -67,7 +67,7 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     if (!holdProgramFolder(state.appPath, &locked)) {
         log::event(log::station(), QStringLiteral("start"),
                    QStringLiteral("refused: ") + locked.text());
-        dialogs.messageBox(locked.description, startupTitle, MessageIcon::Critical);
+        dialogs.showBox(locked.description, startupTitle, MessageIcon::Critical);
         view.disableAll();
         return;
     }
@@ -134,8 +134,8 @@ void Station::removeLeftovers() {
 // is not a station database, the screen stays disabled.
 bool Station::checkDatabase() {
     if (!QFileInfo::exists(state.dbPath)) {
-        dialogs.messageBox(QStringLiteral("File Not Found: ") + state.dbPath, startupTitle,
-                           MessageIcon::Critical);
+        dialogs.showBox(QStringLiteral("File Not Found: ") + state.dbPath, startupTitle,
+                        MessageIcon::Critical);
         return false;
     }
     Failure failure;
@@ -145,7 +145,7 @@ bool Station::checkDatabase() {
         failure = {1, QStringLiteral("no such table: Order_Detail")};
     else if (db)
         return databaseReady_ = true;
-    dialogs.messageBox(failure.text(), startupTitle, MessageIcon::Critical);
+    dialogs.showBox(failure.text(), startupTitle, MessageIcon::Critical);
     return false;
 }
 
@@ -254,10 +254,10 @@ void Station::loadSound() {
     // A copy whose name lost its capitals is found all the same.
     const auto found = host::listFiles(state.appPath, QStringLiteral("tarvo.WAV"));
     if (!found || found->isEmpty()) {
-        dialogs.messageBox(QStringLiteral("'Sound File' not found. File Name: ") + state.appPath +
-                               QStringLiteral("tarvo.WAV") + CRLF + CRLF +
-                               QStringLiteral("Sound is not enabled."),
-                           QStringLiteral("Enable Sound"));
+        dialogs.showBox(QStringLiteral("'Sound File' not found. File Name: ") + state.appPath +
+                            QStringLiteral("tarvo.WAV") + CRLF + CRLF +
+                            QStringLiteral("Sound is not enabled."),
+                        QStringLiteral("Enable Sound"));
         state.soundEnabled = false;
         return;
     }
@@ -277,7 +277,7 @@ bool Station::loadOrderDetail(const QString& localOrderFile, const QString& loca
         localOrderFile, localIndexFile);
     if (!imported) {
         const Failure& failure = imported.failure();
-        dialogs.messageBox(
+        dialogs.showBox(
             QStringLiteral("File Loading Order File") + CRLF + CRLF + failure.description,
             QStringLiteral("Load Order ") + QString::number(failure.number), MessageIcon::Critical);
         log::event(log::picking(), QStringLiteral("import"), name + QStringLiteral(" refused"),

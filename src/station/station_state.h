@@ -9,8 +9,9 @@
 namespace tarvo {
 
 // The program-wide state: one instance for the life of the process, reached by
-// every subsystem. Modal screens hand their answers back through
-// promptChoice, keypadResult and messageResult.
+// every subsystem. The dialogs return each answer and also record the last
+// one in promptChoice, keypadResult and messageResult; optionsChoice is the
+// entry the options screen closed with.
 struct StationState {
     QString appPath;     // program folder, ending in "/"
     QString dbPath;      // appPath + "tarvo.mdb"

@@ -145,14 +145,14 @@ QStringList loadList(bool desktopMode) {
 }
 
 UtilityOutcome confirmLatestVersionUpdate(Station& station, Clipboard& clipboard) {
-    if (station.dialogs.askOkCancel(updateText(proceed),
-                                    QStringLiteral("Update to latest version")) == 2)
+    if (station.dialogs.ask(updateText(proceed), QStringLiteral("Update to latest version")) ==
+        Answer::Cancel)
         return UtilityOutcome::Stay;
     return util_latestVersionUpdate(station, clipboard);
 }
 
 UtilityOutcome confirmDeleteTempFiles(Station& station) {
-    if (station.dialogs.askOkCancel(deleteTitle + CRLF + CRLF + proceed, deleteTitle) == 2)
+    if (station.dialogs.ask(deleteTitle + CRLF + CRLF + proceed, deleteTitle) == Answer::Cancel)
         return UtilityOutcome::Stay;
     util_DeleteLocalFiles(station);
     return UtilityOutcome::PanelDone;
@@ -222,7 +222,7 @@ bool switchDesktopMode(Station& station, device::ModuleResize& module, QSizeF di
     const bool on = module.desktopMode;
     const QString question = (on ? QStringLiteral("Disable") : QStringLiteral("Enable")) +
                              QStringLiteral(" 'DESKTOP' Screen Resize") + CRLF + CRLF + proceed;
-    if (station.dialogs.askOkCancel(question, desktopTitle) == 2)
+    if (station.dialogs.ask(question, desktopTitle) == Answer::Cancel)
         return false;
     const QString marker = station.state.appPath + device::desktopMarkerName;
     Failure failure;

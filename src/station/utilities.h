@@ -26,6 +26,13 @@ enum class UtilityOutcome {
     CloseOptions, // close the options screen; optionsChoice says what follows
 };
 
+// The entries of the "Utilities" panel, by their index (-1: none selected).
+enum UtilityEntry : int {
+    LatestVersionEntry = 0,
+    DeleteTempFilesEntry = 1,
+    DesktopModeEntry = 2,
+};
+
 // The panel's entries; the last one names the switch the DESKTOP mode offers.
 QStringList loadList(bool desktopMode);
 

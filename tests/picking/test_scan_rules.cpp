@@ -259,8 +259,9 @@ private slots:
         const ScanLine line{
             42, "WIDGET", delivery, *Decimal::parse(ordered), *Decimal::parse(shipped), caseCount};
         const ScanSettings settings{limit, qint16(mode), admin};
-        // The picker answers each question as it comes; with no answer left
-        // the keypad is cancelled and an exception prompt left as it is.
+        // The picker answers each question as it comes; "ESC", or no answer
+        // left, cancels the keypad, and an exception prompt with no answer
+        // left is left as it is.
         ScanAnswers answers;
         QStringList asked;
         ScanDecision d;
@@ -271,10 +272,12 @@ private slots:
             QVERIFY(asked.size() < 3);
             asked << questionName(d);
             QVERIFY(!d.write && !d.done && !d.failure);
-            if (d.question == ScanQuestion::Keypad)
-                answers.keypad = keypad.isEmpty() ? QStringLiteral("ESC") : keypad.takeFirst();
-            else
+            if (d.question == ScanQuestion::Keypad) {
+                const QString typed = keypad.isEmpty() ? QStringLiteral("ESC") : keypad.takeFirst();
+                answers.keypad.emplace(typed == u"ESC" ? KeyedQuantity() : KeyedQuantity(typed));
+            } else {
                 answers.exceptions << (!choices.isEmpty() && choices.takeFirst() == 0);
+            }
         }
         QCOMPARE(describe(d.write), write);
         QCOMPARE(d.done, done);

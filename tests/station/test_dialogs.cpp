@@ -38,27 +38,6 @@ private slots:
         dialogs.myMess("Hello");
         QCOMPARE(prompt.records.last().title, QStringLiteral("Message"));
     }
-
-    // The numeric forms that callers still use give the same answers.
-    void numericAnswers() {
-        StationState state;
-        testing::ScriptedPrompt prompt;
-        Dialogs dialogs(state, prompt);
-        prompt.okCancelAnswers << Answer::Cancel << Answer::Ok;
-        QCOMPARE(dialogs.askOkCancel("Sure ?", "Q"), 2);
-        QCOMPARE(dialogs.askOkCancel("Sure ?", "Q"), 1);
-        prompt.messageBoxAnswers << Answer::Cancel;
-        QCOMPARE(dialogs.messageBox("Sure ?", "Q", MessageIcon::None, MessageButtons::OkCancel), 2);
-        QCOMPARE(state.messageResult, 2);
-        prompt.keypadAnswers << "ESC"
-                             << "";
-        QCOMPARE(dialogs.keypad(), QStringLiteral("ESC"));
-        QCOMPARE(dialogs.keypad(), QString());
-        prompt.choiceAnswers << -1 << 1;
-        QCOMPARE(dialogs.choose({"exceptionPrompt", "T", "Status:", {"a", "b"}, 0}), -1);
-        QCOMPARE(dialogs.choose({"exceptionPrompt", "T", "Status:", {"a", "b"}, 0}), 1);
-        QCOMPARE(state.promptChoice, 1);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestDialogs)

@@ -6,6 +6,11 @@
 
 namespace tarvo::ui {
 
+namespace {
+// The entries of the screen's list, by their row.
+enum FinalEntry : int { BundlesEntry = 0, CompleteEntry = 1, ContinueEntry = 2 };
+} // namespace
+
 FinalPrompt::FinalPrompt(QWidget* parent, FinalizeScreen& screen)
     : StationDialog(parent, QStringLiteral("finalPrompt"), QStringLiteral("Tarvo: Finalize Order"),
                     {20, 60, 409, 540}),
@@ -16,7 +21,7 @@ FinalPrompt::FinalPrompt(QWidget* parent, FinalizeScreen& screen)
     list_->setFont(stationFont(18));
     list_->addItems({QStringLiteral("Enter Bundles / Location"), QStringLiteral("Order Complete"),
                      QStringLiteral("Continue Processing")});
-    list_->setCurrentRow(0);
+    list_->setCurrentRow(BundlesEntry);
     status_ = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Status:"),
                         {10, 168, 389, 200}, 12);
     status_->setFrameShape(QFrame::Box);
@@ -68,14 +73,18 @@ void FinalPrompt::showTexts() {
 }
 
 void FinalPrompt::onOk() {
-    const int selected = list_->currentRow();
-    if (selected == 1 || selected == 2) {
-        choice_ = selected == 1 ? FinalAnswer::OrderComplete : FinalAnswer::ContinueProcessing;
-        finish();
+    switch (list_->currentRow()) {
+    case CompleteEntry:
+        choice_ = FinalAnswer::OrderComplete;
+        return finish();
+    case ContinueEntry:
+        choice_ = FinalAnswer::ContinueProcessing;
+        return finish();
+    case BundlesEntry:
+        break;
+    default:
         return;
     }
-    if (selected != 0)
-        return;
     bundleValue_->setText(screen_.bundleValue());
     locationValue_->setText(screen_.locationValue());
     list_->setEnabled(false);
@@ -92,7 +101,7 @@ void FinalPrompt::onPanelOk() {
     panel_->hide();
     screen_.storeBundlesAndLocation();
     showTexts();
-    list_->setCurrentRow(1);
+    list_->setCurrentRow(CompleteEntry);
     findChild<QPushButton*>(QStringLiteral("Command2"))->setDefault(false);
     ok_->setDefault(true);
 }

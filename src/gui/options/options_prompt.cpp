@@ -171,15 +171,15 @@ void OptionsPrompt::buildUtilitiesPanel() {
 void OptionsPrompt::runUtility() {
     UtilityOutcome outcome = UtilityOutcome::Stay;
     switch (utilityList_->currentRow()) {
-    case 0: {
+    case LatestVersionEntry: {
         ui::SystemClipboard clipboard;
         outcome = confirmLatestVersionUpdate(station_, clipboard);
         break;
     }
-    case 1:
+    case DeleteTempFilesEntry:
         outcome = confirmDeleteTempFiles(station_);
         break;
-    case 2:
+    case DesktopModeEntry:
         // The switch rescales the main screen; the options screen closes
         // with "Utilities" as its last choice.
         if (ui::toggleDesktopMode(station_))
@@ -237,7 +237,7 @@ void OptionsPrompt::openPanel(Panel panel) {
         focus = refreshPanel_->findChild<QPushButton*>(QStringLiteral("Command3"));
         break;
     case Panel::Utilities:
-        utilityList_->setCurrentRow(0);
+        utilityList_->setCurrentRow(LatestVersionEntry);
         openPanel_ = utilityPanel_;
         focus = utilityList_;
         break;
