@@ -211,7 +211,7 @@ PanelOutcome OptionsMenu::refresh(const host::Progress& progress) {
                                     MessageIcon::None, MessageButtons::OkCancel) == 2)
         return {false};
     log::Step step(QStringLiteral("refresh"));
-    refreshFromHost(state, station_.dialogs, progress);
+    refreshFromHost(state, station_.storeSession(), station_.dialogs, progress);
     station_.dialogs.messageBox(
         QStringLiteral("Process complete. Please exit and restart the application."), title);
     settingsChanged_ = true;

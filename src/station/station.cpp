@@ -272,7 +272,7 @@ bool Station::loadOrderDetail(const QString& localOrderFile, const QString& loca
     log::Step step(QStringLiteral("import"));
     const QString name = QFileInfo(localOrderFile).fileName();
     const auto imported = host::importOrder(
-        state.dbPath,
+        storeSession(),
         {state.orderPartNumber, state.orderPartCount, state.pickArea, state.userNumber},
         localOrderFile, localIndexFile);
     if (!imported) {
