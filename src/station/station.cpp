@@ -211,12 +211,12 @@ bool Station::retrieveSettings() {
 }
 
 void Station::scanEntry(const QString& text) {
-    ScanContext context{state, fields, dialogs, sound, *this, database()};
+    ScanContext context{state, fields, dialogs, sound, *this, storeSession(), database()};
     tarvo::scanEntry(context, text);
 }
 
 void Station::manualConfirm() {
-    ScanContext context{state, fields, dialogs, sound, *this, database()};
+    ScanContext context{state, fields, dialogs, sound, *this, storeSession(), database()};
     tarvo::manualConfirm(context);
 }
 
