@@ -120,6 +120,7 @@ std::optional<qint64> prepareForImport(Database& db, Failure* failure) {
 
 void endImport(Database& db, qint64 cacheSize) {
     db.exec(QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize));
+    db.exec(QStringLiteral("PRAGMA shrink_memory"));
 }
 
 std::optional<Statement> prepareOrderLineInsert(Database& db, Failure* failure) {
