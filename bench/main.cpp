@@ -41,6 +41,7 @@
 #include "scanner_keys.h"
 #include "station/order_completion.h"
 #include "station/order_queue.h"
+#include "store/session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -252,9 +253,9 @@ bool Bench::prepare(QString* error) {
 
 // The station's state for an import of the claimed pair, as the claim sets it.
 bool Bench::importOrder(const QString& stationFolder, const GeneratedOrder& order, QString* error) {
-    const auto imported =
-        host::importOrder(stationFolder + QStringLiteral("tarvo.mdb"),
-                          {1, 1, QStringLiteral("2"), 11}, order.orderFile, order.indexFile);
+    store::Session session(stationFolder + QStringLiteral("tarvo.mdb"));
+    const auto imported = host::importOrder(session, {1, 1, QStringLiteral("2"), 11},
+                                            order.orderFile, order.indexFile);
     if (imported)
         return true;
     *error = QStringLiteral("Load Order ") + QString::number(imported.failure().number) +

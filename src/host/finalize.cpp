@@ -9,6 +9,7 @@
 #include "host/return_file.h"
 #include "store/database.h"
 #include "store/order_tables.h"
+#include "store/session.h"
 
 #include <QFileInfo>
 #include <QTime>
@@ -17,13 +18,13 @@
 
 namespace tarvo::host {
 
-Result<void> writeReturnFile(const FinalizeOrder& order, const QString& pendingFileName,
-                             const QString& rtnFileName) {
+Result<void> writeReturnFile(store::Session& session, const FinalizeOrder& order,
+                             const QString& pendingFileName, const QString& rtnFileName) {
     Failure failure;
     QByteArray header;
     if (!readFirstLine(order.appPath + pendingFileName, header, &failure))
         return failure;
-    auto db = store::Database::open(order.dbPath, &failure);
+    store::Database* db = session.database(&failure);
     if (!db || !db->transaction(&failure))
         return failure;
     QByteArray bytes;
@@ -103,7 +104,7 @@ bool deleteClaimOnHost(const QString& hostPath, const QString& pendingFileName, 
 
 } // namespace
 
-Finalize finalizeOnHost(const FinalizeOrder& order) {
+Finalize finalizeOnHost(store::Session& session, const FinalizeOrder& order) {
     Finalize result;
     auto stop = [&result](FinalizeStatus status, const Failure& failure = {}) {
         result.status = status;
@@ -141,7 +142,8 @@ Finalize finalizeOnHost(const FinalizeOrder& order) {
         log::event(log::host(), QStringLiteral("finalize"),
                    result.rtnFile + QStringLiteral(" reached RTN before a stop"), order.logged);
     else {
-        if (const auto written = writeReturnFile(order, result.pendingFile, result.rtnFile);
+        if (const auto written =
+                writeReturnFile(session, order, result.pendingFile, result.rtnFile);
             !written)
             return stop(FinalizeStatus::WriteFailed, written.failure());
         if (!sendReturnFile(order.hostPath, order.appPath, result.rtnFile, &failure))

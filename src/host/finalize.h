@@ -8,13 +8,16 @@
 
 #include <optional>
 
+namespace tarvo::store {
+class Session;
+}
+
 namespace tarvo::host {
 
 // The order a finalize completes and what it stores with it.
 struct FinalizeOrder {
     QString hostPath;
     QString appPath;
-    QString dbPath;
     qint32 orderNumber = 0;
     QString pickArea;
     qint32 userNumber = 0; // the user who finalizes
@@ -46,8 +49,8 @@ struct Finalize {
 
 // The finalize stamp on the header row, then the return file built from the
 // store and written in the program folder.
-Result<void> writeReturnFile(const FinalizeOrder& order, const QString& pendingFileName,
-                             const QString& rtnFileName);
+Result<void> writeReturnFile(store::Session& session, const FinalizeOrder& order,
+                             const QString& pendingFileName, const QString& rtnFileName);
 
 // Finalizes the order on the host: finds its claimed order file in the
 // program folder, tells how far an earlier finalize got, writes the return
@@ -55,8 +58,9 @@ Result<void> writeReturnFile(const FinalizeOrder& order, const QString& pendingF
 // deletes the claim in PND. Each step runs only when the one before it
 // succeeded; the return file's arrival in RTN is logged the moment it is
 // true. A finalize stopped anywhere can run again: a return file is never
-// sent twice, and never for a claim that has left PND.
-Finalize finalizeOnHost(const FinalizeOrder& order);
+// sent twice, and never for a claim that has left PND. The session's
+// connection is needed only to write the return file.
+Finalize finalizeOnHost(store::Session& session, const FinalizeOrder& order);
 
 // Deletes the program folder's files of the order; the name of the file that
 // could not be deleted, and why.

@@ -5,6 +5,7 @@
 #include "host/text_lines.h"
 #include "store/database.h"
 #include "store/order_tables.h"
+#include "store/session.h"
 #include "store/statement.h"
 
 #include <QRegularExpression>
@@ -135,9 +136,9 @@ QString shown(const QString& text) {
 
 class OrderImport {
 public:
-    OrderImport(const QString& dbPath, const OrderPart& part, const QString& orderFile,
+    OrderImport(store::Session& session, const OrderPart& part, const QString& orderFile,
                 const QString& indexFile)
-        : dbPath_(dbPath), part_(part), orderFile_(orderFile), indexFile_(indexFile) {}
+        : session_(session), part_(part), orderFile_(orderFile), indexFile_(indexFile) {}
 
     bool run();
 
@@ -160,11 +161,11 @@ private:
     std::optional<QVariant> real(const QString& text, const char* column, Empty empty);
     bool mismatch(const Failure& base, const char* column, const QString& text);
 
-    QString dbPath_;
+    store::Session& session_;
     OrderPart part_;
     QString orderFile_;
     QString indexFile_;
-    std::optional<store::Database> db_;
+    store::Database* db_ = nullptr;
     CustomerFields customer_;
     QString file_ = orderFileLabel;
     qint64 lineNumber_ = 0;
@@ -360,23 +361,28 @@ bool OrderImport::run() {
     HostLineReader reader;
     if (!reader.open(orderFile_, &failure) || !readCustomer(reader))
         return false;
-    auto db = store::Database::open(dbPath_, &failure);
-    if (!db)
+    db_ = session_.database(&failure);
+    if (!db_)
         return false;
-    db_.emplace(std::move(*db));
-    if (!store::prepareForImport(*db_, &failure) || !db_->transaction(&failure))
+    const auto cacheSize = store::prepareForImport(*db_, &failure);
+    if (!cacheSize)
         return false;
-    if (importLines(reader) && insertHeader() && importCodes() && db_->commit(&failure))
-        return true;
-    db_->rollback();
-    return false;
+    bool imported = db_->transaction(&failure);
+    if (imported &&
+        !(importLines(reader) && insertHeader() && importCodes() && db_->commit(&failure))) {
+        db_->rollback();
+        imported = false;
+    }
+    // The connection is the station's: it keeps its own page cache.
+    store::endImport(*db_, *cacheSize);
+    return imported;
 }
 
 } // namespace
 
-Result<ImportedOrder> importOrder(const QString& dbPath, const OrderPart& part,
+Result<ImportedOrder> importOrder(store::Session& session, const OrderPart& part,
                                   const QString& localOrderFile, const QString& localIndexFile) {
-    OrderImport import(dbPath, part, localOrderFile, localIndexFile);
+    OrderImport import(session, part, localOrderFile, localIndexFile);
     if (!import.run())
         return import.failure;
     return ImportedOrder{import.orderNumber, import.orderDate};

@@ -9,6 +9,10 @@
 #include <array>
 #include <optional>
 
+namespace tarvo::store {
+class Session;
+}
+
 namespace tarvo::host {
 
 // The fields of one line of an order or index file, by position. Every field
@@ -58,8 +62,9 @@ struct ImportedOrder {
 // short by a transfer or a host still writing) ends the import: its missing
 // shipped quantity, exception code and flag would make it a confirmed line
 // nobody picked. On any failure nothing of the order stays; the failure names
-// the file and line where the import stopped.
-Result<ImportedOrder> importOrder(const QString& dbPath, const OrderPart& part,
+// the file and line where the import stopped. The session's connection is
+// opened once the order file's customer line is read.
+Result<ImportedOrder> importOrder(store::Session& session, const OrderPart& part,
                                   const QString& localOrderFile, const QString& localIndexFile);
 
 } // namespace tarvo::host

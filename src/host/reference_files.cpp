@@ -6,6 +6,7 @@
 #include "host/host_wait.h"
 #include "store/database.h"
 #include "store/order_tables.h"
+#include "store/session.h"
 #include "store/settings.h"
 #include "store/users.h"
 
@@ -51,7 +52,7 @@ struct Import {
     std::function<bool(store::Database&, const QString& line, Failure&)> storeLine;
 };
 
-ReferenceLoad runImport(const QString& hostPath, const QString& dbPath, const Import& import,
+ReferenceLoad runImport(const QString& hostPath, store::Session& session, const Import& import,
                         const Progress& progress) {
     ReferenceLoad load;
     const QString path = findHostFile(hostPath, import.fileName);
@@ -60,7 +61,7 @@ ReferenceLoad runImport(const QString& hostPath, const QString& dbPath, const Im
     load.found = true;
     Failure failure;
     const auto lines = readLines(path, failure);
-    auto db = lines ? store::Database::open(dbPath, &failure) : std::nullopt;
+    store::Database* db = lines ? session.database(&failure) : nullptr;
     if (!db || !db->transaction(&failure)) {
         load.failure = failure;
         return load;
@@ -164,12 +165,12 @@ QString referenceFileName(ReferenceFile file) {
     return QStringLiteral("area.dat");
 }
 
-ReferenceLoad loadReferenceFile(ReferenceFile file, const QString& hostPath, const QString& dbPath,
-                                const Progress& progress) {
+ReferenceLoad loadReferenceFile(ReferenceFile file, const QString& hostPath,
+                                store::Session& session, const Progress& progress) {
     const QString name = referenceFileName(file);
     switch (file) {
     case ReferenceFile::Categories:
-        return runImport(hostPath, dbPath, {name, nullptr, storeCategoryLine}, progress);
+        return runImport(hostPath, session, {name, nullptr, storeCategoryLine}, progress);
     case ReferenceFile::Users: {
         QStringList zeroNumberUsers;
         // A user numbered 0 is left out, and the file goes on.
@@ -182,14 +183,14 @@ ReferenceLoad loadReferenceFile(ReferenceFile file, const QString& hostPath, con
             return store::addUser(db, fields[0], fields[1], fields[2], fields[3], &failure);
         };
         ReferenceLoad load =
-            runImport(hostPath, dbPath, {name, store::clearUsers, storeUser}, progress);
+            runImport(hostPath, session, {name, store::clearUsers, storeUser}, progress);
         load.zeroNumberUsers = zeroNumberUsers;
         return load;
     }
     case ReferenceFile::Areas:
         break;
     }
-    return runImport(hostPath, dbPath, {name, store::clearAreas, storeAreaLine}, progress);
+    return runImport(hostPath, session, {name, store::clearAreas, storeAreaLine}, progress);
 }
 
 } // namespace tarvo::host

@@ -9,6 +9,10 @@
 #include <functional>
 #include <optional>
 
+namespace tarvo::store {
+class Session;
+}
+
 namespace tarvo::host {
 
 // Reports the loading of a long file: lines done so far, lines in all.
@@ -42,7 +46,8 @@ struct ReferenceLoad {
     std::optional<Failure> failure;       // the read, or the line that stopped the file
     std::optional<Failure> commitFailure; // the store refused the rows
 };
-ReferenceLoad loadReferenceFile(ReferenceFile file, const QString& hostPath, const QString& dbPath,
-                                const Progress& progress = {});
+// The session's connection is opened once the file is read.
+ReferenceLoad loadReferenceFile(ReferenceFile file, const QString& hostPath,
+                                store::Session& session, const Progress& progress = {});
 
 } // namespace tarvo::host

@@ -8,6 +8,7 @@
 #include "host/return_delivery.h"
 #include "store/database.h"
 #include "store/order_tables.h"
+#include "store/session.h"
 
 namespace tarvo::host {
 
@@ -27,8 +28,8 @@ std::optional<QString> locationOf(const QByteArray& bytes) {
 
 } // namespace
 
-std::optional<ClaimedOrder> claimedOrderInStore(const QString& dbPath, qint32 orderNumber) {
-    auto db = store::Database::open(dbPath);
+std::optional<ClaimedOrder> claimedOrderInStore(store::Session& session, qint32 orderNumber) {
+    store::Database* db = session.database();
     const auto header = db ? store::claimedHeader(*db, orderNumber) : std::nullopt;
     if (!header)
         return std::nullopt;
@@ -47,7 +48,7 @@ namespace {
 // folder, whoever signed on since; else what PND holds for the order and
 // the user the store names. Empty when neither has it.
 std::optional<QString> claimedNameOfHeldOrder(const QString& hostPath, const QString& appPath,
-                                              const QString& dbPath, qint32 orderNumber,
+                                              store::Session& session, qint32 orderNumber,
                                               Failure* failure) {
     const QString digits = QueueName::orderDigitsFor(orderNumber);
     const auto local =
@@ -57,7 +58,7 @@ std::optional<QString> claimedNameOfHeldOrder(const QString& hostPath, const QSt
     for (const QString& name : *local)
         if (QueueName::orderDigitsOf(name) == digits && name.contains(QStringLiteral("_USER")))
             return name;
-    const auto order = claimedOrderInStore(dbPath, orderNumber);
+    const auto order = claimedOrderInStore(session, orderNumber);
     if (!order)
         return QString();
     const auto pending =
@@ -105,7 +106,7 @@ std::optional<bool> returnFileInRTN(const QString& hostPath, const QString& rtnF
 }
 
 OrderReturn returnOrderToQueue(const QString& hostPath, const QString& appPath,
-                               const QString& dbPath, qint32 orderNumber) {
+                               store::Session& session, qint32 orderNumber) {
     OrderReturn result;
     if (const auto reachable = checkHost(hostPath); !reachable) {
         result.status = ReturnStatus::HostUnavailable;
@@ -113,7 +114,7 @@ OrderReturn returnOrderToQueue(const QString& hostPath, const QString& appPath,
         return result;
     }
     const auto claimed =
-        claimedNameOfHeldOrder(hostPath, appPath, dbPath, orderNumber, &result.failure);
+        claimedNameOfHeldOrder(hostPath, appPath, session, orderNumber, &result.failure);
     const auto completed = claimed && !claimed->isEmpty()
                                ? completedOnHost(hostPath, appPath, *claimed, &result.failure)
                                : std::optional<bool>(false);
@@ -158,9 +159,10 @@ ReturnedLocations returnedLocations(const QString& hostPath, qint32 orderNumber)
     return result;
 }
 
-QList<Failure> clearOrder(const QString& dbPath, const QString& hostPath, const QString& appPath) {
+QList<Failure> clearOrder(store::Session& session, const QString& hostPath,
+                          const QString& appPath) {
     Failure failure;
-    auto db = store::Database::open(dbPath, &failure);
+    store::Database* db = session.database(&failure);
     if (!db || !store::clearOrderTables(*db, &failure)) {
         // The order is still held: its working files stay with it.
         return {failure};

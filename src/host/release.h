@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace tarvo::store {
+class Session;
+}
+
 namespace tarvo::host {
 
 // What identifies the pair a station claimed: the order header's order
@@ -20,8 +24,9 @@ struct ClaimedOrder {
     qint32 userNumber = 0;
 };
 
-// The header of the order held in the store; none when there is no row.
-std::optional<ClaimedOrder> claimedOrderInStore(const QString& dbPath, qint32 orderNumber);
+// The header of the order held in the store; none when there is no row or
+// the session's connection cannot be opened.
+std::optional<ClaimedOrder> claimedOrderInStore(store::Session& session, qint32 orderNumber);
 
 // The name pattern of exactly this claimed pair, ".PND" and ".IDX".
 QString claimedPairPattern(const ClaimedOrder& order);
@@ -51,9 +56,10 @@ struct OrderReturn {
 // area that merely starts with the same characters, is left alone. An order
 // whose return file reached the host is finished: what is left of it in PND
 // goes as its finalize would have deleted it, and nothing goes back to the
-// queue. After Failed or HostUnavailable the caller keeps the order.
+// queue. After Failed or HostUnavailable the caller keeps the order. The
+// store is read only when the program folder holds no copy of the claim.
 OrderReturn returnOrderToQueue(const QString& hostPath, const QString& appPath,
-                               const QString& dbPath, qint32 orderNumber);
+                               store::Session& session, qint32 orderNumber);
 
 // The locations that returned parts of the order recorded, one offer for each
 // of its return files in RTN from the first that records one: the location
@@ -69,7 +75,7 @@ ReturnedLocations returnedLocations(const QString& hostPath, qint32 orderNumber)
 // Empties the order tables and deletes the working files of the program
 // folder, going on after a failure; what failed, in order. When the tables
 // cannot be emptied the order is still held and its files stay.
-QList<Failure> clearOrder(const QString& dbPath, const QString& hostPath, const QString& appPath);
+QList<Failure> clearOrder(store::Session& session, const QString& hostPath, const QString& appPath);
 QList<Failure> deleteLocalFiles(const QString& appPath);
 
 } // namespace tarvo::host

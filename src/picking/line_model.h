@@ -29,9 +29,9 @@ using store::OrderLine;
 // the list's current line and its set of selected lines. Headless stations
 // use it as it stands; the main screen shows it in its grid.
 //
-// The list reads through a connection of its own, which the station's
-// operations share (database()). The list keeps track of the lines written
-// through it, so that loading the same query again re-reads only those lines
+// The list reads through the station's store session, the connection every
+// operation of the station uses (database()). The list keeps track of the
+// lines written through it, so that loading the same query again re-reads only those lines
 // when nothing else changed: a write by any other connection, or one that
 // adds, removes or moves lines or changes their ordered quantity, makes it
 // read the list afresh.

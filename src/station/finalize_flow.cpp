@@ -134,7 +134,7 @@ void cmdfinalize_Click(Station& station) {
     }
 
     station.getTotalPieces(1);
-    const auto order = host::claimedOrderInStore(state.dbPath, state.orderNumber);
+    const auto order = host::claimedOrderInStore(station.storeSession(), state.orderNumber);
     if (order && order->partCount > 1)
         getReturnedStatus(station);
 

@@ -26,13 +26,13 @@ constexpr ReferenceStep referenceSteps[] = {
     {host::ReferenceFile::Areas, "Retrieve Area Info"},
 };
 
-void loadReferenceFile(const ReferenceStep& step, const StationState& state, Dialogs& dialogs,
-                       const host::Progress& progress) {
+void loadReferenceFile(const ReferenceStep& step, const StationState& state,
+                       store::Session& session, Dialogs& dialogs, const host::Progress& progress) {
     log::StepLog logged(log::host(), QStringLiteral("refresh"), {});
     const QString name = host::referenceFileName(step.file);
     const QString title = QString::fromLatin1(step.title);
     const host::ReferenceLoad load =
-        host::loadReferenceFile(step.file, state.hostPath, state.dbPath, progress);
+        host::loadReferenceFile(step.file, state.hostPath, session, progress);
     if (!load.found)
         return logged.outcome(name + QStringLiteral(" not on the host"));
     if (!load.read) {
@@ -70,15 +70,16 @@ void showHostUnavailable(const QString& hostPath, const Failure& failure, Dialog
                         QStringLiteral("Check Host Status"));
 }
 
-void refreshFromHost(const StationState& state, Dialogs& dialogs, const host::Progress& progress) {
+void refreshFromHost(const StationState& state, store::Session& session, Dialogs& dialogs,
+                     const host::Progress& progress) {
     // Only the users' file, the long one, reports its progress.
     for (const ReferenceStep& step : referenceSteps)
-        loadReferenceFile(step, state, dialogs,
+        loadReferenceFile(step, state, session, dialogs,
                           step.file == host::ReferenceFile::Users ? progress : host::Progress());
 }
 
-void clearOrder(const StationState& state, Dialogs& dialogs) {
-    showClearFailures(host::clearOrder(state.dbPath, state.hostPath, state.appPath), dialogs);
+void clearOrder(const StationState& state, store::Session& session, Dialogs& dialogs) {
+    showClearFailures(host::clearOrder(session, state.hostPath, state.appPath), dialogs);
 }
 
 void deleteLocalFiles(const QString& appPath, Dialogs& dialogs) {

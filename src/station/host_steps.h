@@ -3,6 +3,7 @@
 #include "host/reference_files.h"
 #include "station/dialogs.h"
 #include "station/station_state.h"
+#include "store/session.h"
 
 namespace tarvo {
 
@@ -14,12 +15,12 @@ void showHostUnavailable(const QString& hostPath, const Failure& failure, Dialog
 // The refresh of reference data from the host: categories and settings,
 // users, areas, each logged. A line that cannot be stored stops its file
 // with a message titled after the file's load.
-void refreshFromHost(const StationState& state, Dialogs& dialogs,
+void refreshFromHost(const StationState& state, store::Session& session, Dialogs& dialogs,
                      const host::Progress& progress = {});
 
 // Empties the order tables and deletes the program folder's working files;
 // each failure is reported and the station goes on.
-void clearOrder(const StationState& state, Dialogs& dialogs);
+void clearOrder(const StationState& state, store::Session& session, Dialogs& dialogs);
 void deleteLocalFiles(const QString& appPath, Dialogs& dialogs);
 
 } // namespace tarvo

@@ -210,7 +210,7 @@ PanelOutcome OptionsMenu::refresh(const host::Progress& progress) {
                                  MessageIcon::None, MessageButtons::OkCancel) == Answer::Cancel)
         return {false};
     log::Step step(QStringLiteral("refresh"));
-    refreshFromHost(state, station_.dialogs, progress);
+    refreshFromHost(state, station_.storeSession(), station_.dialogs, progress);
     station_.dialogs.showBox(
         QStringLiteral("Process complete. Please exit and restart the application."), title);
     settingsChanged_ = true;

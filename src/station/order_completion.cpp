@@ -14,15 +14,9 @@ const QString finalizeTitle = QStringLiteral("Finalize Error");
 const QString returnTitle = QStringLiteral("Return Order");
 
 host::FinalizeOrder finalizing(const StationState& state) {
-    return {state.hostPath,
-            state.appPath,
-            state.dbPath,
-            state.orderNumber,
-            state.pickArea,
-            state.userNumber,
-            state.bundleCount.toDouble(),
-            state.orderLocation,
-            log::orderOf(state)};
+    return {state.hostPath,      state.appPath,      state.orderNumber,
+            state.pickArea,      state.userNumber,   state.bundleCount.toDouble(),
+            state.orderLocation, log::orderOf(state)};
 }
 
 void notFound(Station& station, const QString& text) {
@@ -85,8 +79,8 @@ void reportStop(Station& station, const host::Finalize& finalize, log::StepLog& 
 
 bool writeReturnFile(Station& station, const QString& pendingFileName, const QString& rtnFileName,
                      Failure& failure) {
-    const auto written =
-        host::writeReturnFile(finalizing(station.state), pendingFileName, rtnFileName);
+    const auto written = host::writeReturnFile(station.storeSession(), finalizing(station.state),
+                                               pendingFileName, rtnFileName);
     if (!written)
         failure = written.failure();
     return written.ok();
@@ -103,7 +97,7 @@ void finalizeOrder(Station& station) {
     if (station.dialogs.chooseEntry(confirm) != 0)
         return logged.outcome(QStringLiteral("not confirmed"));
 
-    const host::Finalize finalize = host::finalizeOnHost(finalizing(state));
+    const host::Finalize finalize = host::finalizeOnHost(station.storeSession(), finalizing(state));
     if (finalize.status != host::FinalizeStatus::Completed)
         return reportStop(station, finalize, logged);
     // The store is emptied before the working files go: a station stopped
@@ -111,7 +105,7 @@ void finalizeOrder(Station& station) {
     logged.outcome(finalize.rtnFile + (finalize.deliveredBefore
                                            ? QStringLiteral(" was in RTN already, completed")
                                            : QStringLiteral(" in RTN, completed")));
-    clearOrder(state, station.dialogs);
+    clearOrder(state, station.storeSession(), station.dialogs);
     if (const auto left = host::deleteOrderWorkingFiles(state.appPath, state.orderNumber))
         station.dialogs.showBox(left->failure.text(),
                                 QStringLiteral("Delete Local File(s) ") + state.appPath +
@@ -126,8 +120,8 @@ void finalizeOrder(Station& station) {
 bool returnHeldOrder(Station& station) {
     const StationState& state = station.state;
     log::StepLog logged(log::host(), QStringLiteral("release"), log::orderOf(state));
-    const host::OrderReturn released =
-        host::returnOrderToQueue(state.hostPath, state.appPath, state.dbPath, state.orderNumber);
+    const host::OrderReturn released = host::returnOrderToQueue(
+        state.hostPath, state.appPath, station.storeSession(), state.orderNumber);
     switch (released.status) {
     case host::ReturnStatus::HostUnavailable:
         showHostUnavailable(state.hostPath, released.failure, station.dialogs);

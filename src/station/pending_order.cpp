@@ -59,7 +59,7 @@ void checkForPending(Station& station) {
                    QStringLiteral("a return cut off by a stop finished"),
                    log::orderOf(station.state, orderNumber));
         station.state.orderNumber = orderNumber;
-        clearOrder(station.state, station.dialogs);
+        clearOrder(station.state, station.storeSession(), station.dialogs);
         return showWithoutOrder(station);
     case host::PendingReturn::Failed:
         // Half of it may be in the queue already: neither resumed nor
@@ -109,14 +109,14 @@ void checkForPending(Station& station) {
         station.state.orderNumber = orderNumber;
         if (!returnHeldOrder(station))
             return; // the order stays; the next start offers it again
-        clearOrder(station.state, station.dialogs);
+        clearOrder(station.state, station.storeSession(), station.dialogs);
         return showWithoutOrder(station);
     default:
         if (!confirmed(station, QStringLiteral("CLEAR CURRENT ORDER"),
                        QStringLiteral("OK to clear this order ?"),
                        QStringLiteral("Clear Current Order")))
             return resume(station, orderNumber, orderDate);
-        clearOrder(station.state, station.dialogs);
+        clearOrder(station.state, station.storeSession(), station.dialogs);
         return showWithoutOrder(station);
     }
 }

@@ -50,22 +50,14 @@ private:
     AlertCue alert_;
 };
 
-// The context's connection, or one of the operation's own.
-store::Database* connection(ScanContext& context, std::optional<store::Database>& own,
-                            Failure& failure) {
-    if (context.db)
-        return context.db;
-    auto opened = store::Database::open(context.state.dbPath, &failure);
-    if (!opened)
-        return nullptr;
-    own.emplace(std::move(*opened));
-    return &*own;
+// The line list's connection, else the session's.
+store::Database* connection(ScanContext& context, Failure& failure) {
+    return context.db ? context.db : context.session.database(&failure);
 }
 
 std::optional<Failure> Scan::getItem(const QString& entry) {
     Failure failure;
-    std::optional<store::Database> own;
-    store::Database* db = connection(c_, own, failure);
+    store::Database* db = connection(c_, failure);
     if (!db)
         return failure;
     const Result<picking::ScanFind> found =
@@ -209,8 +201,7 @@ void manualConfirm(ScanContext& context) {
         return;
     }
     Failure failure;
-    std::optional<store::Database> own;
-    store::Database* db = connection(context, own, failure);
+    store::Database* db = connection(context, failure);
     const Result<std::optional<picking::ScanTargetLine>> line =
         db ? store::lineWithRowId(*db, context.state.orderNumber, *rowId)
            : Result<std::optional<picking::ScanTargetLine>>(failure);

@@ -7,6 +7,7 @@
 #include "station/main_fields.h"
 #include "station/station_state.h"
 #include "store/database.h"
+#include "store/session.h"
 
 #include <QString>
 
@@ -34,8 +35,9 @@ struct ScanContext {
     Dialogs& dialogs;
     device::SoundCue& sound;
     picking::LineView& view;
-    // The station's open connection, shared with its line list; without
-    // one, each operation opens its own.
+    // The station's session, and its connection as the line list holds it;
+    // without that one, the operation asks the session for its connection.
+    store::Session& session;
     store::Database* db = nullptr;
 };
 

@@ -211,12 +211,12 @@ bool Station::retrieveSettings() {
 }
 
 void Station::scanEntry(const QString& text) {
-    ScanContext context{state, fields, dialogs, sound, *this, database()};
+    ScanContext context{state, fields, dialogs, sound, *this, storeSession(), database()};
     tarvo::scanEntry(context, text);
 }
 
 void Station::manualConfirm() {
-    ScanContext context{state, fields, dialogs, sound, *this, database()};
+    ScanContext context{state, fields, dialogs, sound, *this, storeSession(), database()};
     tarvo::manualConfirm(context);
 }
 
@@ -272,7 +272,7 @@ bool Station::loadOrderDetail(const QString& localOrderFile, const QString& loca
     log::Step step(QStringLiteral("import"));
     const QString name = QFileInfo(localOrderFile).fileName();
     const auto imported = host::importOrder(
-        state.dbPath,
+        storeSession(),
         {state.orderPartNumber, state.orderPartCount, state.pickArea, state.userNumber},
         localOrderFile, localIndexFile);
     if (!imported) {

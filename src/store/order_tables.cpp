@@ -104,12 +104,23 @@ bool clearOrderTables(Database& db, Failure* failure) {
     return cleared;
 }
 
-bool prepareForImport(Database& db, Failure* failure) {
+std::optional<qint64> prepareForImport(Database& db, Failure* failure) {
+    const auto size = db.select(QStringLiteral("PRAGMA cache_size"), {}, failure);
+    if (!size || size->empty())
+        return std::nullopt;
+    const qint64 cacheSize = size->front().value(0).toLongLong();
     // The rows and index entries of a large order stay in the page cache for
     // the whole transaction: a cache smaller than the order spills pages to
     // the journal and reads them back, and the import grows faster than the
     // order. The cache takes only the memory the order's pages need.
-    return db.exec(QStringLiteral("PRAGMA cache_size=-65536"), {}, failure);
+    if (!db.exec(QStringLiteral("PRAGMA cache_size=-65536"), {}, failure))
+        return std::nullopt;
+    return cacheSize;
+}
+
+void endImport(Database& db, qint64 cacheSize) {
+    db.exec(QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize));
+    db.exec(QStringLiteral("PRAGMA shrink_memory"));
 }
 
 std::optional<Statement> prepareOrderLineInsert(Database& db, Failure* failure) {

@@ -83,8 +83,13 @@ bool clearOrderTables(Database& db, Failure* failure = nullptr);
 
 // --- The import of an order --------------------------------------------------
 
-// Lets an import keep a large order's pages in memory for its transaction.
-bool prepareForImport(Database& db, Failure* failure = nullptr);
+// Lets an import keep a large order's pages in memory for its transaction;
+// the page cache size the connection had, for endImport.
+std::optional<qint64> prepareForImport(Database& db, Failure* failure = nullptr);
+// Gives the connection its page cache size back once the import has ended
+// and frees the pages the import left in it: the order's pages do not stay
+// in memory for the rest of the connection.
+void endImport(Database& db, qint64 cacheSize);
 
 // The insert of an order line, its values bound in this order:
 // Order_Number, Line_Number, Section, Location, Sales_Category, Price_Class,

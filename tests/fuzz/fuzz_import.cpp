@@ -6,6 +6,7 @@
 #include "fuzz_station.h"
 #include "host/order_file.h"
 #include "host/reference_files.h"
+#include "store/session.h"
 
 using namespace tarvo;
 using fuzz::check;
@@ -83,8 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzStation::placeFile(orderFile, order);
     fuzz::FuzzStation::placeFile(indexFile, index);
 
-    const auto imported = host::importOrder(station.state().dbPath, {1, 1, QStringLiteral("A"), 7},
-                                            orderFile, indexFile);
+    // A session of the input's own: each input starts on a new database.
+    store::Session session(station.state().dbPath);
+    const auto imported =
+        host::importOrder(session, {1, 1, QStringLiteral("A"), 7}, orderFile, indexFile);
     if (imported)
         checkStored(station, *imported, order, index.value_or(QByteArray()));
     else

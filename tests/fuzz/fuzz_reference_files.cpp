@@ -105,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StationState state = station.state();
     testing::ScriptedPrompt prompt;
     Dialogs dialogs(state, prompt);
-    refreshFromHost(state, dialogs);
+    store::Session session(state.dbPath);
+    refreshFromHost(state, session, dialogs);
 
     for (const testing::PromptRecord& shown : prompt.records)
         checkNoMark(shown.title + shown.text + shown.detail, "no password in a message");

@@ -6,6 +6,7 @@
 #include "host/release.h"
 #include "host/return_file.h"
 #include "store/schema.h"
+#include "store/session.h"
 #include "support/station_fixture.h"
 
 #include <cerrno>
@@ -39,6 +40,7 @@ struct Setup {
         QString appPath, dbPath, hostPath;
         qint32 orderNumber = 0;
     } state;
+    mutable store::Session session;
 
     Setup() {
         for (const char* sub : {"OUT", "PND", "RTN"})
@@ -47,6 +49,7 @@ struct Setup {
         state.dbPath = station.dbPath();
         state.hostPath = hostDir.path() + "/";
         state.orderNumber = 123;
+        session.setPath(state.dbPath);
     }
     void header(int part, int parts, const QString& area, int user) {
         station.exec("INSERT INTO Order_Header (Order_Number, FileCount, FileCountTotal, "
@@ -72,9 +75,9 @@ struct Setup {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
     OrderReturn returnOrder() const {
-        return returnOrderToQueue(state.hostPath, state.appPath, state.dbPath, state.orderNumber);
+        return returnOrderToQueue(state.hostPath, state.appPath, session, state.orderNumber);
     }
-    QList<Failure> clear() const { return clearOrder(state.dbPath, state.hostPath, state.appPath); }
+    QList<Failure> clear() const { return clearOrder(session, state.hostPath, state.appPath); }
 };
 
 } // namespace

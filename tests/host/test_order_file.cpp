@@ -5,6 +5,7 @@
 #include "host/order_file.h"
 #include "host/text_lines.h"
 #include "store/schema.h"
+#include "store/session.h"
 #include "support/station_fixture.h"
 
 #include <QRandomGenerator>
@@ -33,6 +34,7 @@ QByteArray readAll(const QString& path) {
 struct Import {
     StationFolder folder;
     QString dbPath = folder.dbPath();
+    store::Session session{dbPath};
     host::OrderPart part{1, 2, "A", 7};
     std::optional<host::ImportedOrder> imported;
     Failure failure;
@@ -51,8 +53,8 @@ struct Import {
         write("1234.IDX", index);
     }
     bool run() {
-        auto result =
-            host::importOrder(dbPath, part, folder.path() + "1234.PND", folder.path() + "1234.IDX");
+        auto result = host::importOrder(session, part, folder.path() + "1234.PND",
+                                        folder.path() + "1234.IDX");
         if (result)
             imported = *result;
         else

@@ -3,6 +3,7 @@
 
 #include "host/reference_files.h"
 #include "store/schema.h"
+#include "store/session.h"
 #include "store/users.h"
 #include "support/station_fixture.h"
 
@@ -19,11 +20,13 @@ struct Host {
     struct {
         QString appPath, dbPath, hostPath;
     } state;
+    store::Session session;
 
     Host() {
         state.appPath = station.path();
         state.dbPath = station.dbPath();
         state.hostPath = hostDir.path() + u'/';
+        session.setPath(state.dbPath);
         auto db = station.db();
         QVERIFY(store::areaTableCheck(db));
         QVERIFY(store::optionTableCheck(db));
@@ -34,7 +37,7 @@ struct Host {
         f.write(bytes);
     }
     host::ReferenceLoad load(host::ReferenceFile file, const host::Progress& progress = {}) {
-        return host::loadReferenceFile(file, state.hostPath, state.dbPath, progress);
+        return host::loadReferenceFile(file, state.hostPath, session, progress);
     }
     // Every file of the refresh, in its order; the failures that stopped them.
     QStringList refresh() {

@@ -155,7 +155,7 @@ private slots:
         } else {
             for (const char* name : {"scats.dat", "eu.dat", "area.dat"})
                 f.link(host + name);
-            refreshFromHost(f.state, f.station.dialogs);
+            refreshFromHost(f.state, f.station.storeSession(), f.station.dialogs);
         }
         f.checkSecretKept();
     }

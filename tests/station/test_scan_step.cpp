@@ -187,17 +187,20 @@ struct Run {
     testing::ScriptedPrompt prompt;
     Dialogs dialogs{state, prompt};
     device::SilentCue sound;
+    store::Session session;
     std::unique_ptr<FakeLineView> view;
     std::unique_ptr<ScanContext> context;
 
     Run() {
         loadOrder(folder);
         state.dbPath = folder.dbPath();
+        session.setPath(state.dbPath);
         state.orderNumber = order;
         state.scanEachLimit = 1;
         state.soundEnabled = true;
         view = std::make_unique<FakeLineView>(folder);
-        context = std::make_unique<ScanContext>(ScanContext{state, fields, dialogs, sound, *view});
+        context = std::make_unique<ScanContext>(
+            ScanContext{state, fields, dialogs, sound, *view, session});
     }
     void scan(const QString& text) {
         view->calls.clear();

@@ -32,12 +32,12 @@ private slots:
         h.put("scats.dat", "03~" + text + "\r\n20~" + text + "\r\n");
         h.put("eu.dat", text + "~" + text + "~" + trick + "~1~\r\n");
         h.put("area.dat", "1~A~" + text + "\r\n");
-        refreshFromHost(h.state, h.station.dialogs);
+        refreshFromHost(h.state, h.station.storeSession(), h.station.dialogs);
         h.put(h.state.appPath + "o.PND", "123~C1~" + text + "~~~~~~~06/01/2026~\r\n123~1~" + trick +
                                              "~L~1~~2003~" + text + "~~~1~1~1~~~~0~\r\n");
         h.put(h.state.appPath + "o.IDX", "12345~2003~1~123~\r\n");
-        QVERIFY(host::importOrder(h.state.dbPath, {1, 1, "A", 7}, h.state.appPath + "o.PND",
-                                  h.state.appPath + "o.IDX"));
+        QVERIFY(host::importOrder(h.station.storeSession(), {1, 1, "A", 7},
+                                  h.state.appPath + "o.PND", h.state.appPath + "o.IDX"));
         QVERIFY2(h.prompt.records.isEmpty(), qPrintable(h.prompt.transcript().join("\n")));
 
         const QString stored =

@@ -68,7 +68,7 @@ int configure(const QString& folder, const QString& hostFolder, bool refresh, QT
         QString lineSortOrder;
         store::Session session(state.dbPath);
         retrieveSettings(state, session, lineSortOrder, dialogs);
-        refreshFromHost(state, dialogs);
+        refreshFromHost(state, session, dialogs);
         out << "reference data loaded from " << state.hostPath << Qt::endl;
     }
     return prompt.shown == 0 ? 0 : setUpWithMessages;
