@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QUrl>
 
 namespace tarvo::store {
@@ -26,18 +27,16 @@ QString quoted(const QString& name) {
     return u'"' + escaped + u'"';
 }
 
-bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, Failure* failure) {
-    if (!q.prepare(sql)) {
-        setFailure(failure, Database::failureOf(q.lastError()));
-        return false;
-    }
+// A statement of the station's own, prepared on the connection and its values
+// bound; none, with the failure, when SQLite refuses it.
+std::optional<Statement> prepared(Database& db, const QString& sql, const QVariantList& params,
+                                  Failure* failure) {
+    auto statement = Statement::prepare(db, sql, failure);
+    if (!statement)
+        return std::nullopt;
     for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params[i]);
-    if (!q.exec()) {
-        setFailure(failure, Database::failureOf(q.lastError()));
-        return false;
-    }
-    return true;
+        statement->bind(i, params[i]);
+    return statement;
 }
 
 } // namespace
@@ -88,7 +87,7 @@ std::optional<Database> Database::connect(const QString& path, const char* mode,
     // here also turns a file that is not a database into a failure at once.
     if (!database.exec(QStringLiteral("PRAGMA journal_mode=WAL"), {}, failure) ||
         !database.exec(QStringLiteral("PRAGMA synchronous=FULL"), {}, failure) ||
-        !database.query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, failure))
+        !database.select(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, failure))
         return std::nullopt;
     return database;
 }
@@ -117,32 +116,32 @@ Database::~Database() {
     QSqlDatabase::removeDatabase(connection_);
 }
 
+// Every statement runs through the one API the per-line statements use, on
+// the connection's own SQLite handle; the Qt driver only opens and closes it.
 bool Database::exec(const QString& sql, const QVariantList& params, Failure* failure) {
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    return prepareAndRun(q, sql, params, failure);
-}
-
-std::optional<QSqlQuery> Database::query(const QString& sql, const QVariantList& params,
-                                         Failure* failure) {
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    if (!prepareAndRun(q, sql, params, failure))
-        return std::nullopt;
-    return q;
+    auto statement = prepared(*this, sql, params, failure);
+    return statement && statement->run(failure);
 }
 
 std::optional<std::vector<QSqlRecord>>
 Database::select(const QString& sql, const QVariantList& params, Failure* failure) {
-    auto q = query(sql, params, failure);
-    if (!q)
+    auto statement = prepared(*this, sql, params, failure);
+    if (!statement)
         return std::nullopt;
+    // Rows read as the Qt driver reads them: named fields, a Null as a null
+    // text, an integer as a 64-bit integer.
+    QSqlRecord shape;
+    for (int column = 0; column < statement->columnCount(); ++column)
+        shape.append(QSqlField(statement->columnName(column)));
     std::vector<QSqlRecord> rows;
-    while (q->next())
-        rows.push_back(q->record());
-    if (q->lastError().isValid()) {
-        setFailure(failure, failureOf(q->lastError()));
-        return std::nullopt;
+    while (statement->next(failure)) {
+        QSqlRecord row = shape;
+        for (int column = 0; column < row.count(); ++column)
+            row.setValue(column, statement->value(column));
+        rows.push_back(std::move(row));
     }
+    if (statement->failed())
+        return std::nullopt;
     return rows;
 }
 

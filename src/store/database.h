@@ -2,7 +2,7 @@
 
 #include "core/failure.h"
 
-#include <QSqlQuery>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -45,9 +45,6 @@ public:
 
     // A statement that returns no rows.
     bool exec(const QString& sql, const QVariantList& params = {}, Failure* failure = nullptr);
-    // A query positioned before its first row, forward only.
-    std::optional<QSqlQuery> query(const QString& sql, const QVariantList& params = {},
-                                   Failure* failure = nullptr);
     // All rows of a query.
     std::optional<std::vector<QSqlRecord>>
     select(const QString& sql, const QVariantList& params = {}, Failure* failure = nullptr);

@@ -44,14 +44,15 @@ std::optional<QSqlRecord> orderHeaderRow(Database& db, qint32 orderNumber, Failu
 
 std::optional<std::vector<LineState>> lineStates(Database& db, qint32 orderNumber,
                                                  Failure* failure) {
-    auto rows = db.query(QStringLiteral("SELECT Confirmed, Sales_Category FROM Order_Detail "
-                                        "WHERE Order_Number=?"),
-                         {orderNumber}, failure);
+    const auto rows = db.select(QStringLiteral("SELECT Confirmed, Sales_Category FROM Order_Detail "
+                                               "WHERE Order_Number=?"),
+                                {orderNumber}, failure);
     if (!rows)
         return std::nullopt;
     std::vector<LineState> lines;
-    while (rows->next())
-        lines.push_back({rows->value(0).toInt() == 1, rows->value(1).toInt()});
+    lines.reserve(rows->size());
+    for (const QSqlRecord& row : *rows)
+        lines.push_back({row.value(0).toInt() == 1, row.value(1).toInt()});
     return lines;
 }
 

@@ -84,15 +84,15 @@ SettingsRead readSettings(Database& db, Settings defaults) {
     SettingsRead read{std::move(defaults), {}};
     Failure failure;
     // Among rows of the same number the one added last is read last and wins.
-    auto query =
-        db.query(QStringLiteral("select * from options Order BY Option_ID, rowid"), {}, &failure);
-    if (!query) {
+    const auto rows =
+        db.select(QStringLiteral("select * from options Order BY Option_ID, rowid"), {}, &failure);
+    if (!rows) {
         read.status = failure;
         return read;
     }
-    while (query->next()) {
-        const QVariant id = query->value(QStringLiteral("Option_ID"));
-        const QVariant value = query->value(QStringLiteral("Option_Value"));
+    for (const QSqlRecord& row : *rows) {
+        const QVariant id = row.value(QStringLiteral("Option_ID"));
+        const QVariant value = row.value(QStringLiteral("Option_Value"));
         if (!id.isNull() && !applyOption(read.settings, id.toInt(), value, failure)) {
             read.status = failure;
             return read;

@@ -158,6 +158,14 @@ QVariant Statement::value(int column) const {
     }
 }
 
+int Statement::columnCount() const {
+    return sqlite3_column_count(statement_);
+}
+
+QString Statement::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(statement_, column));
+}
+
 Statement::Type Statement::type(int column) const {
     switch (sqlite3_column_type(statement_, column)) {
     case SQLITE_INTEGER:

@@ -53,6 +53,9 @@ public:
     // Columns of the current row, from 0. A Null reads as a null QVariant,
     // an integer as a 64-bit integer, a real as a double, a text as a QString.
     QVariant value(int column) const;
+    // The columns of the rows it returns, and their names.
+    int columnCount() const;
+    QString columnName(int column) const;
     enum class Type { Integer, Real, Text, Blob, Null };
     Type type(int column) const;
     // A text as SQLite holds it, valid until the next step or reset.
