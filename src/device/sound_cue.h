@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 
 #include <QString>
 
@@ -13,9 +13,9 @@ namespace tarvo::device {
 class SoundCue {
 public:
     virtual ~SoundCue() = default;
-    // Opens the wave file for playing; false, with the reason, when the file
-    // or the audio device cannot be used.
-    virtual bool load(const QString& path, Failure* failure) = 0;
+    // Opens the wave file for playing; the reason when the file or the audio
+    // device cannot be used.
+    virtual Result<void> load(const QString& path) = 0;
     // Plays the opened sound once; does nothing when nothing is open.
     virtual void play() = 0;
     virtual void unload() = 0;
@@ -25,14 +25,11 @@ public:
 // what the station asked of it.
 class SilentCue : public SoundCue {
 public:
-    bool load(const QString& path, Failure* failure) override {
-        if (loadFailure.number != 0) {
-            if (failure)
-                *failure = loadFailure;
-            return false;
-        }
+    Result<void> load(const QString& path) override {
+        if (loadFailure.number != 0)
+            return loadFailure;
         loadedPath = path;
-        return true;
+        return {};
     }
     void play() override {
         ++plays;

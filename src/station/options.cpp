@@ -32,7 +32,7 @@ QString optionsTitle(const StationState& state) {
 }
 
 MenuOutcome OptionsMenu::confirm(int entry) {
-    station_.state.optionsChoice = entry;
+    choice_ = MenuEntry(entry);
     if (settingsChanged_ && entry != ExitEntry) {
         station_.dialogs.showBox(QStringLiteral("You must Exit / Restart the application"),
                                  QStringLiteral("New Settings"));

@@ -62,6 +62,10 @@ public:
     explicit OptionsMenu(Station& station) : station_(station) {}
 
     bool settingsChanged() const { return settingsChanged_; }
+    // The entry the screen closes with: the last one confirmed, or "Exit
+    // Application" once a utility ends the station.
+    MenuEntry choice() const { return choice_; }
+    void endStation() { choice_ = ExitEntry; }
 
     // "OK" under the menu, with the selected entry.
     MenuOutcome confirm(int entry);
@@ -90,6 +94,7 @@ private:
 
     Station& station_;
     bool settingsChanged_ = false;
+    MenuEntry choice_ = ContinueEntry;
     QStringList users_;
 };
 

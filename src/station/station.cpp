@@ -63,11 +63,10 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     view.scaleToDisplay();
     view.hideDetailPanels();
 
-    Failure locked;
-    if (!holdProgramFolder(state.appPath, &locked)) {
+    if (const Result<void> held = holdProgramFolder(state.appPath); !held) {
         log::event(log::station(), QStringLiteral("start"),
-                   QStringLiteral("refused: ") + locked.text());
-        dialogs.showBox(locked.description, startupTitle, MessageIcon::Critical);
+                   QStringLiteral("refused: ") + held.failure().text());
+        dialogs.showBox(held.failure().description, startupTitle, MessageIcon::Critical);
         view.disableAll();
         return;
     }
@@ -261,10 +260,9 @@ void Station::loadSound() {
         state.soundEnabled = false;
         return;
     }
-    Failure failure;
-    if (!sound.load(state.appPath + found->first(), &failure)) {
+    if (const Result<void> loaded = sound.load(state.appPath + found->first()); !loaded) {
         state.soundEnabled = false;
-        dialogs.failureBox(failure, QStringLiteral("Load Sound File"));
+        dialogs.failureBox(loaded.failure(), QStringLiteral("Load Sound File"));
     }
 }
 

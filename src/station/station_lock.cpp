@@ -10,7 +10,7 @@
 
 namespace tarvo {
 
-bool holdProgramFolder(const QString& appPath, Failure* failure) {
+Result<void> holdProgramFolder(const QString& appPath) {
     // A record lock belongs to the process, and closing any descriptor of
     // the file drops it: each folder's file is opened once and stays open.
     // Taken again on the open descriptor, it holds for this process and
@@ -20,12 +20,9 @@ bool holdProgramFolder(const QString& appPath, Failure* failure) {
     const int fd = held.contains(path) ? held.value(path)
                                        : ::open(QFile::encodeName(path).constData(),
                                                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        if (failure)
-            *failure = {errno,
-                        QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + path};
-        return false;
-    }
+    if (fd < 0)
+        return Failure{errno,
+                       QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + path};
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
@@ -33,18 +30,15 @@ bool holdProgramFolder(const QString& appPath, Failure* failure) {
         const int error = errno;
         if (!held.contains(path))
             ::close(fd);
-        if (failure) {
-            const bool busy = error == EACCES || error == EAGAIN;
-            *failure = {error, busy ? QStringLiteral("Tarvo Station is already running in this "
-                                                     "folder: ") +
-                                          appPath
-                                    : QString::fromLocal8Bit(std::strerror(error)) +
-                                          QStringLiteral(": ") + path};
-        }
-        return false;
+        const bool busy = error == EACCES || error == EAGAIN;
+        return Failure{error, busy ? QStringLiteral("Tarvo Station is already running in this "
+                                                    "folder: ") +
+                                         appPath
+                                   : QString::fromLocal8Bit(std::strerror(error)) +
+                                         QStringLiteral(": ") + path};
     }
     held.insert(path, fd);
-    return true;
+    return {};
 }
 
 } // namespace tarvo

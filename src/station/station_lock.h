@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 
 #include <QString>
 
@@ -13,8 +13,8 @@ namespace tarvo {
 // ends: a process that is killed lets go of it with its last breath, so a
 // stop never leaves the folder locked.
 //
-// True when this process holds the folder (again); false, with the
-// failure, when another process does or the lock file cannot be opened.
-bool holdProgramFolder(const QString& appPath, Failure* failure);
+// Succeeds when this process holds the folder (again); the failure when
+// another process does or the lock file cannot be opened.
+Result<void> holdProgramFolder(const QString& appPath);
 
 } // namespace tarvo

@@ -10,8 +10,7 @@ namespace tarvo {
 
 // The program-wide state: one instance for the life of the process, reached by
 // every subsystem. The dialogs return each answer and also record the last
-// one in promptChoice, keypadResult and messageResult; optionsChoice is the
-// entry the options screen closed with.
+// one in promptChoice, keypadResult and messageResult.
 struct StationState {
     QString appPath;     // program folder, ending in "/"
     QString dbPath;      // appPath + "tarvo.mdb"
@@ -43,7 +42,6 @@ struct StationState {
     QString returnedLocation;
 
     bool soundEnabled = false;
-    qint32 optionsChoice = 0;
     qint32 promptChoice = 0;
     QString keypadResult;
     qint32 messageResult = 0; // 1 OK, 2 Cancel

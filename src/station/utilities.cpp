@@ -121,15 +121,14 @@ QString verifiedCopy(const QString& program, const StationState& state, Check& c
     return copy;
 }
 
-bool startDetached(const QString& program, const QString& workingFolder, Failure* failure) {
+Result<void> startDetached(const QString& program, const QString& workingFolder) {
     QProcess process;
     process.setProgram(program);
     process.setWorkingDirectory(workingFolder);
     errno = 0;
     if (process.startDetached())
-        return true;
-    *failure = {errno ? errno : ENOEXEC, process.errorString() + QStringLiteral(": ") + program};
-    return false;
+        return {};
+    return Failure{errno ? errno : ENOEXEC, process.errorString() + QStringLiteral(": ") + program};
 }
 
 bool deleteIfPresent(const QString& path, Failure* failure) {
@@ -179,17 +178,18 @@ UtilityOutcome util_latestVersionUpdate(Station& station, Clipboard& clipboard) 
     }
     // Started in the program folder, so the update finds it even where the
     // clipboard empties when the station ends.
-    if (copy.isEmpty() || !startDetached(copy, state.appPath, &check.failure)) {
-        logged.outcome(QStringLiteral("failed: ") + check.failure.text());
+    const Result<void> started =
+        copy.isEmpty() ? Result<void>(check.failure) : startDetached(copy, state.appPath);
+    if (!started) {
+        logged.outcome(QStringLiteral("failed: ") + started.failure().text());
         if (!copy.isEmpty())
             QDir(QFileInfo(copy).path()).removeRecursively();
-        station.dialogs.failureBox(check.failure, updateTitle);
+        station.dialogs.failureBox(started.failure(), updateTitle);
         return UtilityOutcome::Stay;
     }
     logged.outcome(QStringLiteral("started ") + copy);
     clipboard.setText(state.appPath);
-    state.optionsChoice = 1;
-    return UtilityOutcome::CloseOptions;
+    return UtilityOutcome::EndStation;
 }
 
 void util_DeleteLocalFiles(Station& station, const FileDeleter& deleteFile) {

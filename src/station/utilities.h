@@ -23,7 +23,8 @@ public:
 enum class UtilityOutcome {
     Stay,         // cancelled, or failed: the panel stays as it is
     PanelDone,    // hide the panel and enable the menu list and its "OK"
-    CloseOptions, // close the options screen; optionsChoice says what follows
+    CloseOptions, // close the options screen with "Utilities" as its choice
+    EndStation,   // close the options screen and end the station
 };
 
 // The entries of the "Utilities" panel, by their index (-1: none selected).
@@ -43,8 +44,7 @@ UtilityOutcome confirmDeleteTempFiles(Station& station);
 
 // Starts the update program that the host placed in its data folder, but
 // only a private copy whose signature the station's own key confirms. When
-// it runs, the program folder is on the clipboard and optionsChoice is 1, so
-// the station ends.
+// it runs, the program folder is on the clipboard and the station ends.
 UtilityOutcome util_latestVersionUpdate(Station& station, Clipboard& clipboard);
 
 using FileDeleter = std::function<bool(const QString& path, Failure* failure)>;

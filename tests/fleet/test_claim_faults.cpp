@@ -259,8 +259,7 @@ private slots:
         Run r(f.root.path());
         const pid_t child = fork();
         if (child == 0) {
-            Failure failure;
-            _exit(holdProgramFolder(f.app(), &failure) ? 0 : 3);
+            _exit(holdProgramFolder(f.app()) ? 0 : 3);
         }
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);

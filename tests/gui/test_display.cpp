@@ -68,12 +68,12 @@ private slots:
         writeFile(dir.filePath("bad.WAV"), "MZ not a sound");
         writeFile(dir.filePath("tarvo.WAV"), device::alertToneWave());
         ui::WaveSound sound;
-        Failure failure;
-        QVERIFY(!sound.load(dir.filePath("bad.WAV"), &failure));
-        QCOMPARE(failure.number, EINVAL);
+        const Result<void> bad = sound.load(dir.filePath("bad.WAV"));
+        QVERIFY(!bad);
+        QCOMPARE(bad.failure().number, EINVAL);
         sound.play(); // nothing open: silent
-        if (!sound.load(dir.filePath("tarvo.WAV"), &failure))
-            QCOMPARE(failure.number, ENODEV);
+        if (const Result<void> good = sound.load(dir.filePath("tarvo.WAV")); !good)
+            QCOMPARE(good.failure().number, ENODEV);
         sound.unload();
     }
 

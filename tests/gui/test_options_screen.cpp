@@ -82,7 +82,7 @@ private slots:
 
         ok->click();
         QVERIFY(screen.isHidden());
-        QCOMPARE(run.state.optionsChoice, int(options::ContinueEntry));
+        QCOMPARE(screen.menu().choice(), options::ContinueEntry);
     }
 };
 

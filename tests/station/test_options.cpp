@@ -95,7 +95,7 @@ private slots:
             run.prompt.choiceAnswers << choice;
         const auto outcome = run.menu.confirm(entry);
         QVERIFY(outcome.close);
-        QCOMPARE(run.state.optionsChoice, entry);
+        QCOMPARE(int(run.menu.choice()), entry);
         QCOMPARE(storedOption(folder, 15).toString(), storedUser);
         if (choice < 0) {
             QVERIFY(run.prompt.records.isEmpty());
@@ -287,7 +287,7 @@ private slots:
             QVERIFY(!outcome.close);
             QCOMPARE(outcome.panel, options::Panel::None);
             QCOMPARE(outcome.select, int(options::ExitEntry));
-            QCOMPARE(run.state.optionsChoice, entry);
+            QCOMPARE(int(run.menu.choice()), entry);
         }
         QCOMPARE(run.prompt.transcript().size(), 4);
         QCOMPARE(run.prompt.transcript().first(),

@@ -141,16 +141,14 @@ private slots:
                 readAll(s.program() + ".sig").replace("version 1.0.9", "version 1.4.0"));
         if (tampered)
             put(s.program(), "#!/bin/sh\nrm -rf started\n");
-        s.state.optionsChoice = 6;
         s.state.versionText = "Version 1.2.3";
 
         const UtilityOutcome outcome = util_latestVersionUpdate(s.station, s.clipboard);
 
         if (says.isEmpty()) {
-            QCOMPARE(outcome, UtilityOutcome::CloseOptions);
+            QCOMPARE(outcome, UtilityOutcome::EndStation);
             QVERIFY(s.prompt.records.isEmpty());
             QCOMPARE(s.clipboard.texts, QStringList{s.state.appPath});
-            QCOMPARE(s.state.optionsChoice, 1);
             // The verified private copy runs, in the program folder.
             QTRY_VERIFY(QFile::exists(s.state.appPath + "started"));
             return;
@@ -162,7 +160,6 @@ private slots:
         QVERIFY2(text.startsWith("Update to latest version.\r\n\r\n") && text.contains(says),
                  qPrintable(text));
         QVERIFY(s.clipboard.texts.isEmpty());
-        QCOMPARE(s.state.optionsChoice, 6);
         // No copy is left behind to run.
         QVERIFY(s.appFiles().filter(".update-").isEmpty());
     }

@@ -229,9 +229,8 @@ Ending StationProcess::session() {
     station.startUp(run_.programFolder, QStringLiteral(TARVO_VERSION));
     if (!station.hasDatabase()) {
         // Refused as the second process on the folder: not a fault of this one.
-        Failure held;
-        if (!holdProgramFolder(state.appPath, &held)) {
-            tell({QStringLiteral("in-use"), held.text()});
+        if (const Result<void> held = holdProgramFolder(state.appPath); !held) {
+            tell({QStringLiteral("in-use"), held.failure().text()});
             return Ending::InUse;
         }
         problem(QStringLiteral("the station found no database: ") +

@@ -7,7 +7,7 @@ namespace tarvo::options {
 MenuEntry showOptionsMenu(Station& station, QWidget* parent) {
     OptionsPrompt prompt(station, parent);
     prompt.exec();
-    return MenuEntry(station.state.optionsChoice);
+    return prompt.menu().choice();
 }
 
 } // namespace tarvo::options

@@ -188,7 +188,9 @@ void OptionsPrompt::runUtility() {
     default:
         break;
     }
-    if (outcome == UtilityOutcome::CloseOptions)
+    if (outcome == UtilityOutcome::EndStation)
+        menu_.endStation();
+    if (outcome == UtilityOutcome::CloseOptions || outcome == UtilityOutcome::EndStation)
         finish();
     else if (outcome == UtilityOutcome::PanelDone)
         closePanel(menu_.exitUtilities());

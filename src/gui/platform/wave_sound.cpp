@@ -17,25 +17,22 @@ WaveSound::~WaveSound() = default;
 
 // The file is checked here, because the device decodes it later in the
 // background and would fail without a word.
-bool WaveSound::load(const QString& path, Failure* failure) {
+Result<void> WaveSound::load(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *failure = {EACCES, file.errorString() + QStringLiteral(": ") + path};
-        return false;
+        return Failure{EACCES, file.errorString() + QStringLiteral(": ") + path};
     }
     QString problem;
     if (!device::isPlayableWave(file.readAll(), &problem)) {
-        *failure = {EINVAL, problem + QStringLiteral(": ") + path};
-        return false;
+        return Failure{EINVAL, problem + QStringLiteral(": ") + path};
     }
     const QAudioDevice output = QMediaDevices::defaultAudioOutput();
     if (output.isNull()) {
-        *failure = {ENODEV, QStringLiteral("No audio output device")};
-        return false;
+        return Failure{ENODEV, QStringLiteral("No audio output device")};
     }
     effect_ = std::make_unique<QSoundEffect>(output);
     effect_->setSource(QUrl::fromLocalFile(path));
-    return true;
+    return {};
 }
 
 void WaveSound::play() {

@@ -15,7 +15,7 @@ public:
     WaveSound();
     ~WaveSound() override;
 
-    bool load(const QString& path, Failure* failure) override;
+    Result<void> load(const QString& path) override;
     void play() override;
     void unload() override;
 
