@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 
 #include <QString>
 
@@ -49,8 +49,8 @@ QString claimNotePath(const QString& appPath);
 
 // The note; none when there is none. A note that cannot be read, or that
 // names nothing this station could have claimed, is a failure and stays.
-std::optional<ClaimNote> readClaimNote(const QString& appPath, Failure* failure);
-bool writeClaimNote(const QString& appPath, const ClaimNote& note, Failure* failure);
+Result<std::optional<ClaimNote>> readClaimNote(const QString& appPath);
+Result<void> writeClaimNote(const QString& appPath, const ClaimNote& note);
 void forgetClaim(const QString& appPath);
 
 // A new random token.

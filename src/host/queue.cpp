@@ -34,12 +34,12 @@ QString queueListLine(const QString& name) {
     return QueueName::listLineOf(name);
 }
 
-std::optional<QStringList> listQueue(const QString& hostPath, const QString& workSection,
-                                     const QString& searchOrderNumber, Failure* failure) {
-    return onHost([&]() -> std::optional<QStringList> {
-        auto names = listFiles(hostPath + QStringLiteral("OUT"), u"*.ORD", failure);
+Result<QStringList> listQueue(const QString& hostPath, const QString& workSection,
+                              const QString& searchOrderNumber) {
+    return onHost([&]() -> Result<QStringList> {
+        const auto names = listFiles(hostPath + QStringLiteral("OUT"), u"*.ORD");
         if (!names)
-            return std::nullopt;
+            return names.failure();
         const bool everySection = workSection == u"ALL";
         QStringList chosen;
         for (const QString& name : *names) {
@@ -54,8 +54,8 @@ std::optional<QStringList> listQueue(const QString& hostPath, const QString& wor
     });
 }
 
-bool hostReachable(const QString& hostPath, Failure* failure) {
-    return onHost([&]() -> bool {
+Result<void> hostReachable(const QString& hostPath) {
+    return onHost([&]() -> Result<void> {
         const QByteArray folder = QFile::encodeName(hostPath);
         struct stat info;
         int error = 0;
@@ -72,28 +72,26 @@ bool hostReachable(const QString& hostPath, Failure* failure) {
                  errno != ENOENT)
             error = errno;
         if (error == 0)
-            return true;
-        if (failure)
-            *failure = {error, QString::fromLocal8Bit(std::strerror(error))};
-        return false;
+            return {};
+        return Failure{error, QString::fromLocal8Bit(std::strerror(error))};
     });
 }
 
 Result<void> checkHost(const QString& hostPath) {
-    Failure failure;
-    const bool reachable = hostReachable(hostPath, &failure);
+    const auto reachable = hostReachable(hostPath);
     log::event(log::host(), QStringLiteral("host check"),
-               reachable ? hostPath + QStringLiteral(" reachable")
-                         : hostPath + QStringLiteral(" unavailable: ") + failure.text());
-    if (!reachable)
-        return failure;
-    return {};
+               reachable
+                   ? hostPath + QStringLiteral(" reachable")
+                   : hostPath + QStringLiteral(" unavailable: ") + reachable.failure().text());
+    return reachable;
 }
 
-bool verifyRTN(const QString& hostPath, const QString& rtnPattern) {
-    return onHost([&]() -> bool {
-        auto names = listFiles(hostPath + QStringLiteral("RTN"), rtnPattern);
-        return names && !names->isEmpty();
+Result<bool> verifyRTN(const QString& hostPath, const QString& rtnPattern) {
+    return onHost([&]() -> Result<bool> {
+        const auto names = listFiles(hostPath + QStringLiteral("RTN"), rtnPattern);
+        if (!names)
+            return names.failure();
+        return !names->isEmpty();
     });
 }
 

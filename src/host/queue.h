@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/failure.h"
 #include "core/result.h"
 #include "host/queue_name.h"
 
@@ -44,18 +43,19 @@ inline QString pickAreaOf(const QString& name) {
 // The order files waiting in the queue folder for a section ("ALL" for every
 // one), optionally only those of one six-digit order number; in ascending
 // order of name.
-std::optional<QStringList> listQueue(const QString& hostPath, const QString& workSection,
-                                     const QString& searchOrderNumber, Failure* failure = nullptr);
+Result<QStringList> listQueue(const QString& hostPath, const QString& workSection,
+                              const QString& searchOrderNumber);
 
 // Whether the host data folder can be reached: an existing, readable folder
 // whose "scats.dat" can be asked for (a missing one is fine).
-bool hostReachable(const QString& hostPath, Failure* failure = nullptr);
+Result<void> hostReachable(const QString& hostPath);
 
 // The host-folder check, logged: fails when the host data folder cannot be
 // reached.
 Result<void> checkHost(const QString& hostPath);
 
-// Whether a return file of the part before this one has come back.
-bool verifyRTN(const QString& hostPath, const QString& rtnPattern);
+// Whether a return file of the part before this one has come back; the
+// failure when RTN cannot be listed.
+Result<bool> verifyRTN(const QString& hostPath, const QString& rtnPattern);
 
 } // namespace tarvo::host

@@ -129,7 +129,6 @@ void OrderQueue::listOrders() {
     StationState& state = station_.state;
     if (!checkHostStatus(state.hostPath, station_.dialogs))
         return;
-    Failure failure;
     // Without an order in the store: a claim this station did not finish
     // goes back to the queue for everyone, and working files that a station
     // stopped at the end of a completion left behind go.
@@ -143,13 +142,13 @@ void OrderQueue::listOrders() {
             station_.dialogs.showBox(earlierClaimText + CRLF + CRLF + recovery.failure.text(),
                                      QStringLiteral("Return Order"), MessageIcon::Critical);
     }
-    auto names = host::listQueue(state.hostPath, state.workSection, searchOrderNumber_, &failure);
+    const auto names = host::listQueue(state.hostPath, state.workSection, searchOrderNumber_);
     log::event(
         log::host(), QStringLiteral("listing"),
         names ? QStringLiteral("%1 orders for section %2").arg(names->size()).arg(state.workSection)
-              : QStringLiteral("failed: ") + failure.text());
+              : QStringLiteral("failed: ") + names.failure().text());
     if (!names) {
-        station_.dialogs.showBox(failure.text(), getOrderTitle, MessageIcon::Critical);
+        station_.dialogs.showBox(names.failure().text(), getOrderTitle, MessageIcon::Critical);
         return;
     }
     if (names->isEmpty()) {
@@ -194,16 +193,17 @@ void OrderQueue::showOrderDetail(int index) {
     const QString previousPart = host::previousPartReturnPattern(*parsed);
     bool mayClaim = previousPart.isEmpty();
     if (!mayClaim) {
-        previousPartReturned_ = host::verifyRTN(state.hostPath, previousPart);
+        // RTN that cannot be listed holds no return the station can see.
+        previousPartReturned_ = host::verifyRTN(state.hostPath, previousPart).valueOr(false);
         mayClaim = previousPartReturned_;
     }
     selectedOrderFile_ = name;
     selectedOrderPath_ = state.hostPath + QStringLiteral("OUT/") + name;
     selectedIndexPath_ = selectedOrderPath_.chopped(4) + QStringLiteral(".IDX");
 
-    QByteArray customerLine;
-    Failure failure;
-    if (!host::readFirstLine(selectedOrderPath_, customerLine, &failure)) {
+    const auto customerLine = host::readFirstLine(selectedOrderPath_);
+    if (!customerLine) {
+        const Failure& failure = customerLine.failure();
         // Claimed by another station since the listing: the queue is listed
         // afresh, once. A file that is listed but cannot be read stays in
         // the list with the reason; the other orders can still be chosen.
@@ -217,7 +217,7 @@ void OrderQueue::showOrderDetail(int index) {
         return previewUnreadable(name, QStringLiteral("This order file cannot be read: ") +
                                            failure.description);
     }
-    const QString customer = host::decode1252(customerLine);
+    const QString customer = host::decode1252(*customerLine);
     if (const QString refusal = claimRefusal(name, customer); !refusal.isEmpty())
         return previewUnreadable(name, refusal);
     view_.showPreview(

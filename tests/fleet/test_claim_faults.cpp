@@ -186,7 +186,7 @@ private slots:
         // Stopped after the order file took the return's hidden name.
         const QString claimed = f.files("host/PND").filter(".PND").first();
         const host::ClaimNote note{host::ClaimNote::Phase::Returning, claimed, "0123456789abcdef"};
-        QVERIFY(host::writeClaimNote(f.app(), note, nullptr));
+        QVERIFY(host::writeClaimNote(f.app(), note));
         QVERIFY(
             QFile::rename(f.host() + "PND/" + claimed.chopped(4) + ".IDX",
                           f.host() + "OUT/" + host::queueNameOf(claimed, QStringLiteral(".IDX"))));

@@ -153,10 +153,10 @@ private slots:
         QVERIFY(hostReachable(h.host())); // no "scats.dat" is fine
         h.put("host/scats.dat");
         QVERIFY(hostReachable(h.host()));
-        Failure failure;
-        QVERIFY(!hostReachable(h.host() + "gone/", &failure));
-        QCOMPARE(failure.number, ENOENT);
-        QVERIFY(!hostReachable(h.host() + "scats.dat/", &failure));
+        const auto gone = hostReachable(h.host() + "gone/");
+        QVERIFY(!gone);
+        QCOMPARE(gone.failure().number, ENOENT);
+        QVERIFY(!hostReachable(h.host() + "scats.dat/"));
 
         QVERIFY(checkHost(h.host()));
         const auto unreachable = checkHost("/no/such/host/");
@@ -168,15 +168,16 @@ private slots:
         HostFolder h;
         h.put("host/OUT/a", "mine");
         h.put("host/OUT/b", "theirs");
-        Failure failure;
-        QVERIFY(!renameNoReplace(h.host() + "OUT/a", h.host() + "OUT/b", &failure));
-        QCOMPARE(failure.number, EEXIST);
+        const auto taken = renameNoReplace(h.host() + "OUT/a", h.host() + "OUT/b");
+        QVERIFY(!taken);
+        QCOMPARE(taken.failure().number, EEXIST);
         QVERIFY(renameNoReplace(h.host() + "OUT/a", h.host() + "OUT/c"));
-        QVERIFY(!renameNoReplace(h.host() + "OUT/a", h.host() + "OUT/d", &failure));
-        QCOMPARE(failure.number, ENOENT);
-        QByteArray bytes;
-        QVERIFY(readFile(h.host() + "OUT/b", bytes));
-        QCOMPARE(bytes, QByteArray("theirs"));
+        const auto gone = renameNoReplace(h.host() + "OUT/a", h.host() + "OUT/d");
+        QVERIFY(!gone);
+        QCOMPARE(gone.failure().number, ENOENT);
+        const auto bytes = readFile(h.host() + "OUT/b");
+        QVERIFY(bytes);
+        QCOMPARE(*bytes, QByteArray("theirs"));
     }
 
     void atomicWriteLeavesNoTemporary() {
@@ -184,11 +185,10 @@ private slots:
         QVERIFY(writeFileAtomically(h.host() + "RTN/x.RTN", "one"));
         QVERIFY(writeFileAtomically(h.host() + "RTN/x.RTN", "two"));
         QCOMPARE(h.files("host/RTN"), QStringList({"x.RTN"}));
-        QByteArray bytes;
-        QVERIFY(readFile(h.host() + "RTN/x.RTN", bytes));
-        QCOMPARE(bytes, QByteArray("two"));
-        Failure failure;
-        QVERIFY(!writeFileAtomically(h.host() + "NOFOLDER/x.RTN", "two", &failure));
+        const auto bytes = readFile(h.host() + "RTN/x.RTN");
+        QVERIFY(bytes);
+        QCOMPARE(*bytes, QByteArray("two"));
+        QVERIFY(!writeFileAtomically(h.host() + "NOFOLDER/x.RTN", "two"));
     }
 
     void claimByUser7() {
@@ -205,9 +205,7 @@ private slots:
         // The note of the claim stays until the order is in the store.
         QCOMPARE(h.files("app"), QStringList{".claim"} + claimed);
         QCOMPARE(claim.localOrderFile, h.app() + base + "_USER00007.PND");
-        QByteArray bytes;
-        QVERIFY(readFile(claim.localIndexFile, bytes));
-        QCOMPARE(bytes, QByteArray("index"));
+        QCOMPARE(readFile(claim.localIndexFile).valueOr({}), QByteArray("index"));
 
         // The same order again: gone from the queue.
         forgetClaim(h.app()); // the order is in the store
@@ -345,7 +343,7 @@ private slots:
         const QString name = orderName(9, 1, 1, "7");
         const QString base = name.left(name.size() - 4);
         const ClaimNote note{ClaimNote::Phase::Claiming, base + "_USER00007.PND", newClaimToken()};
-        QVERIFY(writeClaimNote(h.app(), note, nullptr));
+        QVERIFY(writeClaimNote(h.app(), note));
         h.put("host/OUT/" + note.claimingName(), "order");
         h.put("host/OUT/" + base + ".IDX", "index");
         QVERIFY(recoverInterruptedClaim(h.host(), h.app()));
@@ -379,7 +377,7 @@ private slots:
         h.put("host/PND/" + copying);
 
         const ClaimNote note{ClaimNote::Phase(phase), base + "_USER00007.PND", newClaimToken()};
-        QVERIFY(writeClaimNote(h.app(), note, nullptr));
+        QVERIFY(writeClaimNote(h.app(), note));
         QVERIFY(recoverInterruptedClaim(h.host(), h.app()));
         QCOMPARE(h.files("host/PND"), QStringList{copying} + othersClaim);
         QCOMPARE(h.files("host/OUT"), QStringList());

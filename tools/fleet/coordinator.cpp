@@ -101,7 +101,7 @@ bool listsArea(const QString& section, const QString& area) {
 QueuedParts readQueue(const QString& hostPath, const QStringList& sections) {
     QueuedParts queue;
     const QString out = hostPath + QStringLiteral("OUT/");
-    for (const QString& name : host::listFiles(out, u"*.ORD").value_or(QStringList())) {
+    for (const QString& name : host::listFiles(out, u"*.ORD").valueOr(QStringList())) {
         const QString index = indexPartner(out, name);
         const QString area = host::pickAreaOf(name);
         if (std::none_of(sections.begin(), sections.end(),

@@ -80,7 +80,8 @@ std::optional<qint64> wholeField(const QString& text, int bits,
                                  std::optional<qint64> empty = std::nullopt) {
     if (text.isEmpty())
         return empty;
-    return toWholeNumber(text, bits);
+    const auto value = toWholeNumber(text, bits);
+    return value ? std::optional(*value) : std::nullopt;
 }
 
 std::optional<Decimal> realField(const QString& text, std::optional<Decimal> empty = std::nullopt) {
