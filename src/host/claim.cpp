@@ -4,7 +4,7 @@
 #include "host/file_pattern.h"
 #include "host/host_files.h"
 #include "host/host_wait.h"
-#include "host/queue.h"
+#include "host/queue_name.h"
 
 #include <QFileInfo>
 
@@ -90,7 +90,8 @@ Result<void> returnClaimedIndex(const QString& hostPath, const QString& claimedO
     if (!exists(hostPath + QStringLiteral("OUT/") + claimedIndex) &&
         !exists(hostPath + QStringLiteral("PND/") + claimedIndex))
         return {};
-    return returnFile(hostPath, claimedIndex, queueNameOf(claimedOrder, QStringLiteral(".IDX")));
+    return returnFile(hostPath, claimedIndex,
+                      QueueName::queueNameOf(claimedOrder, QStringLiteral(".IDX")));
 }
 
 // The order file back from its claiming hidden name to the queue. The note
@@ -107,7 +108,7 @@ Result<void> unclaim(const QString& hostPath, const QString& appPath, ClaimNote 
             return noted;
     }
     return renameNoReplace(out + note.claimingName(),
-                           out + queueNameOf(note.claimedOrder, QStringLiteral(".ORD")));
+                           out + QueueName::queueNameOf(note.claimedOrder, QStringLiteral(".ORD")));
 }
 
 // A file missing from a host folder that is not there says nothing: the
@@ -155,7 +156,8 @@ Result<void> finishReturn(const QString& hostPath, const QString& appPath, Claim
     // there, it has reached the queue.
     if (!exists(hidden))
         return hostFoldersThere(hostPath, hidden);
-    return replaceFile(hidden, out + queueNameOf(note.claimedOrder, QStringLiteral(".ORD")));
+    return replaceFile(hidden,
+                       out + QueueName::queueNameOf(note.claimedOrder, QStringLiteral(".ORD")));
 }
 
 // A claim of phase Claiming or Held back into the queue. The claiming hidden
@@ -229,14 +231,6 @@ Recovery recoverInterruptedClaim(const QString& hostPath, const QString& appPath
     });
 }
 
-QString claimedOrderName(const QString& orderFile, qint32 userNumber) {
-    return QueueName::claimedName(orderFile, userNumber, QStringLiteral(".PND"));
-}
-
-QString claimedIndexName(const QString& orderFile, qint32 userNumber) {
-    return QueueName::claimedName(orderFile, userNumber, QStringLiteral(".IDX"));
-}
-
 std::optional<ClaimedName> parseClaimedName(const QString& name) {
     const auto user = QueueName::claimingUser(name);
     if (!user)
@@ -250,8 +244,11 @@ Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QSt
         const QString out = hostPath + QStringLiteral("OUT/");
         const QString pnd = hostPath + QStringLiteral("PND/");
         const QString indexFile = queuedIndexName(out, orderFile);
-        const QString pndName = claimedOrderName(orderFile, userNumber);
-        const QString idxName = claimedIndexName(orderFile, userNumber);
+        // The names a user gives the pair by claiming it.
+        const QString pndName =
+            QueueName::claimedName(orderFile, userNumber, QStringLiteral(".PND"));
+        const QString idxName =
+            QueueName::claimedName(orderFile, userNumber, QStringLiteral(".IDX"));
         ClaimNote note{ClaimNote::Phase::Claiming, pndName, newClaimToken()};
         const QString hidden = out + note.claimingName();
         // Whether the pair is back in the queue. Why an undo failed is not

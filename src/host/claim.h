@@ -9,10 +9,6 @@
 
 namespace tarvo::host {
 
-// The names a user gives an order pair by claiming it:
-// <base>_USER<5 digits>.PND and .IDX.
-QString claimedOrderName(const QString& orderFile, qint32 userNumber);
-QString claimedIndexName(const QString& orderFile, qint32 userNumber);
 // What a claimed name (<base>_USER<n>.PND, .IDX or .RTN) says: the queue
 // order file it came from and the claiming user; none for another name.
 struct ClaimedName {

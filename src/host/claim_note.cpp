@@ -38,10 +38,6 @@ bool isToken(const QString& token) {
 
 } // namespace
 
-QString queueNameOf(const QString& claimedName, const QString& extension) {
-    return QueueName::queueNameOf(claimedName, extension);
-}
-
 std::optional<HiddenClaimName> parseHiddenClaimName(const QString& name) {
     // "." + the hidden file's name + "." + the token
     if (name.size() < 22 || !name.startsWith(u'.') || name[name.size() - 17] != u'.' ||
@@ -56,7 +52,7 @@ std::optional<HiddenClaimName> parseHiddenClaimName(const QString& name) {
 }
 
 QString ClaimNote::claimingName() const {
-    return u'.' + queueNameOf(claimedOrder, QStringLiteral(".ORD")) + u'.' + token;
+    return u'.' + QueueName::queueNameOf(claimedOrder, QStringLiteral(".ORD")) + u'.' + token;
 }
 
 QString ClaimNote::returningName() const {

@@ -41,10 +41,6 @@ struct HiddenClaimName {
 };
 std::optional<HiddenClaimName> parseHiddenClaimName(const QString& name);
 
-// The queue name of a claimed name: the text before its last "_USER" mark,
-// with the extension (".ORD" or ".IDX").
-QString queueNameOf(const QString& claimedName, const QString& extension);
-
 QString claimNotePath(const QString& appPath);
 
 // The note; none when there is none. A note that cannot be read, or that

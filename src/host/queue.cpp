@@ -20,18 +20,9 @@ QString zeroPad(const QVariant& number, int length) {
     return text.size() < length ? text.rightJustified(length, u'0') : text;
 }
 
-QString previousPartPrefix(const QString& queueName) {
-    const auto part = QueueName::parse(queueName);
-    return part ? part->previousPartPrefix() : QString();
-}
-
-QString previousPartReturnPattern(const OrderFileName& part) {
+QString previousPartReturnPattern(const QueueName& part) {
     const QString prefix = part.previousPartPrefix();
     return prefix.isEmpty() ? QString() : patternText(prefix) + QStringLiteral("*.RTN");
-}
-
-QString queueListLine(const QString& name) {
-    return QueueName::listLineOf(name);
 }
 
 Result<QStringList> listQueue(const QString& hostPath, const QString& workSection,
@@ -43,7 +34,8 @@ Result<QStringList> listQueue(const QString& hostPath, const QString& workSectio
         const bool everySection = workSection == u"ALL";
         QStringList chosen;
         for (const QString& name : *names) {
-            if (!everySection && pickAreaOf(name).compare(workSection, Qt::CaseInsensitive) != 0)
+            if (!everySection &&
+                QueueName::pickAreaOf(name).compare(workSection, Qt::CaseInsensitive) != 0)
                 continue;
             if (!searchOrderNumber.isEmpty() &&
                 QueueName::orderDigitsOf(name).compare(searchOrderNumber, Qt::CaseInsensitive) != 0)

@@ -70,7 +70,8 @@ namespace {
 
 // The order a claimed or queue name stands for, for the log.
 log::OrderRef orderOfFile(const QString& name) {
-    const auto parsed = host::parseOrderFileName(host::queueNameOf(name, QStringLiteral(".ORD")));
+    const auto parsed =
+        host::QueueName::parse(host::QueueName::queueNameOf(name, QStringLiteral(".ORD")));
     if (!parsed)
         return {};
     return {parsed->orderDigits.toInt(), parsed->partNumber, parsed->partCount, parsed->pickArea};
@@ -163,7 +164,7 @@ void OrderQueue::listOrders() {
     files_ = *names;
     QStringList lines;
     for (const QString& name : files_)
-        lines << host::queueListLine(name);
+        lines << host::QueueName::listLineOf(name);
     view_.showQueue(lines);
     showOrderDetail(0);
     station_.view.setGetOrderEnabled(false);
@@ -182,7 +183,7 @@ void OrderQueue::showOrderDetail(int index) {
         return;
     StationState& state = station_.state;
     const QString name = files_[index];
-    const auto parsed = host::parseOrderFileName(name);
+    const auto parsed = host::QueueName::parse(name);
     if (!parsed)
         return previewUnreadable(name, QStringLiteral("This file name does not follow the "
                                                       "order file naming."));

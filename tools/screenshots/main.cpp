@@ -115,7 +115,7 @@ QueueRows chooseRows(const QString& hostPath) {
         host::listQueue(hostPath, QStringLiteral("ALL"), {}).valueOr(QStringList());
     int most = 0;
     for (int i = names.size() - 1; i >= 0; --i) {
-        const auto name = host::parseOrderFileName(names[i]);
+        const auto name = host::QueueName::parse(names[i]);
         if (!name)
             continue;
         if (name->partNumber == 1 && name->partCount > 1)
