@@ -578,12 +578,13 @@ std::optional<Timing> Bench::timeReturnFile(int lines, int runs, QString* error)
     const std::string header = readAll(order.orderFile).split('\r').first().toStdString();
     std::vector<double> stationMs, limitMs;
     for (int run = 0; run < runs; ++run) {
-        bool written = false;
-        Failure failure;
-        stationMs.push_back(millis(
-            [&] { written = writeReturnFile(screen.main.station(), pending, rtn, failure); }));
+        Station& at = screen.main.station();
+        tarvo::Result<void> written;
+        stationMs.push_back(millis([&] {
+            written = host::writeReturnFile(at.storeSession(), finalizing(at.state), pending, rtn);
+        }));
         if (!written) {
-            *error = failure.text();
+            *error = written.failure().text();
             return std::nullopt;
         }
         QFile::remove(bare);

@@ -100,16 +100,13 @@ bool isNumeric(QStringView text) {
     return i == n;
 }
 
-std::optional<qint64> toWholeNumber(QStringView text, int bits, Failure* failure) {
+Result<qint64> toWholeNumber(QStringView text, int bits) {
     const qint64 max = (qint64(1) << (bits - 1)) - 1;
     const qint64 min = -max - 1;
     if (const auto plain = plainWhole(text); plain && *plain >= min && *plain <= max)
-        return plain;
-    if (!isNumeric(text)) {
-        if (failure)
-            *failure = {13, QStringLiteral("Type mismatch")};
-        return std::nullopt;
-    }
+        return *plain;
+    if (!isNumeric(text))
+        return Failure{13, QStringLiteral("Type mismatch")};
     bool ok = false;
     const QStringView trimmed = text.trimmed();
     qint64 value = trimmed.toLongLong(&ok);
@@ -118,11 +115,8 @@ std::optional<qint64> toWholeNumber(QStringView text, int bits, Failure* failure
         ok = ok && d >= double(min) && d <= double(max);
         value = ok ? qint64(d) : 0;
     }
-    if (!ok || value < min || value > max) {
-        if (failure)
-            *failure = {6, QStringLiteral("Overflow")};
-        return std::nullopt;
-    }
+    if (!ok || value < min || value > max)
+        return Failure{6, QStringLiteral("Overflow")};
     return value;
 }
 

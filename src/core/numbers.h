@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 
 #include <QString>
 #include <QStringView>
@@ -20,10 +20,9 @@ inline bool isNumeric(const QString& text) {
 // A numeric text as a whole number of the given width; a fractional value is
 // rounded half to even. Fails with 13 "Type mismatch" for a text that is not
 // numeric and with 6 "Overflow" for one that does not fit.
-std::optional<qint64> toWholeNumber(QStringView text, int bits, Failure* failure = nullptr);
-inline std::optional<qint64> toWholeNumber(const QString& text, int bits,
-                                           Failure* failure = nullptr) {
-    return toWholeNumber(QStringView(text), bits, failure);
+Result<qint64> toWholeNumber(QStringView text, int bits);
+inline Result<qint64> toWholeNumber(const QString& text, int bits) {
+    return toWholeNumber(QStringView(text), bits);
 }
 
 // A numeric text as the nearest double; none for a text that is not numeric

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 #include "host/claim_note.h"
 
 #include <QString>
@@ -9,10 +9,6 @@
 
 namespace tarvo::host {
 
-// The names a user gives an order pair by claiming it:
-// <base>_USER<5 digits>.PND and .IDX.
-QString claimedOrderName(const QString& orderFile, qint32 userNumber);
-QString claimedIndexName(const QString& orderFile, qint32 userNumber);
 // What a claimed name (<base>_USER<n>.PND, .IDX or .RTN) says: the queue
 // order file it came from and the claiming user; none for another name.
 struct ClaimedName {
@@ -90,15 +86,15 @@ Recovery recoverInterruptedClaim(const QString& hostPath, const QString& appPath
 // finishes the return (finishInterruptedReturn) and never takes another
 // station's new claim of the order for its own. A return noted and cut off
 // is finished first, as its note says.
-bool releaseClaim(const QString& hostPath, const QString& appPath, const QString& claimedOrder,
-                  Failure* failure = nullptr);
+Result<void> releaseClaim(const QString& hostPath, const QString& appPath,
+                          const QString& claimedOrder);
 
+// A return noted and cut off by a stop, carried to its end. A failure when a
+// return is under way and could not be finished (or the note not read).
 enum class PendingReturn {
     None,     // no return was under way (a spent note of a claim is deleted)
     Finished, // a return was carried to its end; the store is the caller's to empty
-    Failed,   // a return is under way and could not be finished
 };
-PendingReturn finishInterruptedReturn(const QString& hostPath, const QString& appPath,
-                                      Failure* failure = nullptr);
+Result<PendingReturn> finishInterruptedReturn(const QString& hostPath, const QString& appPath);
 
 } // namespace tarvo::host

@@ -38,10 +38,6 @@ bool isToken(const QString& token) {
 
 } // namespace
 
-QString queueNameOf(const QString& claimedName, const QString& extension) {
-    return QueueName::queueNameOf(claimedName, extension);
-}
-
 std::optional<HiddenClaimName> parseHiddenClaimName(const QString& name) {
     // "." + the hidden file's name + "." + the token
     if (name.size() < 22 || !name.startsWith(u'.') || name[name.size() - 17] != u'.' ||
@@ -56,7 +52,7 @@ std::optional<HiddenClaimName> parseHiddenClaimName(const QString& name) {
 }
 
 QString ClaimNote::claimingName() const {
-    return u'.' + queueNameOf(claimedOrder, QStringLiteral(".ORD")) + u'.' + token;
+    return u'.' + QueueName::queueNameOf(claimedOrder, QStringLiteral(".ORD")) + u'.' + token;
 }
 
 QString ClaimNote::returningName() const {
@@ -70,19 +66,17 @@ QString claimNotePath(const QString& appPath) {
 // "<phase>\n<claimed order file>\n<token>\n"; a note of an older version
 // holds the claimed name alone and counts as held. Line ends of any kind are
 // read, so a note that passed through another editor or copy still counts.
-std::optional<ClaimNote> readClaimNote(const QString& appPath, Failure* failure) {
+Result<std::optional<ClaimNote>> readClaimNote(const QString& appPath) {
     const QString path = claimNotePath(appPath);
     if (!QFileInfo::exists(path))
-        return std::nullopt;
-    QByteArray bytes;
-    Failure unread;
-    if (!readFile(path, bytes, &unread)) {
+        return {std::nullopt};
+    const auto bytes = readFile(path);
+    if (!bytes) {
+        Failure unread = bytes.failure();
         unread.description.prepend(QStringLiteral("The claim note cannot be read: "));
-        if (failure)
-            *failure = unread;
-        return std::nullopt;
+        return unread;
     }
-    QStringList lines = QString::fromUtf8(bytes).replace(u'\r', u'\n').split(u'\n');
+    QStringList lines = QString::fromUtf8(*bytes).replace(u'\r', u'\n').split(u'\n');
     for (QString& line : lines)
         line = line.trimmed();
     lines.removeAll(QString());
@@ -95,20 +89,18 @@ std::optional<ClaimNote> readClaimNote(const QString& appPath, Failure* failure)
         note.token = lines[2];
     }
     if (isClaimedName(note.claimedOrder))
-        return note;
+        return {note};
     // What it describes may still be on the host under a hidden name: the
     // note stays for a person to read, and no new claim is made over it.
-    if (failure)
-        *failure = {EINVAL, QStringLiteral("The claim note is not in a form this station reads; "
-                                           "it is kept: ") +
-                                path};
-    return std::nullopt;
+    return Failure{
+        EINVAL,
+        QStringLiteral("The claim note is not in a form this station reads; it is kept: ") + path};
 }
 
-bool writeClaimNote(const QString& appPath, const ClaimNote& note, Failure* failure) {
+Result<void> writeClaimNote(const QString& appPath, const ClaimNote& note) {
     const QString text = QLatin1String(phaseNames[int(note.phase)]) + u'\n' + note.claimedOrder +
                          u'\n' + note.token + u'\n';
-    return writeFileAtomically(claimNotePath(appPath), text.toUtf8(), failure);
+    return writeFileAtomically(claimNotePath(appPath), text.toUtf8());
 }
 
 void forgetClaim(const QString& appPath) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 
 #include <QString>
 
@@ -41,16 +41,12 @@ struct HiddenClaimName {
 };
 std::optional<HiddenClaimName> parseHiddenClaimName(const QString& name);
 
-// The queue name of a claimed name: the text before its last "_USER" mark,
-// with the extension (".ORD" or ".IDX").
-QString queueNameOf(const QString& claimedName, const QString& extension);
-
 QString claimNotePath(const QString& appPath);
 
 // The note; none when there is none. A note that cannot be read, or that
 // names nothing this station could have claimed, is a failure and stays.
-std::optional<ClaimNote> readClaimNote(const QString& appPath, Failure* failure);
-bool writeClaimNote(const QString& appPath, const ClaimNote& note, Failure* failure);
+Result<std::optional<ClaimNote>> readClaimNote(const QString& appPath);
+Result<void> writeClaimNote(const QString& appPath, const ClaimNote& note);
 void forgetClaim(const QString& appPath);
 
 // A new random token.

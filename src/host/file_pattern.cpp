@@ -147,15 +147,12 @@ QString patternText(QStringView text) {
     return literal;
 }
 
-std::optional<QStringList> listFiles(const QString& folder, QStringView pattern, Failure* failure) {
-    return onHost([&]() -> std::optional<QStringList> {
+Result<QStringList> listFiles(const QString& folder, QStringView pattern) {
+    return onHost([&]() -> Result<QStringList> {
         const QByteArray path = QFile::encodeName(folder);
         DIR* dir = opendir(path.constData());
-        if (!dir) {
-            if (failure)
-                *failure = systemFailure(errno, folder);
-            return std::nullopt;
-        }
+        if (!dir)
+            return systemFailure(errno, folder);
         const QList<QStringView> parts = patternParts(pattern);
         QStringList names;
         for (;;) {
@@ -167,9 +164,7 @@ std::optional<QStringList> listFiles(const QString& folder, QStringView pattern,
                 if (errno != 0) {
                     const int error = errno;
                     closedir(dir);
-                    if (failure)
-                        *failure = systemFailure(error, folder);
-                    return std::nullopt;
+                    return systemFailure(error, folder);
                 }
                 break;
             }

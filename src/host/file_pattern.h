@@ -1,11 +1,9 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 namespace tarvo::host {
 
@@ -23,7 +21,6 @@ QString patternText(QStringView text);
 // The regular files of a folder whose names match the pattern, in ascending
 // order of name; hidden files and symbolic links are not listed. Fails when
 // the folder cannot be opened or its reading ends in an error.
-std::optional<QStringList> listFiles(const QString& folder, QStringView pattern,
-                                     Failure* failure = nullptr);
+Result<QStringList> listFiles(const QString& folder, QStringView pattern);
 
 } // namespace tarvo::host

@@ -20,26 +20,25 @@ namespace tarvo::host {
 
 Result<void> writeReturnFile(store::Session& session, const FinalizeOrder& order,
                              const QString& pendingFileName, const QString& rtnFileName) {
+    const auto header = readFirstLine(order.appPath + pendingFileName);
+    if (!header)
+        return header.failure();
     Failure failure;
-    QByteArray header;
-    if (!readFirstLine(order.appPath + pendingFileName, header, &failure))
-        return failure;
     store::Database* db = session.database(&failure);
     if (!db || !db->transaction(&failure))
         return failure;
-    QByteArray bytes;
     const store::FinalizeStamp stamp{QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
                                      order.userNumber, order.bundles, order.location};
-    const bool built = store::stampFinalized(*db, order.orderNumber, stamp, &failure) &&
-                       buildReturnFile(*db, order.orderNumber, header, bytes, &failure) &&
-                       db->commit(&failure);
-    if (!built) {
+    if (!store::stampFinalized(*db, order.orderNumber, stamp, &failure)) {
         db->rollback();
         return failure;
     }
-    if (!writeFileAtomically(order.appPath + rtnFileName, bytes, &failure))
-        return failure;
-    return {};
+    const auto bytes = buildReturnFile(*db, order.orderNumber, *header);
+    if (!bytes || !db->commit(&failure)) {
+        db->rollback();
+        return bytes ? failure : bytes.failure();
+    }
+    return writeFileAtomically(order.appPath + rtnFileName, *bytes);
 }
 
 namespace {
@@ -56,28 +55,26 @@ enum class Delivered {
 // version), pending files gone from PND with this station's return file in
 // RTN count as delivered. Pending files gone without either: another
 // station or the host took the claim, and a return file now would be a
-// second one of the order part. None when a folder cannot be read.
-std::optional<Delivered> deliveredEarlier(const FinalizeOrder& order,
-                                          const QString& pendingFileName,
-                                          const QString& rtnFileName, Failure& failure) {
+// second one of the order part. The failure when a folder cannot be read.
+Result<Delivered> deliveredEarlier(const FinalizeOrder& order, const QString& pendingFileName,
+                                   const QString& rtnFileName) {
     const QString& hostPath = order.hostPath;
-    const auto sent = returnFileSent(hostPath, order.appPath, rtnFileName, &failure);
+    const auto sent = returnFileSent(hostPath, order.appPath, rtnFileName);
     if (!sent)
-        return std::nullopt;
+        return sent.failure();
     if (*sent)
         return Delivered::Yes;
     const auto pending =
         listFiles(hostPath + QStringLiteral("PND"),
                   patternText(pendingFileName) + u';' +
-                      patternText(pendingFileName.chopped(4) + QStringLiteral(".IDX")),
-                  &failure);
+                      patternText(pendingFileName.chopped(4) + QStringLiteral(".IDX")));
     if (!pending)
-        return std::nullopt;
+        return pending.failure();
     if (!pending->isEmpty())
         return Delivered::No;
-    const auto returned = returnFileInRTN(hostPath, rtnFileName, &failure);
+    const auto returned = returnFileInRTN(hostPath, rtnFileName);
     if (!returned)
-        return std::nullopt;
+        return returned.failure();
     return *returned ? Delivered::Yes : Delivered::ClaimGone;
 }
 
@@ -90,12 +87,11 @@ bool deleteClaimOnHost(const QString& hostPath, const QString& pendingFileName, 
         {pendingFileName, QStringLiteral("PND")},
         {pendingFileName.chopped(4) + QStringLiteral(".IDX"), QStringLiteral("IDX")}};
     for (const auto& [name, which] : files) {
-        Failure failure;
-        if (!deleteFile(pnd + name, &failure) &&
-            (failure.number != ENOENT || !QFileInfo(pnd).isDir())) {
+        const auto deleted = deleteFile(pnd + name);
+        if (!deleted && (deleted.failure().number != ENOENT || !QFileInfo(pnd).isDir())) {
             result.status = FinalizeStatus::DeleteFailed;
             result.step = which;
-            result.failure = failure;
+            result.failure = deleted.failure();
             return false;
         }
     }
@@ -116,7 +112,7 @@ Finalize finalizeOnHost(store::Session& session, const FinalizeOrder& order) {
 
     // The pending file of exactly this order and pick area.
     const QString orderDigits = QueueName::orderDigitsFor(order.orderNumber);
-    auto pending =
+    const auto pending =
         listFiles(order.appPath, QueueName::orderPattern(order.orderNumber) +
                                      QStringLiteral("????.?????????.") +
                                      patternText(order.pickArea) + QStringLiteral("_USER*.PND"));
@@ -131,10 +127,9 @@ Finalize finalizeOnHost(store::Session& session, const FinalizeOrder& order) {
         return stop(FinalizeStatus::PendingNotFound);
     result.rtnFile = result.pendingFile.chopped(4) + QStringLiteral(".RTN");
 
-    Failure failure;
-    const auto delivered = deliveredEarlier(order, result.pendingFile, result.rtnFile, failure);
+    const auto delivered = deliveredEarlier(order, result.pendingFile, result.rtnFile);
     if (!delivered)
-        return stop(FinalizeStatus::CheckFailed, failure);
+        return stop(FinalizeStatus::CheckFailed, delivered.failure());
     if (*delivered == Delivered::ClaimGone)
         return stop(FinalizeStatus::ClaimGone);
     result.deliveredBefore = *delivered == Delivered::Yes;
@@ -146,8 +141,8 @@ Finalize finalizeOnHost(store::Session& session, const FinalizeOrder& order) {
                 writeReturnFile(session, order, result.pendingFile, result.rtnFile);
             !written)
             return stop(FinalizeStatus::WriteFailed, written.failure());
-        if (!sendReturnFile(order.hostPath, order.appPath, result.rtnFile, &failure))
-            return stop(FinalizeStatus::CopyFailed, failure);
+        if (const auto sent = sendReturnFile(order.hostPath, order.appPath, result.rtnFile); !sent)
+            return stop(FinalizeStatus::CopyFailed, sent.failure());
         // Said the moment it is true: a stop after this point leaves a
         // finished order, whatever the rest of the finalize gets to.
         log::event(log::host(), QStringLiteral("finalize"),
@@ -160,12 +155,12 @@ Finalize finalizeOnHost(store::Session& session, const FinalizeOrder& order) {
 }
 
 std::optional<StepFailure> deleteOrderWorkingFiles(const QString& appPath, qint32 orderNumber) {
-    Failure failure;
-    auto names =
-        listFiles(appPath, QueueName::orderPattern(orderNumber) + QStringLiteral("*.*"), &failure);
-    for (const QString& name : names.value_or(QStringList())) {
-        if (!deleteFile(appPath + name, &failure))
-            return StepFailure{name, failure};
+    // A listing that fails deletes nothing and is not reported.
+    const auto names =
+        listFiles(appPath, QueueName::orderPattern(orderNumber) + QStringLiteral("*.*"));
+    for (const QString& name : names.valueOr(QStringList())) {
+        if (const auto deleted = deleteFile(appPath + name); !deleted)
+            return StepFailure{name, deleted.failure()};
     }
     return std::nullopt;
 }

@@ -29,12 +29,6 @@ bool exists(const QByteArray& path) {
     return ::stat(path.constData(), &info) == 0;
 }
 
-bool fail(Failure* failure, int error, const QString& path) {
-    if (failure)
-        *failure = systemFailure(error, path);
-    return false;
-}
-
 bool writeAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -138,34 +132,34 @@ Failure systemFailure(int error, const QString& path) {
     return {error, QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": ") + path};
 }
 
-bool renameNoReplace(const QString& from, const QString& to, Failure* failure) {
-    return onHost([&]() -> bool {
+Result<void> renameNoReplace(const QString& from, const QString& to) {
+    return onHost([&]() -> Result<void> {
         const QByteArray source = nativePath(from);
         const QByteArray target = nativePath(to);
         if (whileBusy([&] { return renameWithoutReplacing(source, target); }) == 0)
-            return true;
+            return {};
         const int error = errno;
         // A network file system can answer an error for a rename it carried
         // out (a replayed call answers ENOENT): with the source gone and the
         // target there, it happened. Only EEXIST is certain: the target was
         // there before.
         if (error != EEXIST && exists(target) && !exists(source))
-            return true;
-        return fail(failure, error, from);
+            return {};
+        return systemFailure(error, from);
     });
 }
 
-bool renameToOwnName(const QString& from, const QString& to, Failure* failure) {
-    return onHost([&]() -> bool {
+Result<void> renameToOwnName(const QString& from, const QString& to) {
+    return onHost([&]() -> Result<void> {
         const QByteArray source = nativePath(from);
         const QByteArray target = nativePath(to);
         if (whileBusy([&] { return ::rename(source.constData(), target.constData()); }) == 0)
-            return true;
+            return {};
         const int error = errno;
         // The target carries a token no one else makes: there, it is this rename's.
         if (exists(target))
-            return true;
-        return fail(failure, error, from);
+            return {};
+        return systemFailure(error, from);
     });
 }
 
@@ -174,14 +168,14 @@ void forgetLocalNote(const QString& path) {
         syncFolder(path);
 }
 
-bool replaceFile(const QString& from, const QString& to, Failure* failure) {
-    return onHost([&]() -> bool {
+Result<void> replaceFile(const QString& from, const QString& to) {
+    return onHost([&]() -> Result<void> {
         const QByteArray source = nativePath(from);
         const QByteArray target = nativePath(to);
         if (whileBusy([&] { return ::rename(source.constData(), target.constData()); }) != 0)
-            return fail(failure, errno, from);
+            return systemFailure(errno, from);
         syncFolder(to);
-        return true;
+        return {};
     });
 }
 
@@ -223,57 +217,57 @@ QString fixedTemporary(const QString& target) {
     return temporaryPrefix(QFileInfo(target)) + QStringLiteral("00000000.tmp");
 }
 
-bool writeTemporaryAs(const QString& target, const QString& temporary, const QByteArray& bytes,
-                      Failure* failure, bool replaceLeftover) {
-    return onHost([&]() -> bool {
+Result<void> writeTemporaryAs(const QString& target, const QString& temporary,
+                              const QByteArray& bytes, bool replaceLeftover) {
+    return onHost([&]() -> Result<void> {
         const QByteArray tempPath = nativePath(temporary);
         if (replaceLeftover)
             ::unlink(tempPath.constData());
         const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0)
-            return fail(failure, errno, target);
+            return systemFailure(errno, target);
         if (!writeAll(fd, bytes) || !flushFile(fd)) {
             const int error = errno;
             ::close(fd);
             ::unlink(tempPath.constData());
-            return fail(failure, error, target);
+            return systemFailure(error, target);
         }
         if (::close(fd) != 0) {
             const int error = errno;
             ::unlink(tempPath.constData());
-            return fail(failure, error, target);
+            return systemFailure(error, target);
         }
-        return true;
+        return {};
     });
 }
 
-bool writeFileAtomically(const QString& target, const QByteArray& bytes, Failure* failure) {
-    return onHost([&]() -> bool {
+Result<void> writeFileAtomically(const QString& target, const QByteArray& bytes) {
+    return onHost([&]() -> Result<void> {
         const QString temporary =
             temporaryPrefix(QFileInfo(target)) +
             QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
                                          QLatin1Char('0'));
-        if (!writeTemporaryAs(target, temporary, bytes, failure, false))
-            return false;
+        if (auto written = writeTemporaryAs(target, temporary, bytes, false); !written)
+            return written;
         const QByteArray tempPath = nativePath(temporary);
         const QByteArray targetPath = nativePath(target);
         if (whileBusy([&] { return ::rename(tempPath.constData(), targetPath.constData()); }) !=
             0) {
             const int error = errno;
             ::unlink(tempPath.constData());
-            return fail(failure, error, target);
+            return systemFailure(error, target);
         }
         syncFolder(target);
-        return true;
+        return {};
     });
 }
 
-bool readFile(const QString& path, QByteArray& bytes, Failure* failure) {
-    return onHost([&]() -> bool {
+Result<QByteArray> readFile(const QString& path) {
+    return onHost([&]() -> Result<QByteArray> {
         const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
-            return fail(failure, errno, path);
-        bytes.clear();
+            return systemFailure(errno, path);
+        QByteArray bytes;
         char buffer[65536];
         for (;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -282,44 +276,44 @@ bool readFile(const QString& path, QByteArray& bytes, Failure* failure) {
             if (n < 0) {
                 const int error = errno;
                 ::close(fd);
-                return fail(failure, error, path);
+                return systemFailure(error, path);
             }
             if (n == 0)
                 break;
             bytes.append(buffer, n);
         }
         ::close(fd);
-        return true;
+        return bytes;
     });
 }
 
-bool openForReading(QFile& file, const QString& path, int* error) {
-    return onHost([&]() -> bool {
+Result<void> openForReading(QFile& file, const QString& path) {
+    return onHost([&]() -> Result<void> {
         const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-            return true;
+            return {};
         const int failed = fd < 0 ? errno : EIO;
         if (fd >= 0)
             ::close(fd);
-        if (error)
-            *error = failed;
-        return false;
+        return systemFailure(failed, path);
     });
 }
 
-bool copyFileAtomically(const QString& source, const QString& target, Failure* failure) {
-    return onHost([&]() -> bool {
-        QByteArray bytes;
-        return readFile(source, bytes, failure) && writeFileAtomically(target, bytes, failure);
+Result<void> copyFileAtomically(const QString& source, const QString& target) {
+    return onHost([&]() -> Result<void> {
+        const auto bytes = readFile(source);
+        if (!bytes)
+            return bytes.failure();
+        return writeFileAtomically(target, *bytes);
     });
 }
 
-bool deleteFile(const QString& path, Failure* failure) {
-    return onHost([&]() -> bool {
+Result<void> deleteFile(const QString& path) {
+    return onHost([&]() -> Result<void> {
         const QByteArray file = nativePath(path);
         if (whileBusy([&] { return ::unlink(file.constData()); }) != 0)
-            return fail(failure, errno, path);
-        return true;
+            return systemFailure(errno, path);
+        return {};
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -18,27 +18,26 @@ namespace tarvo::host {
 // back to copy-and-delete: the rename is the only lock between stations.
 // A rename reported as failed that did happen (a network file system can do
 // that) counts as done.
-bool renameNoReplace(const QString& from, const QString& to, Failure* failure = nullptr);
+Result<void> renameNoReplace(const QString& from, const QString& to);
 
 // Renames a file to a name that carries a token only this station makes (a
 // claim's or a return's hidden name), with a plain rename: no one else
 // renames into that name, and of several stations renaming one source only
 // one succeeds, on every file system. The target there after a failure
 // answered by the file system proves the rename happened.
-bool renameToOwnName(const QString& from, const QString& to, Failure* failure = nullptr);
+Result<void> renameToOwnName(const QString& from, const QString& to);
 
 // Deletes a note of the station's own folder when it is there, and flushes
 // the folder: a note back after a power loss would be acted on again.
 void forgetLocalNote(const QString& path);
 
 // Renames a file over the target, replacing it in one step.
-bool replaceFile(const QString& from, const QString& to, Failure* failure = nullptr);
+Result<void> replaceFile(const QString& from, const QString& to);
 
 // Writes the bytes under a temporary hidden name in the target's folder,
 // flushes them to disk and renames the file over the target, so the target
 // holds either the whole new file or what it held before.
-bool writeFileAtomically(const QString& target, const QByteArray& bytes,
-                         Failure* failure = nullptr);
+Result<void> writeFileAtomically(const QString& target, const QByteArray& bytes);
 
 // The one temporary name of a target whose write must be found again
 // without a listing, which a share can cut short: a write cut off by a stop
@@ -48,8 +47,8 @@ QString fixedTemporary(const QString& target);
 // The first half of writeFileAtomically: the bytes whole and flushed under
 // the temporary name beside the target (a leftover of that name replaced
 // when asked). A failure names the target.
-bool writeTemporaryAs(const QString& target, const QString& temporary, const QByteArray& bytes,
-                      Failure* failure, bool replaceLeftover);
+Result<void> writeTemporaryAs(const QString& target, const QString& temporary,
+                              const QByteArray& bytes, bool replaceLeftover);
 
 // The target of a temporary that a write leaves while it runs ("." + the
 // target's name + "." + 8 hex digits + ".tmp"); none for another name.
@@ -62,21 +61,21 @@ void removeStaleTemporaries(const QString& target);
 void removeStaleTemporariesIn(const QString& folder);
 
 // Copies a file the same way, replacing the target.
-bool copyFileAtomically(const QString& source, const QString& target, Failure* failure = nullptr);
+Result<void> copyFileAtomically(const QString& source, const QString& target);
 
 // Deletes a file; a file that does not exist is a failure.
-bool deleteFile(const QString& path, Failure* failure = nullptr);
+Result<void> deleteFile(const QString& path);
 
 // The station reads only the regular files of its folders: a symbolic link
 // is never followed (ELOOP), so that no name in the host or program folder
 // leads it to a file elsewhere.
 
 // Reads a whole file.
-bool readFile(const QString& path, QByteArray& bytes, Failure* failure = nullptr);
+Result<QByteArray> readFile(const QString& path);
 
-// Opens a file for reading into `file`, which then owns it; `error` gets
-// the errno of a failure.
-bool openForReading(QFile& file, const QString& path, int* error = nullptr);
+// Opens a file for reading into `file`, which then owns it; a failure
+// carries the errno.
+Result<void> openForReading(QFile& file, const QString& path);
 
 // The failure for the last system call, naming the file.
 Failure systemFailure(int error, const QString& path);

@@ -156,6 +156,7 @@ private:
     std::optional<store::Statement> prepared(std::optional<store::Statement> statement);
     bool execute(store::Statement& statement);
     bool readFailed(const HostLineReader& reader);
+    bool open(HostLineReader& reader, const QString& path);
 
     std::optional<QVariant> whole(const QString& text, int bits, const char* column, Empty empty);
     std::optional<QVariant> real(const QString& text, const char* column, Empty empty);
@@ -189,10 +190,10 @@ std::optional<QVariant> OrderImport::whole(const QString& text, int bits, const 
         return QVariant(QMetaType(QMetaType::LongLong));
     if (text.isEmpty() && empty == Empty::One)
         return QVariant(qint64(1));
-    Failure base;
-    if (auto value = toWholeNumber(text, bits, &base))
+    const auto value = toWholeNumber(text, bits);
+    if (value)
         return QVariant(*value);
-    mismatch(base, column, text);
+    mismatch(value.failure(), column, text);
     return std::nullopt;
 }
 
@@ -227,6 +228,13 @@ bool OrderImport::readFailed(const HostLineReader& reader) {
     return true;
 }
 
+bool OrderImport::open(HostLineReader& reader, const QString& path) {
+    const auto opened = reader.open(path);
+    if (!opened)
+        failure = opened.failure();
+    return opened.ok();
+}
+
 bool OrderImport::readCustomer(HostLineReader& reader) {
     const auto line = reader.next();
     lineNumber_ = 1;
@@ -235,10 +243,9 @@ bool OrderImport::readCustomer(HostLineReader& reader) {
         return false;
     }
     customer_ = parseCustomer(*line);
-    Failure base;
-    const auto number = toWholeNumber(customer_[0], 32, &base);
+    const auto number = toWholeNumber(customer_[0], 32);
     if (!number)
-        return mismatch(base, "Order_Number", customer_[0]);
+        return mismatch(number.failure(), "Order_Number", customer_[0]);
     orderNumber = qint32(*number);
     const auto date = orderDateFromText(customer_[9]);
     if (!date)
@@ -332,7 +339,7 @@ bool OrderImport::importCodes() {
     HostLineReader reader;
     file_ = indexFileLabel;
     lineNumber_ = 0;
-    if (!reader.open(indexFile_, &failure))
+    if (!open(reader, indexFile_))
         return false;
     auto insert = prepared(store::prepareCodeInsert(*db_, &failure));
     if (!insert)
@@ -359,7 +366,7 @@ bool OrderImport::importCodes() {
 // header, codes. Any failure leaves the transaction to be rolled back.
 bool OrderImport::run() {
     HostLineReader reader;
-    if (!reader.open(orderFile_, &failure) || !readCustomer(reader))
+    if (!open(reader, orderFile_) || !readCustomer(reader))
         return false;
     db_ = session_.database(&failure);
     if (!db_)

@@ -20,30 +20,22 @@ QString zeroPad(const QVariant& number, int length) {
     return text.size() < length ? text.rightJustified(length, u'0') : text;
 }
 
-QString previousPartPrefix(const QString& queueName) {
-    const auto part = QueueName::parse(queueName);
-    return part ? part->previousPartPrefix() : QString();
-}
-
-QString previousPartReturnPattern(const OrderFileName& part) {
+QString previousPartReturnPattern(const QueueName& part) {
     const QString prefix = part.previousPartPrefix();
     return prefix.isEmpty() ? QString() : patternText(prefix) + QStringLiteral("*.RTN");
 }
 
-QString queueListLine(const QString& name) {
-    return QueueName::listLineOf(name);
-}
-
-std::optional<QStringList> listQueue(const QString& hostPath, const QString& workSection,
-                                     const QString& searchOrderNumber, Failure* failure) {
-    return onHost([&]() -> std::optional<QStringList> {
-        auto names = listFiles(hostPath + QStringLiteral("OUT"), u"*.ORD", failure);
+Result<QStringList> listQueue(const QString& hostPath, const QString& workSection,
+                              const QString& searchOrderNumber) {
+    return onHost([&]() -> Result<QStringList> {
+        const auto names = listFiles(hostPath + QStringLiteral("OUT"), u"*.ORD");
         if (!names)
-            return std::nullopt;
+            return names.failure();
         const bool everySection = workSection == u"ALL";
         QStringList chosen;
         for (const QString& name : *names) {
-            if (!everySection && pickAreaOf(name).compare(workSection, Qt::CaseInsensitive) != 0)
+            if (!everySection &&
+                QueueName::pickAreaOf(name).compare(workSection, Qt::CaseInsensitive) != 0)
                 continue;
             if (!searchOrderNumber.isEmpty() &&
                 QueueName::orderDigitsOf(name).compare(searchOrderNumber, Qt::CaseInsensitive) != 0)
@@ -54,8 +46,8 @@ std::optional<QStringList> listQueue(const QString& hostPath, const QString& wor
     });
 }
 
-bool hostReachable(const QString& hostPath, Failure* failure) {
-    return onHost([&]() -> bool {
+Result<void> hostReachable(const QString& hostPath) {
+    return onHost([&]() -> Result<void> {
         const QByteArray folder = QFile::encodeName(hostPath);
         struct stat info;
         int error = 0;
@@ -72,28 +64,26 @@ bool hostReachable(const QString& hostPath, Failure* failure) {
                  errno != ENOENT)
             error = errno;
         if (error == 0)
-            return true;
-        if (failure)
-            *failure = {error, QString::fromLocal8Bit(std::strerror(error))};
-        return false;
+            return {};
+        return Failure{error, QString::fromLocal8Bit(std::strerror(error))};
     });
 }
 
 Result<void> checkHost(const QString& hostPath) {
-    Failure failure;
-    const bool reachable = hostReachable(hostPath, &failure);
+    const auto reachable = hostReachable(hostPath);
     log::event(log::host(), QStringLiteral("host check"),
-               reachable ? hostPath + QStringLiteral(" reachable")
-                         : hostPath + QStringLiteral(" unavailable: ") + failure.text());
-    if (!reachable)
-        return failure;
-    return {};
+               reachable
+                   ? hostPath + QStringLiteral(" reachable")
+                   : hostPath + QStringLiteral(" unavailable: ") + reachable.failure().text());
+    return reachable;
 }
 
-bool verifyRTN(const QString& hostPath, const QString& rtnPattern) {
-    return onHost([&]() -> bool {
-        auto names = listFiles(hostPath + QStringLiteral("RTN"), rtnPattern);
-        return names && !names->isEmpty();
+Result<bool> verifyRTN(const QString& hostPath, const QString& rtnPattern) {
+    return onHost([&]() -> Result<bool> {
+        const auto names = listFiles(hostPath + QStringLiteral("RTN"), rtnPattern);
+        if (!names)
+            return names.failure();
+        return !names->isEmpty();
     });
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/failure.h"
 #include "core/result.h"
 #include "host/queue_name.h"
 
@@ -16,46 +15,27 @@ namespace tarvo::host {
 // returned whole. Null or empty counts as 0.
 QString zeroPad(const QVariant& number, int length);
 
-// What the station reads from an order file's name in the host queue.
-using OrderFileName = QueueName;
-
-inline std::optional<OrderFileName> parseOrderFileName(const QString& name) {
-    return QueueName::parse(name);
-}
-
-// The start of every name of the part before this one of the same order
-// (QueueName::previousPartPrefix); empty for a name off the layout.
-QString previousPartPrefix(const QString& queueName);
-
 // The return files that let a part be claimed: any return of the part
 // before it ("<previous part's prefix>*.RTN"). Empty for a first part or an
 // order in one part, which wait for nothing.
-QString previousPartReturnPattern(const OrderFileName& part);
-
-// The list line of a queue name: "AAAAA:CCCCCCCCCC:000123:7".
-QString queueListLine(const QString& name);
-
-// The pick area of any queue name: between its second-last "." and its
-// extension.
-inline QString pickAreaOf(const QString& name) {
-    return QueueName::pickAreaOf(name);
-}
+QString previousPartReturnPattern(const QueueName& part);
 
 // The order files waiting in the queue folder for a section ("ALL" for every
 // one), optionally only those of one six-digit order number; in ascending
 // order of name.
-std::optional<QStringList> listQueue(const QString& hostPath, const QString& workSection,
-                                     const QString& searchOrderNumber, Failure* failure = nullptr);
+Result<QStringList> listQueue(const QString& hostPath, const QString& workSection,
+                              const QString& searchOrderNumber);
 
 // Whether the host data folder can be reached: an existing, readable folder
 // whose "scats.dat" can be asked for (a missing one is fine).
-bool hostReachable(const QString& hostPath, Failure* failure = nullptr);
+Result<void> hostReachable(const QString& hostPath);
 
 // The host-folder check, logged: fails when the host data folder cannot be
 // reached.
 Result<void> checkHost(const QString& hostPath);
 
-// Whether a return file of the part before this one has come back.
-bool verifyRTN(const QString& hostPath, const QString& rtnPattern);
+// Whether a return file of the part before this one has come back; the
+// failure when RTN cannot be listed.
+Result<bool> verifyRTN(const QString& hostPath, const QString& rtnPattern);
 
 } // namespace tarvo::host

@@ -37,11 +37,11 @@ QString findHostFile(const QString& hostPath, const QString& name) {
     });
 }
 
-std::optional<QStringList> readLines(const QString& path, Failure& failure) {
-    QByteArray bytes;
-    if (!readFile(path, bytes, &failure))
-        return std::nullopt;
-    return hostLines(bytes);
+Result<QStringList> readLines(const QString& path) {
+    const auto bytes = readFile(path);
+    if (!bytes)
+        return bytes.failure();
+    return hostLines(*bytes);
 }
 
 // One reference file: its table work runs in one transaction, committed
@@ -49,7 +49,7 @@ std::optional<QStringList> readLines(const QString& path, Failure& failure) {
 struct Import {
     QString fileName;
     bool (*clear)(store::Database&, Failure*) = nullptr; // empties the table first
-    std::function<bool(store::Database&, const QString& line, Failure&)> storeLine;
+    std::function<Result<void>(store::Database&, const QString& line)> storeLine;
 };
 
 ReferenceLoad runImport(const QString& hostPath, store::Session& session, const Import& import,
@@ -59,9 +59,13 @@ ReferenceLoad runImport(const QString& hostPath, store::Session& session, const 
     if (path.isEmpty())
         return load;
     load.found = true;
+    const auto lines = readLines(path);
+    if (!lines) {
+        load.failure = lines.failure();
+        return load;
+    }
     Failure failure;
-    const auto lines = readLines(path, failure);
-    store::Database* db = lines ? session.database(&failure) : nullptr;
+    store::Database* db = session.database(&failure);
     if (!db || !db->transaction(&failure)) {
         load.failure = failure;
         return load;
@@ -73,10 +77,13 @@ ReferenceLoad runImport(const QString& hostPath, store::Session& session, const 
     if (progress)
         progress(0, total);
     for (int i = 0; stored && i < total; ++i) {
-        stored = import.storeLine(*db, lines->at(i), failure);
+        const auto line = import.storeLine(*db, lines->at(i));
+        stored = line.ok();
         // The import stops at the line; the message says which it is.
-        if (!stored)
+        if (!stored) {
+            failure = line.failure();
             failure.description += QStringLiteral(" (%1 line %2)").arg(import.fileName).arg(i + 1);
+        }
         if (progress)
             progress(i + 1, total);
     }
@@ -92,25 +99,31 @@ ReferenceLoad runImport(const QString& hostPath, store::Session& session, const 
 
 // "nn~text": a category number (12 or less) names that category; a higher
 // number is a setting that the host sends.
-bool storeCategoryLine(store::Database& db, const QString& line, Failure& failure) {
-    if (line.size() < 3) {
-        failure = {5, QStringLiteral("Line shorter than three characters")};
-        return false;
-    }
-    const auto number = toWholeNumber(line.left(2), 32, &failure);
+Result<void> storeCategoryLine(store::Database& db, const QString& line) {
+    if (line.size() < 3)
+        return Failure{5, QStringLiteral("Line shorter than three characters")};
+    const auto number = toWholeNumber(line.left(2), 32);
     if (!number)
-        return false;
+        return number.failure();
     const QString text = line.mid(3);
-    if (*number > 12)
-        return store::saveSetting(db, int(*number), text, &failure);
+    Failure failure;
     // Categories are delivered with the station, never added.
-    return store::renameCategory(db, *number, text, &failure);
+    const bool stored = *number > 12 ? store::saveSetting(db, int(*number), text, &failure)
+                                     : store::renameCategory(db, *number, text, &failure);
+    if (!stored)
+        return failure;
+    return {};
 }
 
-bool storeAreaLine(store::Database& db, const QString& line, Failure& failure) {
+Result<void> storeAreaLine(store::Database& db, const QString& line) {
     const QStringList fields = tildeFields(line);
-    const auto category = toWholeNumber(fields[0], 32, &failure);
-    return category && store::addArea(db, qint32(*category), fields[1], fields[2], &failure);
+    const auto category = toWholeNumber(fields[0], 32);
+    if (!category)
+        return category.failure();
+    Failure failure;
+    if (!store::addArea(db, qint32(*category), fields[1], fields[2], &failure))
+        return failure;
+    return {};
 }
 
 } // namespace
@@ -174,13 +187,16 @@ ReferenceLoad loadReferenceFile(ReferenceFile file, const QString& hostPath,
     case ReferenceFile::Users: {
         QStringList zeroNumberUsers;
         // A user numbered 0 is left out, and the file goes on.
-        auto storeUser = [&](store::Database& db, const QString& line, Failure& failure) {
+        auto storeUser = [&](store::Database& db, const QString& line) -> Result<void> {
             const QStringList fields = tildeFields(line);
             if (fields[3] == u"0") {
                 zeroNumberUsers << fields[0];
-                return true;
+                return {};
             }
-            return store::addUser(db, fields[0], fields[1], fields[2], fields[3], &failure);
+            Failure failure;
+            if (!store::addUser(db, fields[0], fields[1], fields[2], fields[3], &failure))
+                return failure;
+            return {};
         };
         ReferenceLoad load =
             runImport(hostPath, session, {name, store::clearUsers, storeUser}, progress);

@@ -47,24 +47,22 @@ namespace {
 // The name the held order was claimed under: its copy in the program
 // folder, whoever signed on since; else what PND holds for the order and
 // the user the store names. Empty when neither has it.
-std::optional<QString> claimedNameOfHeldOrder(const QString& hostPath, const QString& appPath,
-                                              store::Session& session, qint32 orderNumber,
-                                              Failure* failure) {
+Result<QString> claimedNameOfHeldOrder(const QString& hostPath, const QString& appPath,
+                                       store::Session& session, qint32 orderNumber) {
     const QString digits = QueueName::orderDigitsFor(orderNumber);
     const auto local =
-        listFiles(appPath, QueueName::orderPattern(orderNumber) + QStringLiteral("*.PND"), failure);
+        listFiles(appPath, QueueName::orderPattern(orderNumber) + QStringLiteral("*.PND"));
     if (!local)
-        return std::nullopt;
+        return local.failure();
     for (const QString& name : *local)
         if (QueueName::orderDigitsOf(name) == digits && name.contains(QStringLiteral("_USER")))
             return name;
     const auto order = claimedOrderInStore(session, orderNumber);
     if (!order)
         return QString();
-    const auto pending =
-        listFiles(hostPath + QStringLiteral("PND"), claimedPairPattern(*order), failure);
+    const auto pending = listFiles(hostPath + QStringLiteral("PND"), claimedPairPattern(*order));
     if (!pending)
-        return std::nullopt;
+        return pending.failure();
     if (pending->isEmpty())
         return QString();
     return pending->first().chopped(4) + QStringLiteral(".PND");
@@ -74,34 +72,30 @@ std::optional<QString> claimedNameOfHeldOrder(const QString& hostPath, const QSt
 // stopped after its copy to the host. Such an order is completed; what is
 // left of it in PND goes as the finalize would have deleted it, and nothing
 // goes back to the queue, where another picker would pick it again.
-std::optional<bool> completedOnHost(const QString& hostPath, const QString& appPath,
-                                    const QString& claimed, Failure* failure) {
+Result<bool> completedOnHost(const QString& hostPath, const QString& appPath,
+                             const QString& claimed) {
     const QString base = claimed.chopped(4);
     const QString rtnFileName = base + QStringLiteral(".RTN");
     // The delivery note knows of a return file that the host has collected.
-    auto returned = returnFileSent(hostPath, appPath, rtnFileName, failure);
+    auto returned = returnFileSent(hostPath, appPath, rtnFileName);
     if (returned && !*returned)
-        returned = returnFileInRTN(hostPath, rtnFileName, failure);
+        returned = returnFileInRTN(hostPath, rtnFileName);
     if (!returned || !*returned)
         return returned;
     for (const QString& name : {claimed, base + QStringLiteral(".IDX")}) {
-        Failure gone;
-        if (!deleteFile(hostPath + QStringLiteral("PND/") + name, &gone) && gone.number != ENOENT) {
-            *failure = gone;
-            return std::nullopt;
-        }
+        const auto gone = deleteFile(hostPath + QStringLiteral("PND/") + name);
+        if (!gone && gone.failure().number != ENOENT)
+            return gone.failure();
     }
     return true;
 }
 
 } // namespace
 
-std::optional<bool> returnFileInRTN(const QString& hostPath, const QString& rtnFileName,
-                                    Failure* failure) {
-    const auto returned =
-        listFiles(hostPath + QStringLiteral("RTN"), patternText(rtnFileName), failure);
+Result<bool> returnFileInRTN(const QString& hostPath, const QString& rtnFileName) {
+    const auto returned = listFiles(hostPath + QStringLiteral("RTN"), patternText(rtnFileName));
     if (!returned)
-        return std::nullopt;
+        return returned.failure();
     return !returned->isEmpty();
 }
 
@@ -113,45 +107,52 @@ OrderReturn returnOrderToQueue(const QString& hostPath, const QString& appPath,
         result.failure = reachable.failure();
         return result;
     }
-    const auto claimed =
-        claimedNameOfHeldOrder(hostPath, appPath, session, orderNumber, &result.failure);
-    const auto completed = claimed && !claimed->isEmpty()
-                               ? completedOnHost(hostPath, appPath, *claimed, &result.failure)
-                               : std::optional<bool>(false);
-    result.claimedOrder = claimed.value_or(QString());
-    if (completed && *completed) {
+    const auto claimed = claimedNameOfHeldOrder(hostPath, appPath, session, orderNumber);
+    if (!claimed) {
+        result.failure = claimed.failure();
+        return result;
+    }
+    result.claimedOrder = *claimed;
+    if (claimed->isEmpty()) {
+        // Nothing of the claim is left: the caller clears the local order.
+        result.status = ReturnStatus::NothingLeft;
+        return result;
+    }
+    const auto completed = completedOnHost(hostPath, appPath, *claimed);
+    if (!completed) {
+        result.failure = completed.failure();
+        return result;
+    }
+    if (*completed) {
         result.status = ReturnStatus::Finalized;
         return result;
     }
-    // Only what the host still holds of this station's claim goes back; a
-    // claim with nothing left leaves the caller to clear the local order.
-    if (!claimed || !completed ||
-        (!claimed->isEmpty() && !releaseClaim(hostPath, appPath, *claimed, &result.failure))) {
-        result.status = ReturnStatus::Failed;
+    // Only what the host still holds of this station's claim goes back.
+    if (const auto released = releaseClaim(hostPath, appPath, *claimed); !released) {
+        result.failure = released.failure();
         return result;
     }
-    result.status = claimed->isEmpty() ? ReturnStatus::NothingLeft : ReturnStatus::Returned;
+    result.status = ReturnStatus::Returned;
     return result;
 }
 
 ReturnedLocations returnedLocations(const QString& hostPath, qint32 orderNumber) {
     ReturnedLocations result;
     const QString rtn = hostPath + QStringLiteral("RTN/");
-    Failure failure;
     const auto names =
-        listFiles(rtn, QueueName::orderPattern(orderNumber) + QStringLiteral("*.RTN"), &failure);
+        listFiles(rtn, QueueName::orderPattern(orderNumber) + QStringLiteral("*.RTN"));
     if (!names) {
-        result.failure = failure;
+        result.failure = names.failure();
         return result;
     }
     QString location;
     for (const QString& name : *names) {
-        QByteArray bytes;
-        if (!readFile(rtn + name, bytes, &failure)) {
-            result.failure = failure;
+        const auto bytes = readFile(rtn + name);
+        if (!bytes) {
+            result.failure = bytes.failure();
             break;
         }
-        if (auto recorded = locationOf(bytes))
+        if (auto recorded = locationOf(*bytes))
             location = *recorded;
         if (!location.isEmpty())
             result.offers << location;
@@ -169,7 +170,7 @@ QList<Failure> clearOrder(store::Session& session, const QString& hostPath,
     }
     // A send of the return file cut off by a stop left its temporary in
     // RTN; the order no longer being here, no later send will take it away.
-    if (const auto returns = listFiles(appPath, u"*.RTN"))
+    if (const auto returns = listFiles(appPath, u"*.RTN")) // unlisted: none to abandon
         for (const QString& name : *returns)
             abandonReturnDelivery(hostPath, appPath, name);
     return deleteLocalFiles(appPath);
@@ -180,16 +181,16 @@ QList<Failure> deleteLocalFiles(const QString& appPath) {
     forgetReturnDelivery(appPath);
     QList<Failure> failures;
     for (const char16_t* pattern : {u"*.PND", u"*.IDX", u"*.ORD", u"*.RTN"}) {
-        Failure failure;
-        bool deleted = false;
-        if (auto names = listFiles(appPath, pattern, &failure)) {
-            deleted = true;
-            for (const QString& name : *names)
-                if (!(deleted = deleteFile(appPath + name, &failure)))
-                    break;
+        const auto names = listFiles(appPath, pattern);
+        if (!names) {
+            failures << names.failure();
+            continue;
         }
-        if (!deleted)
-            failures << failure;
+        for (const QString& name : *names)
+            if (const auto deleted = deleteFile(appPath + name); !deleted) {
+                failures << deleted.failure();
+                break;
+            }
     }
     return failures;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 
 #include <QList>
 #include <QString>
@@ -32,9 +32,8 @@ std::optional<ClaimedOrder> claimedOrderInStore(store::Session& session, qint32 
 QString claimedPairPattern(const ClaimedOrder& order);
 
 // Whether the host's RTN folder holds a return file of this name, in any
-// letter case; none, with the failure, when RTN cannot be listed.
-std::optional<bool> returnFileInRTN(const QString& hostPath, const QString& rtnFileName,
-                                    Failure* failure);
+// letter case; the failure when RTN cannot be listed.
+Result<bool> returnFileInRTN(const QString& hostPath, const QString& rtnFileName);
 
 // What "Return Order" did with the order held in the store.
 enum class ReturnStatus {

@@ -26,10 +26,12 @@ struct Delivery {
 // None when there is no note or it cannot be read: a note that cannot be
 // read says nothing, and the caller goes by what the host shows.
 std::optional<Delivery> readDelivery(const QString& appPath) {
-    QByteArray bytes;
-    if (!QFileInfo::exists(notePath(appPath)) || !readFile(notePath(appPath), bytes))
+    if (!QFileInfo::exists(notePath(appPath)))
         return std::nullopt;
-    const QStringList lines = QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts);
+    const auto bytes = readFile(notePath(appPath));
+    if (!bytes)
+        return std::nullopt;
+    const QStringList lines = QString::fromUtf8(*bytes).split(u'\n', Qt::SkipEmptyParts);
     if (lines.size() == 2 && lines[0] == u"sent")
         return Delivery{true, lines[1], {}};
     if (lines.size() == 3 && lines[0] == u"sending")
@@ -37,87 +39,83 @@ std::optional<Delivery> readDelivery(const QString& appPath) {
     return std::nullopt;
 }
 
-bool writeDelivery(const QString& appPath, const Delivery& delivery, Failure* failure) {
+Result<void> writeDelivery(const QString& appPath, const Delivery& delivery) {
     const QString text =
         delivery.sent
             ? QStringLiteral("sent\n%1\n").arg(delivery.rtnFileName)
             : QStringLiteral("sending\n%1\n%2\n").arg(delivery.rtnFileName, delivery.temporary);
-    return writeFileAtomically(notePath(appPath), text.toUtf8(), failure);
+    return writeFileAtomically(notePath(appPath), text.toUtf8());
 }
 
-bool present(const QString& path, int* error) {
+// Whether a file is there; the failure of the look (ENOENT: it is not).
+Result<void> present(const QString& path) {
     struct stat info;
     if (::stat(QFile::encodeName(path).constData(), &info) == 0)
-        return true;
-    *error = errno;
-    return false;
+        return {};
+    return systemFailure(errno, path);
 }
 
 } // namespace
 
-bool sendReturnFile(const QString& hostPath, const QString& appPath, const QString& rtnFileName,
-                    Failure* failure) {
-    return onHost([&]() -> bool {
+Result<void> sendReturnFile(const QString& hostPath, const QString& appPath,
+                            const QString& rtnFileName) {
+    return onHost([&]() -> Result<void> {
         const QString target = hostPath + QStringLiteral("RTN/") + rtnFileName;
         // Called when the return file did not reach RTN: an earlier note
         // goes before the temporary it names, so that no note ever names a
         // temporary gone without its rename. A temporary a send cut off by a
         // stop left is replaced by name, without a listing.
         forgetReturnDelivery(appPath);
-        QByteArray bytes;
         const QString temporary = fixedTemporary(target);
-        if (!readFile(appPath + rtnFileName, bytes, failure) ||
-            !writeTemporaryAs(target, temporary, bytes, failure, true))
-            return false;
+        const auto bytes = readFile(appPath + rtnFileName);
+        if (!bytes)
+            return bytes.failure();
+        if (auto written = writeTemporaryAs(target, temporary, *bytes, true); !written)
+            return written;
         const Delivery sending{false, rtnFileName, QFileInfo(temporary).fileName()};
-        if (!writeDelivery(appPath, sending, failure)) {
-            deleteFile(temporary);
-            return false;
+        if (auto noted = writeDelivery(appPath, sending); !noted) {
+            (void)deleteFile(temporary);
+            return noted;
         }
-        Failure renamed;
-        if (!replaceFile(temporary, target, &renamed)) {
+        if (auto renamed = replaceFile(temporary, target); !renamed) {
             // An error answered for a rename that happened: the temporary
             // is gone and the file is there.
-            int error = 0;
-            if (present(temporary, &error) || error != ENOENT || !QFileInfo::exists(target)) {
+            const auto left = present(temporary);
+            if (left || left.failure().number != ENOENT || !QFileInfo::exists(target)) {
                 forgetReturnDelivery(appPath);
-                deleteFile(temporary);
-                if (failure)
-                    *failure = renamed;
-                return false;
+                (void)deleteFile(temporary);
+                return renamed;
             }
         }
         // Without this line the note still tells, by the temporary gone.
-        writeDelivery(appPath, {true, rtnFileName, {}}, nullptr);
-        return true;
+        (void)writeDelivery(appPath, {true, rtnFileName, {}});
+        return {};
     });
 }
 
-std::optional<bool> returnFileSent(const QString& hostPath, const QString& appPath,
-                                   const QString& rtnFileName, Failure* failure) {
-    return onHost([&]() -> std::optional<bool> {
+Result<bool> returnFileSent(const QString& hostPath, const QString& appPath,
+                            const QString& rtnFileName) {
+    return onHost([&]() -> Result<bool> {
         const auto delivery = readDelivery(appPath);
         if (!delivery || delivery->rtnFileName != rtnFileName)
             return false;
         if (delivery->sent)
             return true;
         const QString rtn = hostPath + QStringLiteral("RTN/");
-        int error = 0;
-        if (present(rtn + delivery->temporary, &error))
+        const auto left = present(rtn + delivery->temporary);
+        if (left)
             return false; // the last rename did not happen
-        if (error == ENOENT && QFileInfo(rtn).isDir())
+        if (left.failure().number == ENOENT && QFileInfo(rtn).isDir())
             return true;
-        if (failure)
-            *failure = systemFailure(error, rtn + delivery->temporary);
-        return std::nullopt;
+        return left.failure();
     });
 }
 
 void abandonReturnDelivery(const QString& hostPath, const QString& appPath,
                            const QString& rtnFileName) {
     onHost([&] {
-        if (!returnFileSent(hostPath, appPath, rtnFileName).value_or(true))
-            deleteFile(fixedTemporary(hostPath + QStringLiteral("RTN/") + rtnFileName));
+        if (!returnFileSent(hostPath, appPath, rtnFileName).valueOr(true))
+            (void)deleteFile(fixedTemporary(hostPath + QStringLiteral("RTN/") + rtnFileName));
     });
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 
 #include <QString>
-
-#include <optional>
 
 namespace tarvo::host {
 
@@ -22,13 +20,13 @@ namespace tarvo::host {
 
 // Sends the program folder's return file to RTN, replacing a file of that
 // name there.
-bool sendReturnFile(const QString& hostPath, const QString& appPath, const QString& rtnFileName,
-                    Failure* failure = nullptr);
+Result<void> sendReturnFile(const QString& hostPath, const QString& appPath,
+                            const QString& rtnFileName);
 
-// Whether the note says this return file reached RTN; none, with the
-// failure, when that cannot be told (RTN cannot be read).
-std::optional<bool> returnFileSent(const QString& hostPath, const QString& appPath,
-                                   const QString& rtnFileName, Failure* failure = nullptr);
+// Whether the note says this return file reached RTN; the failure when that
+// cannot be told (RTN cannot be read).
+Result<bool> returnFileSent(const QString& hostPath, const QString& appPath,
+                            const QString& rtnFileName);
 
 // The order leaves the station without this return file sent: a temporary
 // that a send cut off by a stop left in RTN goes.

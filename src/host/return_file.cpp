@@ -97,17 +97,18 @@ QString hhmmss(const QVariant& timeOfDay) {
     return time.isValid() ? time.toString(QStringLiteral("HHmmss")) : QString();
 }
 
-bool buildReturnFile(store::Database& db, qint32 orderNumber, const QByteArray& headerLine,
-                     QByteArray& bytes, Failure* failure) {
-    bytes = headerLine + "\r\n";
-    auto lines = store::returnLines(db, orderNumber, failure);
+Result<QByteArray> buildReturnFile(store::Database& db, qint32 orderNumber,
+                                   const QByteArray& headerLine) {
+    QByteArray bytes = headerLine + "\r\n";
+    Failure failure;
+    auto lines = store::returnLines(db, orderNumber, &failure);
     if (!lines)
-        return false;
+        return failure;
     const std::string orderField = QByteArray::number(orderNumber).toStdString() + '~';
     std::string body;
     int lineCount = 0;
     Decimal shipped;
-    while (lines->next(failure)) {
+    while (lines->next(&failure)) {
         body += orderField;
         for (int column = 0; column < returnColumns; ++column)
             appendColumn(body, *lines, column);
@@ -116,12 +117,12 @@ bool buildReturnFile(store::Database& db, qint32 orderNumber, const QByteArray& 
         shipped += Decimal::fromVariant(lines->value(shippedColumn));
     }
     if (lines->failed())
-        return false;
+        return failure;
     bytes.append(body.data(), qsizetype(body.size()));
     const QString order = QString::number(orderNumber);
-    const auto header = store::orderHeaderRow(db, orderNumber, failure);
+    const auto header = store::orderHeaderRow(db, orderNumber, &failure);
     if (!header)
-        return false;
+        return failure;
     const QSqlRecord& row = *header;
     QByteArray totals;
     appendField(totals, QStringLiteral("TTL") + order);
@@ -134,23 +135,19 @@ bool buildReturnFile(store::Database& db, qint32 orderNumber, const QByteArray& 
     appendField(totals, row.value(QStringLiteral("PickArea")).toString());
     bytes += totals + "\r\n";
     bytes += "LOC" + encode1252(row.value(QStringLiteral("Order_Location")).toString()) + "\r\n";
-    return true;
+    return bytes;
 }
 
-bool readFirstLine(const QString& path, QByteArray& line, Failure* failure) {
-    return onHost([&]() -> bool {
+Result<QByteArray> readFirstLine(const QString& path) {
+    return onHost([&]() -> Result<QByteArray> {
         QFile file;
-        int error = 0;
-        if (!openForReading(file, path, &error)) {
-            if (failure)
-                *failure = systemFailure(error, path);
-            return false;
-        }
-        line.clear();
+        if (auto opened = openForReading(file, path); !opened)
+            return opened.failure();
+        QByteArray line;
         char c;
         while (file.getChar(&c) && c != '\r')
             line += c;
-        return true;
+        return line;
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 #include "store/database.h"
 
 #include <QByteArray>
@@ -21,12 +21,12 @@ QString hhmmss(const QVariant& timeOfDay);
 // the pending file copied byte for byte, the order lines in ascending line
 // number, the totals line and the location line, each ended by CR LF, in the
 // host's code page. The header row must already carry the finalize stamp.
-bool buildReturnFile(store::Database& db, qint32 orderNumber, const QByteArray& headerLine,
-                     QByteArray& bytes, Failure* failure = nullptr);
+Result<QByteArray> buildReturnFile(store::Database& db, qint32 orderNumber,
+                                   const QByteArray& headerLine);
 
 // The first line of a file, without its line end, byte for byte: it ends at
 // a CR (of a CR LF or alone), as the import reads lines; a lone LF is part
 // of the line.
-bool readFirstLine(const QString& path, QByteArray& line, Failure* failure = nullptr);
+Result<QByteArray> readFirstLine(const QString& path);
 
 } // namespace tarvo::host

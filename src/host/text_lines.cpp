@@ -11,14 +11,13 @@ namespace {
 constexpr qsizetype chunkSize = 64 * 1024;
 }
 
-bool HostLineReader::open(const QString& path, Failure* failure) {
-    int error = 0;
-    if (openForReading(file_, path, &error))
-        return true;
-    if (failure)
-        *failure = error == ENOENT ? Failure{53, QStringLiteral("File not found: ") + path}
-                                   : Failure{75, QStringLiteral("Path/File access error: ") + path};
-    return false;
+Result<void> HostLineReader::open(const QString& path) {
+    const auto opened = openForReading(file_, path);
+    if (opened)
+        return {};
+    if (opened.failure().number == ENOENT)
+        return Failure{53, QStringLiteral("File not found: ") + path};
+    return Failure{75, QStringLiteral("Path/File access error: ") + path};
 }
 
 // Appends the next chunk; false when nothing more comes.

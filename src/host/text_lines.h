@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,7 +16,7 @@ namespace tarvo::host {
 class HostLineReader {
 public:
     // Fails with 53 when the file is missing, 75 when it cannot be opened.
-    bool open(const QString& path, Failure* failure);
+    Result<void> open(const QString& path);
     // The next line, decoded from Windows-1252, without its ending; nothing at
     // the end of the file or on a read error (then error() tells which).
     std::optional<QString> next();

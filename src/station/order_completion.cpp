@@ -13,12 +13,6 @@ namespace {
 const QString finalizeTitle = QStringLiteral("Finalize Error");
 const QString returnTitle = QStringLiteral("Return Order");
 
-host::FinalizeOrder finalizing(const StationState& state) {
-    return {state.hostPath,      state.appPath,      state.orderNumber,
-            state.pickArea,      state.userNumber,   state.bundleCount.toDouble(),
-            state.orderLocation, log::orderOf(state)};
-}
-
 void notFound(Station& station, const QString& text) {
     station.dialogs.showBox(
         text + CRLF + CRLF + QStringLiteral("Order: ") +
@@ -77,13 +71,10 @@ void reportStop(Station& station, const host::Finalize& finalize, log::StepLog& 
 
 } // namespace
 
-bool writeReturnFile(Station& station, const QString& pendingFileName, const QString& rtnFileName,
-                     Failure& failure) {
-    const auto written = host::writeReturnFile(station.storeSession(), finalizing(station.state),
-                                               pendingFileName, rtnFileName);
-    if (!written)
-        failure = written.failure();
-    return written.ok();
+host::FinalizeOrder finalizing(const StationState& state) {
+    return {state.hostPath,      state.appPath,      state.orderNumber,
+            state.pickArea,      state.userNumber,   state.bundleCount.toDouble(),
+            state.orderLocation, log::orderOf(state)};
 }
 
 void finalizeOrder(Station& station) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/finalize.h"
 #include "station/station.h"
 
 namespace tarvo {
@@ -11,10 +12,9 @@ namespace tarvo {
 // order in the store so that it can be finalized again.
 void finalizeOrder(Station& station);
 
-// The finalize stamp on the header row, then the return file built from the
-// store and written in the program folder. The failure is left to the caller.
-bool writeReturnFile(Station& station, const QString& pendingFileName, const QString& rtnFileName,
-                     Failure& failure);
+// The order held in the store as its finalize on the host takes it: the
+// folders, the order and the finalizing user's bundles and location.
+host::FinalizeOrder finalizing(const StationState& state);
 
 // "Return Order" of the order held in the store: its claimed pair back into
 // the host queue, each outcome said. False when the order must stay at the

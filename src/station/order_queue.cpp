@@ -70,7 +70,8 @@ namespace {
 
 // The order a claimed or queue name stands for, for the log.
 log::OrderRef orderOfFile(const QString& name) {
-    const auto parsed = host::parseOrderFileName(host::queueNameOf(name, QStringLiteral(".ORD")));
+    const auto parsed =
+        host::QueueName::parse(host::QueueName::queueNameOf(name, QStringLiteral(".ORD")));
     if (!parsed)
         return {};
     return {parsed->orderDigits.toInt(), parsed->partNumber, parsed->partCount, parsed->pickArea};
@@ -129,7 +130,6 @@ void OrderQueue::listOrders() {
     StationState& state = station_.state;
     if (!checkHostStatus(state.hostPath, station_.dialogs))
         return;
-    Failure failure;
     // Without an order in the store: a claim this station did not finish
     // goes back to the queue for everyone, and working files that a station
     // stopped at the end of a completion left behind go.
@@ -143,13 +143,13 @@ void OrderQueue::listOrders() {
             station_.dialogs.showBox(earlierClaimText + CRLF + CRLF + recovery.failure.text(),
                                      QStringLiteral("Return Order"), MessageIcon::Critical);
     }
-    auto names = host::listQueue(state.hostPath, state.workSection, searchOrderNumber_, &failure);
+    const auto names = host::listQueue(state.hostPath, state.workSection, searchOrderNumber_);
     log::event(
         log::host(), QStringLiteral("listing"),
         names ? QStringLiteral("%1 orders for section %2").arg(names->size()).arg(state.workSection)
-              : QStringLiteral("failed: ") + failure.text());
+              : QStringLiteral("failed: ") + names.failure().text());
     if (!names) {
-        station_.dialogs.showBox(failure.text(), getOrderTitle, MessageIcon::Critical);
+        station_.dialogs.showBox(names.failure().text(), getOrderTitle, MessageIcon::Critical);
         return;
     }
     if (names->isEmpty()) {
@@ -164,7 +164,7 @@ void OrderQueue::listOrders() {
     files_ = *names;
     QStringList lines;
     for (const QString& name : files_)
-        lines << host::queueListLine(name);
+        lines << host::QueueName::listLineOf(name);
     view_.showQueue(lines);
     showOrderDetail(0);
     station_.view.setGetOrderEnabled(false);
@@ -183,7 +183,7 @@ void OrderQueue::showOrderDetail(int index) {
         return;
     StationState& state = station_.state;
     const QString name = files_[index];
-    const auto parsed = host::parseOrderFileName(name);
+    const auto parsed = host::QueueName::parse(name);
     if (!parsed)
         return previewUnreadable(name, QStringLiteral("This file name does not follow the "
                                                       "order file naming."));
@@ -194,16 +194,17 @@ void OrderQueue::showOrderDetail(int index) {
     const QString previousPart = host::previousPartReturnPattern(*parsed);
     bool mayClaim = previousPart.isEmpty();
     if (!mayClaim) {
-        previousPartReturned_ = host::verifyRTN(state.hostPath, previousPart);
+        // RTN that cannot be listed holds no return the station can see.
+        previousPartReturned_ = host::verifyRTN(state.hostPath, previousPart).valueOr(false);
         mayClaim = previousPartReturned_;
     }
     selectedOrderFile_ = name;
     selectedOrderPath_ = state.hostPath + QStringLiteral("OUT/") + name;
     selectedIndexPath_ = selectedOrderPath_.chopped(4) + QStringLiteral(".IDX");
 
-    QByteArray customerLine;
-    Failure failure;
-    if (!host::readFirstLine(selectedOrderPath_, customerLine, &failure)) {
+    const auto customerLine = host::readFirstLine(selectedOrderPath_);
+    if (!customerLine) {
+        const Failure& failure = customerLine.failure();
         // Claimed by another station since the listing: the queue is listed
         // afresh, once. A file that is listed but cannot be read stays in
         // the list with the reason; the other orders can still be chosen.
@@ -217,7 +218,7 @@ void OrderQueue::showOrderDetail(int index) {
         return previewUnreadable(name, QStringLiteral("This order file cannot be read: ") +
                                            failure.description);
     }
-    const QString customer = host::decode1252(customerLine);
+    const QString customer = host::decode1252(*customerLine);
     if (const QString refusal = claimRefusal(name, customer); !refusal.isEmpty())
         return previewUnreadable(name, refusal);
     view_.showPreview(

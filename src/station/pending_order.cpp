@@ -51,34 +51,32 @@ void checkForPending(Station& station) {
     // A return of the order that a stop cut off is finished before anything
     // else: part of it may be in the queue again, and another station may
     // have claimed it since.
-    Failure failure;
-    switch (
-        host::finishInterruptedReturn(station.state.hostPath, station.state.appPath, &failure)) {
-    case host::PendingReturn::Finished:
+    const auto pending =
+        host::finishInterruptedReturn(station.state.hostPath, station.state.appPath);
+    if (!pending) {
+        // Half of it may be in the queue already: neither resumed nor
+        // cleared, the order stays until the return can be finished at a
+        // later start.
+        log::event(log::host(), QStringLiteral("release"),
+                   QStringLiteral("a return cut off by a stop could not be finished: ") +
+                       pending.failure().text(),
+                   log::orderOf(station.state, orderNumber));
+        station.dialogs.showBox(
+            QStringLiteral("The return of this order to the queue was cut off and cannot be "
+                           "finished now. The order stays at this station; the next start "
+                           "tries again.") +
+                CRLF + CRLF + pending.failure().text(),
+            QStringLiteral("Return Order"), MessageIcon::Critical);
+        station.state.orderNumber = orderNumber;
+        return;
+    }
+    if (*pending == host::PendingReturn::Finished) {
         log::event(log::host(), QStringLiteral("release"),
                    QStringLiteral("a return cut off by a stop finished"),
                    log::orderOf(station.state, orderNumber));
         station.state.orderNumber = orderNumber;
         clearOrder(station.state, station.storeSession(), station.dialogs);
         return showWithoutOrder(station);
-    case host::PendingReturn::Failed:
-        // Half of it may be in the queue already: neither resumed nor
-        // cleared, the order stays until the return can be finished at a
-        // later start.
-        log::event(log::host(), QStringLiteral("release"),
-                   QStringLiteral("a return cut off by a stop could not be finished: ") +
-                       failure.text(),
-                   log::orderOf(station.state, orderNumber));
-        station.dialogs.showBox(
-            QStringLiteral("The return of this order to the queue was cut off and cannot be "
-                           "finished now. The order stays at this station; the next start "
-                           "tries again.") +
-                CRLF + CRLF + failure.text(),
-            QStringLiteral("Return Order"), MessageIcon::Critical);
-        station.state.orderNumber = orderNumber;
-        return;
-    case host::PendingReturn::None:
-        break;
     }
 
     ChoiceRequest choice;

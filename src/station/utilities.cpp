@@ -36,14 +36,23 @@ struct Check {
     Failure failure;
 };
 
+// The bytes of a file that is there and can be read; none for any other,
+// why not being the caller's to say.
+std::optional<QByteArray> readPresentFile(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    const auto bytes = host::readFile(path);
+    return bytes ? std::optional(*bytes) : std::nullopt;
+}
+
 std::optional<QByteArray> readKeyFile(const QString& path, qsizetype size, QString* refusal,
                                       const QString& missing, const QString& invalid) {
-    QByteArray text;
-    if (!QFileInfo(path).isFile() || !host::readFile(path, text)) {
+    const auto text = readPresentFile(path);
+    if (!text) {
         *refusal = missing + path;
         return std::nullopt;
     }
-    auto raw = update::decodeKeyText(text, size);
+    auto raw = update::decodeKeyText(*text, size);
     if (!raw)
         *refusal = invalid + path;
     return raw;
@@ -52,12 +61,12 @@ std::optional<QByteArray> readKeyFile(const QString& path, qsizetype size, QStri
 // The signature file beside the update program, read and parsed.
 std::optional<update::SignatureFile> readSignatureFile(const QString& program, QString* refusal) {
     const QString path = program + update::signatureSuffix;
-    QByteArray text;
-    if (!QFileInfo(path).isFile() || !host::readFile(path, text)) {
+    const auto text = readPresentFile(path);
+    if (!text) {
         *refusal = QStringLiteral("The update file is not signed. Signature not found: ") + path;
         return std::nullopt;
     }
-    auto file = update::decodeSignatureFile(text);
+    auto file = update::decodeSignatureFile(*text);
     if (!file)
         *refusal = QStringLiteral("The update file's signature is not valid: ") + path;
     else if (file->version.isEmpty())
@@ -93,20 +102,27 @@ QString verifiedCopy(const QString& program, const StationState& state, Check& c
     if (!signature)
         return {};
 
-    QByteArray bytes;
-    if (!host::readFile(program, bytes, &check.failure))
+    const auto bytes = host::readFile(program);
+    if (!bytes) {
+        check.failure = bytes.failure();
         return {};
+    }
     QTemporaryDir folder(appPath + QStringLiteral(".update-XXXXXX"));
     if (!folder.isValid()) {
         check.failure = {EACCES, folder.errorString() + QStringLiteral(": ") + appPath};
         return {};
     }
     const QString copy = folder.filePath(update::programName);
-    QByteArray copied;
-    if (!host::writeFileAtomically(copy, bytes, &check.failure) ||
-        !host::readFile(copy, copied, &check.failure))
+    if (const auto written = host::writeFileAtomically(copy, *bytes); !written) {
+        check.failure = written.failure();
         return {};
-    if (!update::verify(update::signedMessage(signature->version, copied), signature->signature,
+    }
+    const auto copied = host::readFile(copy);
+    if (!copied) {
+        check.failure = copied.failure();
+        return {};
+    }
+    if (!update::verify(update::signedMessage(signature->version, *copied), signature->signature,
                         *key)) {
         check.refusal = QStringLiteral("The update file's signature does not match the trusted "
                                        "key.");
@@ -131,8 +147,10 @@ Result<void> startDetached(const QString& program, const QString& workingFolder)
     return Failure{errno ? errno : ENOEXEC, process.errorString() + QStringLiteral(": ") + program};
 }
 
-bool deleteIfPresent(const QString& path, Failure* failure) {
-    return !QFileInfo::exists(path) || host::deleteFile(path, failure);
+Result<void> deleteIfPresent(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return {};
+    return host::deleteFile(path);
 }
 
 } // namespace
@@ -196,17 +214,16 @@ void util_DeleteLocalFiles(Station& station, const FileDeleter& deleteFile) {
     log::StepLog logged(log::station(), QStringLiteral("purge"), {});
     const QString& folder = station.state.appPath;
     const QString failureTitle = QStringLiteral("Delete Temp File(s) ");
-    Failure failure;
-    const auto files = host::listFiles(folder, workingFilePatterns, &failure);
+    const auto files = host::listFiles(folder, workingFilePatterns);
     if (!files) {
-        station.dialogs.failureBox(failure, failureTitle + folder);
+        station.dialogs.failureBox(files.failure(), failureTitle + folder);
         return;
     }
     for (const QString& name : *files) {
         const QString path = folder + name;
-        const bool deleted =
-            deleteFile ? deleteFile(path, &failure) : host::deleteFile(path, &failure);
+        const auto deleted = deleteFile ? deleteFile(path) : host::deleteFile(path);
         if (!deleted) {
+            const Failure& failure = deleted.failure();
             logged.outcome(QStringLiteral("stopped at %1: %2").arg(path, failure.text()));
             station.dialogs.failureBox(failure, failureTitle + path);
             return;
@@ -225,11 +242,9 @@ bool switchDesktopMode(Station& station, device::ModuleResize& module, QSizeF di
     if (station.dialogs.ask(question, desktopTitle) == Answer::Cancel)
         return false;
     const QString marker = station.state.appPath + device::desktopMarkerName;
-    Failure failure;
-    const bool written =
-        on ? deleteIfPresent(marker, &failure) : host::writeFileAtomically(marker, {}, &failure);
+    const auto written = on ? deleteIfPresent(marker) : host::writeFileAtomically(marker, {});
     if (!written) {
-        station.dialogs.failureBox(failure, desktopTitle);
+        station.dialogs.failureBox(written.failure(), desktopTitle);
         return false;
     }
     module.setDesktopMode(!on, display);

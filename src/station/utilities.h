@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 #include "device/scaling.h"
 #include "station/station.h"
 
@@ -47,7 +47,7 @@ UtilityOutcome confirmDeleteTempFiles(Station& station);
 // it runs, the program folder is on the clipboard and the station ends.
 UtilityOutcome util_latestVersionUpdate(Station& station, Clipboard& clipboard);
 
-using FileDeleter = std::function<bool(const QString& path, Failure* failure)>;
+using FileDeleter = std::function<Result<void>(const QString& path)>;
 // Deletes the order working files in the program folder, stopping at the
 // first one that cannot be deleted.
 void util_DeleteLocalFiles(Station& station, const FileDeleter& deleteFile = {});

@@ -45,27 +45,33 @@ bool applyOption(Settings& settings, int id, const QVariant& stored, Failure& fa
         return true;
     case UserNumberOption:
     case ScanEachLimitOption:
-        if (auto n = toWholeNumber(value, 32, &failure)) {
+        if (auto n = toWholeNumber(value, 32)) {
             (id == UserNumberOption ? settings.userNumber : settings.scanEachLimit) = qint32(*n);
             return true;
+        } else {
+            failure = n.failure();
+            return false;
         }
-        return false;
     case QuantityEntryModeOption:
     case ExitSignOffModeOption:
-        if (auto n = toWholeNumber(value, 16, &failure)) {
+        if (auto n = toWholeNumber(value, 16)) {
             (id == QuantityEntryModeOption ? settings.quantityEntryMode
                                            : settings.exitSignOffMode) = qint16(*n);
             return true;
+        } else {
+            failure = n.failure();
+            return false;
         }
-        return false;
     case DefaultLineSortOption:
         if (!isNumeric(value))
             return true; // skipped, not a failure
-        if (auto n = toWholeNumber(value, 16, &failure)) {
+        if (auto n = toWholeNumber(value, 16)) {
             settings.defaultLineSort = qint16(*n);
             return true;
+        } else {
+            failure = n.failure();
+            return false;
         }
-        return false;
     default:
         return true;
     }

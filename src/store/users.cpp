@@ -83,9 +83,12 @@ bool passwordMatches(const QString& password, const QString& storedHash) {
 
 bool addUser(Database& db, const QString& userId, const QString& userName, const QString& password,
              const QString& numberText, Failure* failure) {
-    const auto number = toWholeNumber(numberText, 32, failure);
-    if (!number)
+    const auto number = toWholeNumber(numberText, 32);
+    if (!number) {
+        if (failure)
+            *failure = number.failure();
         return false;
+    }
     const auto hash = hashPassword(password, failure);
     if (!hash)
         return false;

@@ -105,14 +105,15 @@ private slots:
     }
 
     void wholeNumbers() {
-        Failure failure;
         QCOMPARE(toWholeNumber("000123", 32).value(), 123);
         QCOMPARE(toWholeNumber("2.5", 16).value(), 2); // half to even
         QCOMPARE(toWholeNumber("32767", 16).value(), 32767);
-        QVERIFY(!toWholeNumber("32768", 16, &failure));
-        QCOMPARE(failure.number, 6);
-        QVERIFY(!toWholeNumber("abc", 32, &failure));
-        QCOMPARE(failure.number, 13);
+        const auto overflow = toWholeNumber("32768", 16);
+        QVERIFY(!overflow);
+        QCOMPARE(overflow.failure().number, 6);
+        const auto mismatch = toWholeNumber("abc", 32);
+        QVERIFY(!mismatch);
+        QCOMPARE(mismatch.failure().number, 13);
     }
 };
 

@@ -186,7 +186,7 @@ void Sweep::checkHost(Run& r, const QString& when, bool settled) {
             QDir(r.host + "PND").entryList({base + "_USER*"}, QDir::Files);
         const bool returned =
             !QDir(r.host + "RTN").entryList({base + "_USER*.RTN"}, QDir::Files).isEmpty();
-        const auto parsed = host::parseOrderFileName(it.key());
+        const auto parsed = host::QueueName::parse(it.key());
         const bool inStore = !held.isEmpty() && parsed &&
                              held == QStringLiteral("%1/%2/%3")
                                          .arg(parsed->orderDigits.toInt())

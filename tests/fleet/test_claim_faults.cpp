@@ -10,6 +10,7 @@
 
 #include "demo/host_generator.h"
 #include "host/claim.h"
+#include "host/queue_name.h"
 #include "provision/provision.h"
 #include "station/station_lock.h"
 #include "store/settings.h"
@@ -186,10 +187,10 @@ private slots:
         // Stopped after the order file took the return's hidden name.
         const QString claimed = f.files("host/PND").filter(".PND").first();
         const host::ClaimNote note{host::ClaimNote::Phase::Returning, claimed, "0123456789abcdef"};
-        QVERIFY(host::writeClaimNote(f.app(), note, nullptr));
-        QVERIFY(
-            QFile::rename(f.host() + "PND/" + claimed.chopped(4) + ".IDX",
-                          f.host() + "OUT/" + host::queueNameOf(claimed, QStringLiteral(".IDX"))));
+        QVERIFY(host::writeClaimNote(f.app(), note));
+        QVERIFY(QFile::rename(f.host() + "PND/" + claimed.chopped(4) + ".IDX",
+                              f.host() + "OUT/" +
+                                  host::QueueName::queueNameOf(claimed, QStringLiteral(".IDX"))));
         QVERIFY(
             QFile::rename(f.host() + "PND/" + claimed, f.host() + "OUT/" + note.returningName()));
 
@@ -202,7 +203,8 @@ private slots:
 
         r.start();
         QVERIFY(!r.holdsOrder());
-        QVERIFY(f.files("host/OUT").contains(host::queueNameOf(claimed, QStringLiteral(".ORD"))));
+        QVERIFY(f.files("host/OUT")
+                    .contains(host::QueueName::queueNameOf(claimed, QStringLiteral(".ORD"))));
         QCOMPARE(f.hiddenNames("host/OUT"), QStringList());
     }
 

@@ -23,6 +23,7 @@
 #include "demo/host_generator.h"
 #include "fleet/fleet_checks.h"
 #include "fleet/order_files.h"
+#include "host/queue_name.h"
 #include "provision/provision.h"
 #include "support/folder_tree.h"
 #include "support/preloaded_environment.h"
@@ -299,7 +300,7 @@ private slots:
         const QStringList written = tools::generateHost(scene_.host(), options, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         for (const QString& name : QDir(scene_.host() + "OUT").entryList(QDir::Files))
-            if (name.mid(22, 6) == "100101")
+            if (host::QueueName::orderDigitsOf(name) == "100101")
                 QVERIFY(QFile::remove(scene_.host() + "OUT/" + name));
         const QStringList queued = QDir(scene_.host() + "OUT").entryList({"*.ORD"}, QDir::Files);
         QCOMPARE(queued.size(), 1);

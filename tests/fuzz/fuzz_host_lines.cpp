@@ -20,8 +20,7 @@ constexpr qsizetype readerChunk = 64 * 1024;
 
 QStringList readLines(const QString& path) {
     host::HostLineReader reader;
-    Failure failure;
-    check(reader.open(path, &failure), "a written file opens");
+    check(reader.open(path).ok(), "a written file opens");
     QStringList lines;
     while (const auto line = reader.next())
         lines << *line;

@@ -122,14 +122,14 @@ private slots:
         station.exec("INSERT INTO Order_Header (Order_Number, PickArea, User_Number01, Bundles01, "
                      "Start_Time01, End_Time01, Order_Location) VALUES "
                      "(123, '7', 7, 2.0, '08:15:00', '09:30:00', '')");
-        QByteArray header;
-        QVERIFY(readFirstLine(dataDir + "three-lines/header.txt", header));
-        QByteArray bytes;
+        const auto header = readFirstLine(dataDir + "three-lines/header.txt");
+        QVERIFY(header);
         auto db = station.db();
-        QVERIFY(buildReturnFile(db, 123, header, bytes));
+        const auto bytes = buildReturnFile(db, 123, *header);
+        QVERIFY(bytes);
         QFile expected(dataDir + "three-lines/expected.RTN");
         QVERIFY(expected.open(QIODevice::ReadOnly));
-        QCOMPARE(bytes, expected.readAll());
+        QCOMPARE(*bytes, expected.readAll());
     }
 
     // The header line ends where the import ends a line: at a CR, alone or
@@ -150,9 +150,9 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        QByteArray line;
-        QVERIFY(readFirstLine(file.fileName(), line));
-        QCOMPARE(line, header);
+        const auto line = readFirstLine(file.fileName());
+        QVERIFY(line);
+        QCOMPARE(*line, header);
     }
 
     // Only this station's pair goes back: not another part claimed by
@@ -173,9 +173,8 @@ private slots:
         QCOMPARE(released.claimedOrder, mine);
         const QString base = mine.left(mine.size() - 14);
         QCOMPARE(s.files(s.state.hostPath + "OUT"), QStringList({base + ".IDX", base + ".ORD"}));
-        QByteArray bytes;
-        QVERIFY(readFile(s.state.hostPath + "OUT/" + base + ".ORD", bytes));
-        QCOMPARE(bytes, (pnd + mine).toUtf8());
+        QCOMPARE(readFile(s.state.hostPath + "OUT/" + base + ".ORD").valueOr({}),
+                 (pnd + mine).toUtf8());
         QCOMPARE(s.files(pnd).size(), 4);
         QVERIFY(!s.files(pnd).contains(mine));
     }

@@ -192,7 +192,7 @@ private slots:
         file.write(bytes);
         file.close();
         host::HostLineReader reader;
-        QVERIFY(reader.open(file.fileName(), nullptr));
+        QVERIFY(reader.open(file.fileName()));
         QStringList got;
         while (auto line = reader.next())
             got << *line;

@@ -65,7 +65,7 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("matches");
-        const QString pending = "?????.????.??????????.000123????.?????????.7*.PND";
+        const QString pending = QueueName::orderPattern(123) + "????.?????????.7*.PND";
         const QString eight = "AAAAA.BBBB.CCCCCCCCCC.0001230102.DDDDDDDD.7_USER00012.PND";
         const QString nine = "AAAAA.BBBB.CCCCCCCCCC.0001230102.DDDDDDDDD.7_USER00012.PND";
         QTest::newRow("8-character fourth key") << pending << eight << true;
@@ -90,7 +90,7 @@ private slots:
         QTest::newRow("question mark needs one") << "A?C"
                                                  << "AC" << false;
         QTest::newRow("rtn of part")
-            << "?????.????.??????????.0001230103*.RTN"
+            << QueueName::orderPattern(123) + "0103*.RTN"
             << "AAAAA.BBBB.CCCCCCCCCC.0001230103.DDDDDDDD.7_USER00001.RTN" << true;
     }
     void patterns() {
@@ -119,16 +119,16 @@ private slots:
 
     void queueNames() {
         const QString name = "AAAAA.BBBB.CCCCCCCCCC.0001230102.DDDDDDDD.7.ORD";
-        QCOMPARE(queueListLine(name), QStringLiteral("AAAAA:CCCCCCCCCC:000123:7"));
-        auto parsed = parseOrderFileName(name);
+        QCOMPARE(QueueName::listLineOf(name), QStringLiteral("AAAAA:CCCCCCCCCC:000123:7"));
+        auto parsed = QueueName::parse(name);
         QVERIFY(parsed);
         QCOMPARE(parsed->partNumber, 1);
         QCOMPARE(parsed->partCount, 2);
         QCOMPARE(parsed->pickArea, QStringLiteral("7"));
-        QCOMPARE(parseOrderFileName(orderName(5, 1, 1, "12", "DDDDDDDDD"))->pickArea,
+        QCOMPARE(QueueName::parse(orderName(5, 1, 1, "12", "DDDDDDDDD"))->pickArea,
                  QStringLiteral("12"));
-        QVERIFY(!parseOrderFileName("SHORT.ORD"));
-        QVERIFY(!parseOrderFileName("AAAAA.BBBB.CCCCCCCCCC.000123XX02.DDDDDDDD.7.ORD"));
+        QVERIFY(!QueueName::parse("SHORT.ORD"));
+        QVERIFY(!QueueName::parse("AAAAA.BBBB.CCCCCCCCCC.000123XX02.DDDDDDDD.7.ORD"));
     }
 
     void listing() {
@@ -153,10 +153,10 @@ private slots:
         QVERIFY(hostReachable(h.host())); // no "scats.dat" is fine
         h.put("host/scats.dat");
         QVERIFY(hostReachable(h.host()));
-        Failure failure;
-        QVERIFY(!hostReachable(h.host() + "gone/", &failure));
-        QCOMPARE(failure.number, ENOENT);
-        QVERIFY(!hostReachable(h.host() + "scats.dat/", &failure));
+        const auto gone = hostReachable(h.host() + "gone/");
+        QVERIFY(!gone);
+        QCOMPARE(gone.failure().number, ENOENT);
+        QVERIFY(!hostReachable(h.host() + "scats.dat/"));
 
         QVERIFY(checkHost(h.host()));
         const auto unreachable = checkHost("/no/such/host/");
@@ -168,15 +168,16 @@ private slots:
         HostFolder h;
         h.put("host/OUT/a", "mine");
         h.put("host/OUT/b", "theirs");
-        Failure failure;
-        QVERIFY(!renameNoReplace(h.host() + "OUT/a", h.host() + "OUT/b", &failure));
-        QCOMPARE(failure.number, EEXIST);
+        const auto taken = renameNoReplace(h.host() + "OUT/a", h.host() + "OUT/b");
+        QVERIFY(!taken);
+        QCOMPARE(taken.failure().number, EEXIST);
         QVERIFY(renameNoReplace(h.host() + "OUT/a", h.host() + "OUT/c"));
-        QVERIFY(!renameNoReplace(h.host() + "OUT/a", h.host() + "OUT/d", &failure));
-        QCOMPARE(failure.number, ENOENT);
-        QByteArray bytes;
-        QVERIFY(readFile(h.host() + "OUT/b", bytes));
-        QCOMPARE(bytes, QByteArray("theirs"));
+        const auto gone = renameNoReplace(h.host() + "OUT/a", h.host() + "OUT/d");
+        QVERIFY(!gone);
+        QCOMPARE(gone.failure().number, ENOENT);
+        const auto bytes = readFile(h.host() + "OUT/b");
+        QVERIFY(bytes);
+        QCOMPARE(*bytes, QByteArray("theirs"));
     }
 
     void atomicWriteLeavesNoTemporary() {
@@ -184,11 +185,10 @@ private slots:
         QVERIFY(writeFileAtomically(h.host() + "RTN/x.RTN", "one"));
         QVERIFY(writeFileAtomically(h.host() + "RTN/x.RTN", "two"));
         QCOMPARE(h.files("host/RTN"), QStringList({"x.RTN"}));
-        QByteArray bytes;
-        QVERIFY(readFile(h.host() + "RTN/x.RTN", bytes));
-        QCOMPARE(bytes, QByteArray("two"));
-        Failure failure;
-        QVERIFY(!writeFileAtomically(h.host() + "NOFOLDER/x.RTN", "two", &failure));
+        const auto bytes = readFile(h.host() + "RTN/x.RTN");
+        QVERIFY(bytes);
+        QCOMPARE(*bytes, QByteArray("two"));
+        QVERIFY(!writeFileAtomically(h.host() + "NOFOLDER/x.RTN", "two"));
     }
 
     void claimByUser7() {
@@ -205,9 +205,7 @@ private slots:
         // The note of the claim stays until the order is in the store.
         QCOMPARE(h.files("app"), QStringList{".claim"} + claimed);
         QCOMPARE(claim.localOrderFile, h.app() + base + "_USER00007.PND");
-        QByteArray bytes;
-        QVERIFY(readFile(claim.localIndexFile, bytes));
-        QCOMPARE(bytes, QByteArray("index"));
+        QCOMPARE(readFile(claim.localIndexFile).valueOr({}), QByteArray("index"));
 
         // The same order again: gone from the queue.
         forgetClaim(h.app()); // the order is in the store
@@ -288,7 +286,7 @@ private slots:
     void queueNameOfClaimedName() {
         QFETCH(QString, claimed);
         QFETCH(QString, queued);
-        QCOMPARE(queueNameOf(claimed, ".ORD"), queued);
+        QCOMPARE(QueueName::queueNameOf(claimed, ".ORD"), queued);
     }
 
     // The names a station leaves in the host folders, read back: claimed
@@ -296,9 +294,9 @@ private slots:
     // way, and the temporaries of writes. Anything else is none of them.
     void namesTheStationMakes() {
         const QString name = orderName(9, 2, 3, "7");
-        const QString claimed = claimedOrderName(name, 12);
+        const QString claimed = QueueName::claimedName(name, 12, ".PND");
         for (const QString& claimedName :
-             {claimed, claimedIndexName(name, 12), claimed.chopped(4) + ".RTN"}) {
+             {claimed, QueueName::claimedName(name, 12, ".IDX"), claimed.chopped(4) + ".RTN"}) {
             const auto parsed = parseClaimedName(claimedName);
             QVERIFY2(parsed, qPrintable(claimedName));
             QCOMPARE(parsed->queueOrderFile, name);
@@ -323,12 +321,10 @@ private slots:
 
     // A part waits for any return of the part before it, by any user.
     void previousPartPattern() {
-        QCOMPARE(previousPartReturnPattern(*parseOrderFileName(orderName(9, 1, 3, "7"))),
-                 QString());
-        QCOMPARE(previousPartReturnPattern(*parseOrderFileName(orderName(9, 3, 3, "7"))),
+        QCOMPARE(previousPartReturnPattern(*QueueName::parse(orderName(9, 1, 3, "7"))), QString());
+        QCOMPARE(previousPartReturnPattern(*QueueName::parse(orderName(9, 3, 3, "7"))),
                  QStringLiteral("AAAAA.BBBB.CCCCCCCCCC.0000090203*.RTN"));
-        QCOMPARE(previousPartReturnPattern(*parseOrderFileName(orderName(9, 1, 1, "7"))),
-                 QString());
+        QCOMPARE(previousPartReturnPattern(*QueueName::parse(orderName(9, 1, 1, "7"))), QString());
     }
 
     // Names on a share in the host's code page come back as it wrote them.
@@ -345,7 +341,7 @@ private slots:
         const QString name = orderName(9, 1, 1, "7");
         const QString base = name.left(name.size() - 4);
         const ClaimNote note{ClaimNote::Phase::Claiming, base + "_USER00007.PND", newClaimToken()};
-        QVERIFY(writeClaimNote(h.app(), note, nullptr));
+        QVERIFY(writeClaimNote(h.app(), note));
         h.put("host/OUT/" + note.claimingName(), "order");
         h.put("host/OUT/" + base + ".IDX", "index");
         QVERIFY(recoverInterruptedClaim(h.host(), h.app()));
@@ -379,7 +375,7 @@ private slots:
         h.put("host/PND/" + copying);
 
         const ClaimNote note{ClaimNote::Phase(phase), base + "_USER00007.PND", newClaimToken()};
-        QVERIFY(writeClaimNote(h.app(), note, nullptr));
+        QVERIFY(writeClaimNote(h.app(), note));
         QVERIFY(recoverInterruptedClaim(h.host(), h.app()));
         QCOMPARE(h.files("host/PND"), QStringList{copying} + othersClaim);
         QCOMPARE(h.files("host/OUT"), QStringList());

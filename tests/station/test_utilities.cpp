@@ -205,12 +205,10 @@ private slots:
             put(s.state.appPath + name, "x");
         // A read-only folder refuses the deletion; root would not be refused,
         // so the refusal is made here.
-        const FileDeleter deleter = [&](const QString& path, Failure* failure) {
-            if (!refused.isEmpty() && path.endsWith("/" + refused)) {
-                *failure = {EACCES, "Permission denied"};
-                return false;
-            }
-            return host::deleteFile(path, failure);
+        const FileDeleter deleter = [&](const QString& path) {
+            if (!refused.isEmpty() && path.endsWith("/" + refused))
+                return Result<void>(Failure{EACCES, "Permission denied"});
+            return host::deleteFile(path);
         };
         util_DeleteLocalFiles(s.station, deleter);
         QCOMPARE(s.appFiles(), left);

@@ -29,7 +29,7 @@ private slots:
         auto queue = host::listQueue(dir.path() + "/", "ALL", "");
         QCOMPARE(queue->size(), written.size());
         for (const QString& name : *queue) {
-            auto parsed = host::parseOrderFileName(name);
+            auto parsed = host::QueueName::parse(name);
             QVERIFY(parsed);
             QVERIFY(QFile::exists(dir.path() + "/OUT/" + name.chopped(4) + ".IDX"));
         }
@@ -47,7 +47,7 @@ private slots:
         QSet<qint64> codeTypes;
         int unitLines = 0, fullCases = 0, multiPart = 0;
         for (const QString& name : written) {
-            const auto parsed = host::parseOrderFileName(name);
+            const auto parsed = host::QueueName::parse(name);
             areas << parsed->pickArea;
             multiPart += parsed->partNumber == 2;
             const QStringList lines = readLines(dir.path() + "/OUT/" + name);

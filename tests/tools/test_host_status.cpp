@@ -98,7 +98,7 @@ public:
     // The queue name of a part of one of the generated orders.
     QString part(int order, int part) const {
         for (const QString& name : queue_) {
-            const auto parsed = host::parseOrderFileName(name);
+            const auto parsed = host::QueueName::parse(name);
             if (parsed->orderDigits.toInt() == order && parsed->partNumber == part)
                 return name;
         }
@@ -114,9 +114,9 @@ public:
         host::forgetClaim(app);
         QFile::remove(claim.localOrderFile);
         QFile::remove(claim.localIndexFile);
-        const QString claimed = host::claimedOrderName(name, user);
+        const QString claimed = host::QueueName::claimedName(name, user, ".PND");
         setTime(path("PND/" + claimed), time);
-        setTime(path("PND/" + host::claimedIndexName(name, user)), time);
+        setTime(path("PND/" + host::QueueName::claimedName(name, user, ".IDX")), time);
         return claimed;
     }
 
@@ -126,7 +126,7 @@ public:
         const QString pending = claim(name, user, claimed);
         const QString rtn = "RTN/" + pending.chopped(4) + ".RTN";
         QVERIFY(QFile::rename(host() + "PND/" + pending, host() + rtn));
-        QVERIFY(QFile::remove(host() + "PND/" + host::claimedIndexName(name, user)));
+        QVERIFY(QFile::remove(host() + "PND/" + host::QueueName::claimedName(name, user, ".IDX")));
         setTime(path(rtn), returned);
     }
 
@@ -162,10 +162,13 @@ void layOutTheFloor(const GeneratedHost& h) {
     // 100106: a station's claim holds the order file under its hidden name.
     const QString claiming = h.part(100106, 1);
     const host::ClaimNote note{host::ClaimNote::Phase::Claiming,
-                               host::claimedOrderName(claiming, 14), "00c0ffee00c0ffee"};
+                               host::QueueName::claimedName(claiming, 14, ".PND"),
+                               "00c0ffee00c0ffee"};
     QVERIFY(QFile::rename(h.host() + "OUT/" + claiming, h.host() + "OUT/" + note.claimingName()));
     // The return file of 100101 part 2 being written.
-    h.put("RTN/." + QFile::encodeName(host::claimedOrderName(h.part(100101, 2), 12)).chopped(4) +
+    h.put("RTN/." +
+              QFile::encodeName(host::QueueName::claimedName(h.part(100101, 2), 12, ".PND"))
+                  .chopped(4) +
               ".RTN.0badf00d.tmp",
           at(10, 29));
     // A part for the cooler, named by a host that writes its own code page.
@@ -292,7 +295,7 @@ private slots:
     void claimUnderWayIsNoNamingProblem() {
         GeneratedHost h;
         const QString name = h.part(100102, 1);
-        const QString claimedIndex = host::claimedIndexName(name, 12);
+        const QString claimedIndex = host::QueueName::claimedName(name, 12, ".IDX");
         QVERIFY(QFile::rename(h.host() + "OUT/" + name.chopped(4) + ".IDX",
                               h.host() + "OUT/" + claimedIndex));
         QVERIFY(QFile::copy(h.host() + "OUT/" + claimedIndex, h.host() + "PND/" + claimedIndex));

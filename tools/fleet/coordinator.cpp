@@ -101,9 +101,9 @@ bool listsArea(const QString& section, const QString& area) {
 QueuedParts readQueue(const QString& hostPath, const QStringList& sections) {
     QueuedParts queue;
     const QString out = hostPath + QStringLiteral("OUT/");
-    for (const QString& name : host::listFiles(out, u"*.ORD").value_or(QStringList())) {
+    for (const QString& name : host::listFiles(out, u"*.ORD").valueOr(QStringList())) {
         const QString index = indexPartner(out, name);
-        const QString area = host::pickAreaOf(name);
+        const QString area = host::QueueName::pickAreaOf(name);
         if (std::none_of(sections.begin(), sections.end(),
                          [&](const QString& s) { return listsArea(s, area); })) {
             queue.untaken.insert(name, {QStringLiteral("no station's section lists area ") + area,
@@ -123,7 +123,8 @@ QueuedParts readQueue(const QString& hostPath, const QStringList& sections) {
     for (bool blocked = true; blocked;) {
         blocked = false;
         for (auto it = queue.parts.begin(); it != queue.parts.end();) {
-            const QString earlier = host::previousPartPrefix(it.key());
+            const auto part = host::QueueName::parse(it.key());
+            const QString earlier = part ? part->previousPartPrefix() : QString();
             const auto refused = std::find_if(
                 queue.untaken.keyBegin(), queue.untaken.keyEnd(),
                 [&](const QString& n) { return !earlier.isEmpty() && n.startsWith(earlier); });
@@ -467,7 +468,8 @@ void Fleet::collect() {
     const QString rtn = hostPath_ + QStringLiteral("RTN/");
     const QString to = options_.collectFolder;
     for (const QString& name : QDir(rtn).entryList(QDir::Files)) {
-        const auto part = host::parseOrderFileName(queueNameOf(name));
+        const auto part =
+            host::QueueName::parse(host::QueueName::queueNameOf(name, QStringLiteral(".ORD")));
         if (earlierReturns_.contains(name) || !part || part->partNumber < part->partCount ||
             unitShare(stableHash(name + QStringLiteral("#collect"), options_.seed)) >=
                 options_.collectShare)
@@ -604,7 +606,7 @@ void Fleet::endWhenAllEnded() {
 }
 
 void Fleet::printOrderLine(int i, const QString& part) {
-    const auto name = host::parseOrderFileName(part);
+    const auto name = host::QueueName::parse(part);
     const OrderPart order = parts_.value(part);
     QString line = QStringLiteral("order %1").arg(order.orderNumber);
     if (name)

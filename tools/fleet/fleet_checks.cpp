@@ -2,6 +2,7 @@
 
 #include "fleet/journal.h"
 #include "host/file_pattern.h"
+#include "host/queue_name.h"
 #include "store/database.h"
 #include "store/station_data.h"
 
@@ -250,10 +251,11 @@ QList<CheckResult> checkFleet(const QString& hostPath, const QMap<QString, Order
         if (name.startsWith(u'.'))
             oneReturn.problems << "a temporary file is left in RTN: " + name;
         else
-            returns[queueNameOf(name)] << CollectedReturn{name, rtn + name};
+            returns[host::QueueName::queueNameOf(name, QStringLiteral(".ORD"))]
+                << CollectedReturn{name, rtn + name};
     }
     for (const CollectedReturn& r : collected)
-        returns[queueNameOf(r.name)]
+        returns[host::QueueName::queueNameOf(r.name, QStringLiteral(".ORD"))]
             << CollectedReturn{QStringLiteral("collected ") + r.name, r.path};
     auto names = [](const QList<CollectedReturn>& files) {
         QStringList list;

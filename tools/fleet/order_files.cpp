@@ -80,7 +80,8 @@ std::optional<qint64> wholeField(const QString& text, int bits,
                                  std::optional<qint64> empty = std::nullopt) {
     if (text.isEmpty())
         return empty;
-    return toWholeNumber(text, bits);
+    const auto value = toWholeNumber(text, bits);
+    return value ? std::optional(*value) : std::nullopt;
 }
 
 std::optional<Decimal> realField(const QString& text, std::optional<Decimal> empty = std::nullopt) {
@@ -160,7 +161,7 @@ bool readOrderPart(const QString& orderPath, const QString& indexPath, const QSt
         return false;
     }
     part.orderNumber = qint32(*orderNumber);
-    part.pickArea = host::pickAreaOf(queueName);
+    part.pickArea = host::QueueName::pickAreaOf(queueName);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines[i].isEmpty() || host::isTotalsLine(lines[i]))
             continue;
@@ -189,7 +190,7 @@ bool readOrderPart(const QString& orderPath, const QString& indexPath, const QSt
 }
 
 QString claimRefusal(const QString& name, const QByteArray& customerLine) {
-    if (!host::parseOrderFileName(name))
+    if (!host::QueueName::parse(name))
         return QStringLiteral("not an order file name");
     if (name.contains(u';'))
         return QStringLiteral("a \";\" in the name");
@@ -201,10 +202,6 @@ QString claimRefusal(const QString& name, const QByteArray& customerLine) {
     if (inFile && *inFile != number)
         return QStringLiteral("order number %1 in a file named for %2").arg(*inFile).arg(number);
     return {};
-}
-
-QString queueNameOf(const QString& claimedName) {
-    return host::QueueName::queueNameOf(claimedName, QStringLiteral(".ORD"));
 }
 
 namespace {

@@ -75,10 +75,6 @@ bool readOrderPart(const QString& orderPath, const QString& indexPath, const QSt
 // line with another order number.
 QString claimRefusal(const QString& name, const QByteArray& customerLine);
 
-// The queue name of a claimed or returned name: the base before "_USER"
-// with ".ORD".
-QString queueNameOf(const QString& claimedName);
-
 // Compares a return file with its order part, the expected line states, the
 // finalizing user, the bundles and the location; the differences, one text
 // each.

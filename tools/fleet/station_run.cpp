@@ -291,7 +291,9 @@ PendingAnswer StationProcess::pendingAnswer() const {
 // whose return did not finish, is held again.
 void StationProcess::answerPending(const StationState& state, PendingAnswer answer) {
     const auto local = host::listFiles(state.appPath, u"*.PND");
-    const QString part = local && local->size() == 1 ? queueNameOf(local->first()) : held_.part;
+    const QString part = local && local->size() == 1
+                             ? host::QueueName::queueNameOf(local->first(), QStringLiteral(".ORD"))
+                             : held_.part;
     static const QString answers[] = {QStringLiteral("resume"), QStringLiteral("return"),
                                       QStringLiteral("clear")};
     if (starts_ == 1 && run_.pending)
@@ -375,8 +377,9 @@ bool StationProcess::settle(Station& station, PickerPrompt& prompt, bool offered
             return true;
         // The order left the store before the journal said so: the
         // completion had reached its end.
-        const QString rtn = state.hostPath + QStringLiteral("RTN/") + held_.part.chopped(4) +
-                            QStringLiteral("_USER%1.RTN").arg(state.userNumber, 5, 10, QChar('0'));
+        const QString rtn =
+            state.hostPath + QStringLiteral("RTN/") +
+            host::QueueName::claimedName(held_.part, state.userNumber, QStringLiteral(".RTN"));
         if (held_.finalizing && (QFileInfo::exists(rtn) || collected(rtn))) {
             journal_.write(QStringLiteral("done"), {held_.part});
             tell({QStringLiteral("done"), held_.part, QStringLiteral("0"), QStringLiteral("0")});
@@ -431,7 +434,7 @@ bool StationProcess::loadHeldPart(const StationState& state, OrderPart& part) {
     const QString name = claimed->first();
     QString error;
     if (!readOrderPart(state.appPath + name, state.appPath + name.chopped(4) + ".IDX",
-                       queueNameOf(name), part, &error)) {
+                       host::QueueName::queueNameOf(name, QStringLiteral(".ORD")), part, &error)) {
         problem(error);
         return false;
     }
@@ -482,7 +485,8 @@ std::optional<QString> StationProcess::claimNext(Station& station, HeadlessView&
                 if (queue.selectedOrderFile().isEmpty()) {
                     refuse(listed, view.previewReason);
                 } else {
-                    const QString earlier = host::previousPartPrefix(listed);
+                    const auto part = host::QueueName::parse(listed);
+                    const QString earlier = part ? part->previousPartPrefix() : QString();
                     mayOpen |=
                         std::none_of(refused_.begin(), refused_.end(),
                                      [&](const QString& r) { return r.startsWith(earlier); });

@@ -17,7 +17,7 @@ namespace tarvo::tools {
 
 namespace {
 
-using host::OrderFileName;
+using host::QueueName;
 
 bool hasExtension(const QString& name, const char* extension) {
     return name.endsWith(QLatin1String(extension), Qt::CaseInsensitive);
@@ -36,16 +36,16 @@ QString errorText(int error) {
 // The order part and user a name of the host folders speaks of: a claimed
 // name, or else a queue name.
 struct NamedPart {
-    std::optional<OrderFileName> part;
+    std::optional<QueueName> part;
     qint32 userNumber = 0;
     QString queueKey; // the key of its queue name
 };
 
 NamedPart partNamed(const QString& name) {
     if (const auto claimed = host::parseClaimedName(name))
-        return {host::parseOrderFileName(claimed->queueOrderFile), claimed->userNumber,
+        return {host::QueueName::parse(claimed->queueOrderFile), claimed->userNumber,
                 keyOf(claimed->queueOrderFile)};
-    return {host::parseOrderFileName(name), 0, keyOf(name)};
+    return {host::QueueName::parse(name), 0, keyOf(name)};
 }
 
 // The two files of an order part in one folder.
@@ -127,10 +127,10 @@ private:
         const bool index = hasExtension(entry.name, ".IDX");
         if (index || hasExtension(entry.name, ".PND")) {
             const auto claimed = host::parseClaimedName(entry.name);
-            if (claimed && host::parseOrderFileName(claimed->queueOrderFile))
+            if (claimed && host::QueueName::parse(claimed->queueOrderFile))
                 return underWay(InFlight::Kind::Claim, partNamed(entry.name), file, entry);
         }
-        if ((index || hasExtension(entry.name, ".ORD")) && host::parseOrderFileName(entry.name)) {
+        if ((index || hasExtension(entry.name, ".ORD")) && host::QueueName::parse(entry.name)) {
             Pair& pair = queue_[keyOf(entry.name)];
             (index ? pair.index : pair.order) = entry;
             pair.queueKey = keyOf(entry.name);
@@ -162,7 +162,7 @@ private:
     }
 
     // The station claims a part once a return of the part before it is in RTN.
-    bool waitsForEarlierPart(const OrderFileName& part) const {
+    bool waitsForEarlierPart(const QueueName& part) const {
         const QString pattern = host::previousPartReturnPattern(part);
         if (pattern.isEmpty())
             return false;
@@ -182,7 +182,7 @@ private:
             }
             if (unreadable(pair))
                 continue; // no station can claim it
-            const OrderFileName part = *host::parseOrderFileName(pair.order->name);
+            const QueueName part = *host::QueueName::parse(pair.order->name);
             WaitingArea& area = areas[part.pickArea];
             area.area = part.pickArea;
             ++area.count;

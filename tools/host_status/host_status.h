@@ -21,7 +21,7 @@ struct WaitingArea {
 };
 
 struct ClaimedPart {
-    host::OrderFileName part; // of the queue name it was claimed from
+    host::QueueName part; // of the queue name it was claimed from
     qint32 userNumber = 0;
     QDateTime since; // the time of the claimed order file in PND
     QString file;    // PND/<claimed name>
@@ -30,13 +30,13 @@ struct ClaimedPart {
 // A queued part of an order in several parts whose part before it has no
 // return file yet, so no station may claim it.
 struct BlockedPart {
-    host::OrderFileName part;
+    host::QueueName part;
     QDateTime since; // the time of its order file
     QString file;    // OUT/<queue name>
 };
 
 struct ReturnedPart {
-    host::OrderFileName part;
+    host::QueueName part;
     qint32 userNumber = 0;
     QDateTime returned; // the time of the return file
     QString file;       // RTN/<return file>
@@ -48,8 +48,8 @@ struct ReturnedPart {
 struct InFlight {
     enum class Kind { Claim, Return, Write };
     Kind kind = Kind::Claim;
-    std::optional<host::OrderFileName> part; // none for a write of another file
-    qint32 userNumber = 0;                   // 0 where the name does not say
+    std::optional<host::QueueName> part; // none for a write of another file
+    qint32 userNumber = 0;               // 0 where the name does not say
     QDateTime fileTime;
     QString file; // <folder>/<name>
 };

@@ -72,10 +72,9 @@ int main(int argc, char* argv[]) {
 
     const QString given = parser.positionalArguments().first();
     const QString hostPath = given.endsWith(u'/') ? given : given + u'/';
-    tarvo::Failure failure;
-    if (!tarvo::host::hostReachable(hostPath, &failure)) {
+    if (const auto reachable = tarvo::host::hostReachable(hostPath); !reachable) {
         QTextStream(stderr) << "tarvo-host-status: the host folder cannot be read: "
-                            << failure.description << ": " << given << Qt::endl;
+                            << reachable.failure().description << ": " << given << Qt::endl;
         return hostUnreadable;
     }
     const auto status = tarvo::tools::readHostStatus(hostPath, options);

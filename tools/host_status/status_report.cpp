@@ -8,7 +8,7 @@ namespace tarvo::tools {
 
 namespace {
 
-using host::OrderFileName;
+using host::QueueName;
 
 QString timeText(const QDateTime& time) {
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
@@ -26,7 +26,7 @@ QString durationText(qint64 minutes) {
         .arg(minutes / 60 % 24, 2, 10, QChar(u'0'));
 }
 
-QString partText(const OrderFileName& part) {
+QString partText(const QueueName& part) {
     return QStringLiteral("%1/%2").arg(part.partNumber).arg(part.partCount);
 }
 
@@ -153,7 +153,7 @@ QJsonValue jsonTime(const QDateTime& time) {
     return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
 }
 
-QJsonObject jsonPart(const OrderFileName& part) {
+QJsonObject jsonPart(const QueueName& part) {
     return {{"order", part.orderDigits},
             {"part", part.partNumber},
             {"parts", part.partCount},

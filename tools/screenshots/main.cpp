@@ -112,10 +112,10 @@ struct QueueRows {
 QueueRows chooseRows(const QString& hostPath) {
     QueueRows rows;
     const QStringList names =
-        host::listQueue(hostPath, QStringLiteral("ALL"), {}).value_or(QStringList());
+        host::listQueue(hostPath, QStringLiteral("ALL"), {}).valueOr(QStringList());
     int most = 0;
     for (int i = names.size() - 1; i >= 0; --i) {
-        const auto name = host::parseOrderFileName(names[i]);
+        const auto name = host::QueueName::parse(names[i]);
         if (!name)
             continue;
         if (name->partNumber == 1 && name->partCount > 1)
