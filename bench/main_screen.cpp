@@ -41,9 +41,10 @@ QList<int> shuffledShownLines(Screen& screen, quint32 seed) {
     Station& station = screen.main.station();
     const picking::LineQuery query = picking::buildLineQuery(station.lineSelection());
     auto db = store::Database::open(station.state.dbPath);
-    const auto rows = db ? db->select(query.sql, query.params) : std::nullopt;
+    const auto rows =
+        db ? db->select(query.sql, query.params) : Result<std::vector<QSqlRecord>>(db.failure());
     QList<int> shown;
-    for (const QSqlRecord& row : rows.value_or(std::vector<QSqlRecord>()))
+    for (const QSqlRecord& row : rows.valueOr(std::vector<QSqlRecord>()))
         shown << row.value(QStringLiteral("Line_Number")).toInt() - 1;
     std::shuffle(shown.begin(), shown.end(), QRandomGenerator(seed));
     return shown;
@@ -60,7 +61,7 @@ bool scansApplied(const QString& station, qint32 orderNumber, const QList<int>& 
                                        "Quantity_Shipped=1), sum(Quantity_Shipped>0) "
                                        "FROM Order_Detail WHERE Order_Number=?"),
                         {orderNumber})
-           : std::nullopt;
+           : Result<std::vector<QSqlRecord>>(db.failure());
     const QSqlRecord counts = rows && !rows->empty() ? rows->front() : QSqlRecord();
     if (rows && !rows->empty() && counts.value(0).toLongLong() == confirmed &&
         counts.value(1).toLongLong() == partial && counts.value(2).toLongLong() == scanned.size())

@@ -24,18 +24,23 @@ Result<void> writeReturnFile(store::Session& session, const FinalizeOrder& order
     QByteArray header;
     if (!readFirstLine(order.appPath + pendingFileName, header, &failure))
         return failure;
-    store::Database* db = session.database(&failure);
-    if (!db || !db->transaction(&failure))
-        return failure;
+    const Result<store::Database*> opened = session.database();
+    if (!opened)
+        return opened.failure();
+    store::Database* db = *opened;
+    if (auto begun = db->transaction(); !begun)
+        return begun;
     QByteArray bytes;
     const store::FinalizeStamp stamp{QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
                                      order.userNumber, order.bundles, order.location};
-    const bool built = store::stampFinalized(*db, order.orderNumber, stamp, &failure) &&
-                       buildReturnFile(*db, order.orderNumber, header, bytes, &failure) &&
-                       db->commit(&failure);
+    Result<void> built = store::stampFinalized(*db, order.orderNumber, stamp);
+    if (built && !buildReturnFile(*db, order.orderNumber, header, bytes, &failure))
+        built = failure;
+    if (built)
+        built = db->commit();
     if (!built) {
         db->rollback();
-        return failure;
+        return built;
     }
     if (!writeFileAtomically(order.appPath + rtnFileName, bytes, &failure))
         return failure;

@@ -44,11 +44,18 @@ std::optional<QStringList> readLines(const QString& path, Failure& failure) {
     return hostLines(bytes);
 }
 
+// A step of the store: false, with its failure, when it failed.
+bool succeeded(const Result<void>& step, Failure& failure) {
+    if (!step)
+        failure = step.failure();
+    return step.ok();
+}
+
 // One reference file: its table work runs in one transaction, committed
 // also when a line fails so that the rows stored before it stay.
 struct Import {
     QString fileName;
-    bool (*clear)(store::Database&, Failure*) = nullptr; // empties the table first
+    Result<void> (*clear)(store::Database&) = nullptr; // empties the table first
     std::function<bool(store::Database&, const QString& line, Failure&)> storeLine;
 };
 
@@ -61,13 +68,15 @@ ReferenceLoad runImport(const QString& hostPath, store::Session& session, const 
     load.found = true;
     Failure failure;
     const auto lines = readLines(path, failure);
-    store::Database* db = lines ? session.database(&failure) : nullptr;
-    if (!db || !db->transaction(&failure)) {
-        load.failure = failure;
+    const Result<store::Database*> opened =
+        lines ? session.database() : Result<store::Database*>(failure);
+    if (!opened || !succeeded((*opened)->transaction(), failure)) {
+        load.failure = opened ? failure : opened.failure();
         return load;
     }
+    store::Database* db = *opened;
     load.read = true;
-    bool stored = !import.clear || import.clear(*db, &failure);
+    bool stored = !import.clear || succeeded(import.clear(*db), failure);
     const int total = int(lines->size());
     load.lines = total;
     if (progress)
@@ -83,7 +92,7 @@ ReferenceLoad runImport(const QString& hostPath, store::Session& session, const 
     if (!stored)
         load.failure = failure;
     Failure commitFailure;
-    if (!db->commit(&commitFailure)) {
+    if (!succeeded(db->commit(), commitFailure)) {
         db->rollback();
         load.commitFailure = commitFailure;
     }
@@ -102,15 +111,16 @@ bool storeCategoryLine(store::Database& db, const QString& line, Failure& failur
         return false;
     const QString text = line.mid(3);
     if (*number > 12)
-        return store::saveSetting(db, int(*number), text, &failure);
+        return succeeded(store::saveSetting(db, int(*number), text), failure);
     // Categories are delivered with the station, never added.
-    return store::renameCategory(db, *number, text, &failure);
+    return succeeded(store::renameCategory(db, *number, text), failure);
 }
 
 bool storeAreaLine(store::Database& db, const QString& line, Failure& failure) {
     const QStringList fields = tildeFields(line);
     const auto category = toWholeNumber(fields[0], 32, &failure);
-    return category && store::addArea(db, qint32(*category), fields[1], fields[2], &failure);
+    return category &&
+           succeeded(store::addArea(db, qint32(*category), fields[1], fields[2]), failure);
 }
 
 } // namespace
@@ -180,7 +190,8 @@ ReferenceLoad loadReferenceFile(ReferenceFile file, const QString& hostPath,
                 zeroNumberUsers << fields[0];
                 return true;
             }
-            return store::addUser(db, fields[0], fields[1], fields[2], fields[3], &failure);
+            return succeeded(store::addUser(db, fields[0], fields[1], fields[2], fields[3]),
+                             failure);
         };
         ReferenceLoad load =
             runImport(hostPath, session, {name, store::clearUsers, storeUser}, progress);

@@ -100,14 +100,18 @@ QString hhmmss(const QVariant& timeOfDay) {
 bool buildReturnFile(store::Database& db, qint32 orderNumber, const QByteArray& headerLine,
                      QByteArray& bytes, Failure* failure) {
     bytes = headerLine + "\r\n";
-    auto lines = store::returnLines(db, orderNumber, failure);
-    if (!lines)
+    auto lines = store::returnLines(db, orderNumber);
+    if (!lines) {
+        if (failure)
+            *failure = lines.failure();
         return false;
+    }
     const std::string orderField = QByteArray::number(orderNumber).toStdString() + '~';
     std::string body;
     int lineCount = 0;
     Decimal shipped;
-    while (lines->next(failure)) {
+    Result<bool> step = false;
+    while ((step = lines->next()) && *step) {
         body += orderField;
         for (int column = 0; column < returnColumns; ++column)
             appendColumn(body, *lines, column);
@@ -115,13 +119,19 @@ bool buildReturnFile(store::Database& db, qint32 orderNumber, const QByteArray& 
         ++lineCount;
         shipped += Decimal::fromVariant(lines->value(shippedColumn));
     }
-    if (lines->failed())
+    if (!step) {
+        if (failure)
+            *failure = step.failure();
         return false;
+    }
     bytes.append(body.data(), qsizetype(body.size()));
     const QString order = QString::number(orderNumber);
-    const auto header = store::orderHeaderRow(db, orderNumber, failure);
-    if (!header)
+    const auto header = store::orderHeaderRow(db, orderNumber);
+    if (!header) {
+        if (failure)
+            *failure = header.failure();
         return false;
+    }
     const QSqlRecord& row = *header;
     QByteArray totals;
     appendField(totals, QStringLiteral("TTL") + order);

@@ -104,8 +104,8 @@ void Station::startUp(const QString& programFolder, const QString& version) {
         return;
     }
 
-    if (store::Database* db = session_.database())
-        upgradeDatabase(*db, dialogs);
+    if (const auto db = session_.database())
+        upgradeDatabase(**db, dialogs);
     tarvo::retrieveSettings(state, session_, fields.lineSortOrder, dialogs);
 
     loadCategoryNames();
@@ -138,13 +138,12 @@ bool Station::checkDatabase() {
                         MessageIcon::Critical);
         return false;
     }
-    Failure failure;
     session_.setPath(state.dbPath);
-    store::Database* db = session_.database(&failure);
-    if (db && !store::isStationDatabase(*db))
-        failure = {1, QStringLiteral("no such table: Order_Detail")};
-    else if (db)
+    const Result<store::Database*> db = session_.database();
+    if (db && store::isStationDatabase(**db))
         return databaseReady_ = true;
+    const Failure failure =
+        db ? Failure{1, QStringLiteral("no such table: Order_Detail")} : db.failure();
     dialogs.showBox(failure.text(), startupTitle, MessageIcon::Critical);
     return false;
 }
@@ -153,9 +152,9 @@ void Station::loadCategoryNames() {
     fields.categoryNames[0].clear();
     for (int slot = 1; slot <= 12; ++slot)
         fields.categoryNames[slot] = QStringLiteral("CATEGORY %1").arg(slot);
-    store::Database* db = database();
+    const Result<store::Database*> db = database();
     const auto categories =
-        db ? store::salesCategories(*db) : Result<std::vector<store::SalesCategory>>(Failure());
+        db ? store::salesCategories(**db) : Result<std::vector<store::SalesCategory>>(db.failure());
     // A row outside the 13 slots, or without a name, has no place and is
     // passed over.
     for (const store::SalesCategory& category : categories.valueOr({})) {
@@ -197,8 +196,8 @@ void Station::checkForPending() {
     tarvo::checkForPending(*this);
 }
 
-store::Database* Station::database(Failure* failure) {
-    return lines.database(state.dbPath, failure);
+Result<store::Database*> Station::database() {
+    return lines.database(state.dbPath);
 }
 
 store::Session& Station::storeSession() {
@@ -211,12 +210,14 @@ bool Station::retrieveSettings() {
 }
 
 void Station::scanEntry(const QString& text) {
-    ScanContext context{state, fields, dialogs, sound, *this, storeSession(), database()};
+    ScanContext context{
+        state, fields, dialogs, sound, *this, storeSession(), database().valueOr(nullptr)};
     tarvo::scanEntry(context, text);
 }
 
 void Station::manualConfirm() {
-    ScanContext context{state, fields, dialogs, sound, *this, storeSession(), database()};
+    ScanContext context{
+        state, fields, dialogs, sound, *this, storeSession(), database().valueOr(nullptr)};
     tarvo::manualConfirm(context);
 }
 
@@ -298,16 +299,16 @@ void Station::end() {
 }
 
 void Station::refreshOrderData() {
-    Failure failure;
-    store::Database* db = database(&failure);
-    const Result<picking::OrderHeader> header =
-        db ? store::readOrderHeader(*db, state.orderNumber) : Result<picking::OrderHeader>(failure);
+    const Result<store::Database*> db = database();
+    const Result<picking::OrderHeader> header = db ? store::readOrderHeader(**db, state.orderNumber)
+                                                   : Result<picking::OrderHeader>(db.failure());
     if (!header)
         return showWithoutOrder(header.failure());
     state.bundleCount = Decimal::fromVariant(header->bundles);
     state.orderLocation = header->orderLocation.toString();
-    if (!lines.load(state.dbPath, picking::buildLineQuery(lineSelection()), &failure))
-        return showWithoutOrder(failure);
+    if (const auto loaded = lines.load(state.dbPath, picking::buildLineQuery(lineSelection()));
+        !loaded)
+        return showWithoutOrder(loaded.failure());
     getTotalPieces(0);
     const auto labels = picking::orderLabels(state.orderNumber, *header, fields.pieces);
     state.pickArea = header->pickArea.toString();
@@ -365,12 +366,12 @@ void Station::getTotalPieces(int mySelect) {
         fields.pieces = orderedTotals_->pieces;
         return;
     }
-    store::Database* db = database();
+    const Result<store::Database*> db = database();
     const auto quantity =
         mySelect == 0 ? store::LineQuantity::Ordered : store::LineQuantity::Shipped;
     const Result<PieceTotals> totals =
-        db ? store::sumLineQuantities(*db, state.orderNumber, quantity)
-           : Result<PieceTotals>(Failure());
+        db ? store::sumLineQuantities(**db, state.orderNumber, quantity)
+           : Result<PieceTotals>(db.failure());
     fields.pieces = totals.valueOr(PieceTotals());
     if (mySelect == 0 && totals)
         orderedTotals_ = OrderedTotals{state.orderNumber, lines.generation(), *totals};
@@ -405,9 +406,9 @@ int Station::askFilter(const QString& heading, const QStringList& entries, int p
 }
 
 void Station::sectionFilterDialog() {
-    store::Database* db = database();
+    const Result<store::Database*> db = database();
     const Result<QVariantList> sections =
-        db ? store::orderSections(*db, state.orderNumber) : Result<QVariantList>(Failure());
+        db ? store::orderSections(**db, state.orderNumber) : Result<QVariantList>(db.failure());
     const QStringList entries = picking::sectionEntries(sections.valueOr(QVariantList()));
     const int chosen = askFilter(QStringLiteral("Section Sort / Filter"), entries,
                                  picking::sectionPreselect(state.sectionFilterIndex, entries));

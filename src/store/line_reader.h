@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/failure.h"
 #include "core/result.h"
 #include "store/database.h"
 #include "store/statement.h"
@@ -62,14 +61,14 @@ struct OrderLine {
 class LineWrites {
 public:
     // Installs the connection's record of its writes.
-    static std::optional<LineWrites> install(Database& db, Failure* failure = nullptr);
+    static Result<LineWrites> install(Database& db);
 
     // The file's data version: it changes with every write by another
     // connection.
-    std::optional<qint64> dataVersion(Failure* failure = nullptr);
+    Result<qint64> dataVersion();
     // The lines written since the last call, by rowid; -1 stands for a write
     // that needs the whole list read again.
-    std::optional<QList<qint64>> take(Failure* failure = nullptr);
+    Result<QList<qint64>> take();
     // Whether any line was written since the last take, or the data version
     // is no longer this one.
     bool pendingSince(qint64 version);
@@ -82,15 +81,13 @@ private:
 // A line query, read a block at a time, and one of its lines by rowid.
 class LinePages {
 public:
-    static std::optional<LinePages> prepare(Database& db, const LineQuery& query,
-                                            Failure* failure = nullptr);
+    static Result<LinePages> prepare(Database& db, const LineQuery& query);
 
     // Reads up to limit lines (every line with -1) after the first offset
     // ones, handing each with its rowid to row, which returns true to stop
-    // there. False when the read failed.
-    bool read(qint64 limit, qint64 offset,
-              const std::function<bool(qint64 rowid, OrderLine&& line)>& row,
-              Failure* failure = nullptr);
+    // there.
+    Result<void> read(qint64 limit, qint64 offset,
+                      const std::function<bool(qint64 rowid, OrderLine&& line)>& row);
     // The line with this rowid while it passes the query's conditions.
     Result<std::optional<OrderLine>> reread(qint64 rowid);
 

@@ -149,8 +149,8 @@ private slots:
         QCOMPARE(parts.captured(2), orderBy);
         QCOMPARE(query.params, params);
         LineModel model;
-        Failure failure;
-        QVERIFY2(model.load(folder.dbPath(), query, &failure), qPrintable(failure.text()));
+        const auto loaded = model.load(folder.dbPath(), query);
+        QVERIFY2(loaded, qPrintable(loaded.failure().text()));
         QCOMPARE(lineNumbers(model), lines);
     }
 
@@ -233,7 +233,7 @@ private slots:
         QVERIFY(model.load(folder.dbPath(), query));
         const quint64 generation = model.generation();
         if (own)
-            QVERIFY(model.database(folder.dbPath())->exec(sql));
+            QVERIFY(model.database(folder.dbPath()).value()->exec(sql));
         else
             folder.exec(sql);
         QVERIFY(model.load(folder.dbPath(), query));
@@ -278,6 +278,7 @@ private slots:
         LineModel model;
         QVERIFY(model.load(folder.dbPath(), byLine));
         QVERIFY(model.database(folder.dbPath())
+                    .value()
                     ->exec("UPDATE Order_Detail SET Confirmed=1 WHERE Line_Number=10"));
         while (model.canFetchMore())
             model.fetchMore();
