@@ -23,6 +23,7 @@ using store::buildLineQuery;
 using store::LineQuery;
 using store::LineSelection;
 using store::OrderLine;
+using store::SalesCategories;
 
 // The order-line list "DBGrid1" without its widget: the rows of the last
 // order-line query, fetched a screenful at a time as they are needed, with

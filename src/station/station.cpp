@@ -87,8 +87,7 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     view.setTitle(QStringLiteral("Tarvo Order Application   ") + state.versionText);
 
     fields.lineSortOrder = store::lineSortFor(0);
-    fields.categoryFilterClause.clear();
-    fields.sectionFilterClause.reset();
+    fields.lineFilter = {};
     state.lineDisplayMode = 2;
     view.markSectionSortActive();
 
@@ -168,7 +167,7 @@ void Station::loadCategoryNames() {
 void Station::applyWorkSection() {
     state.sectionFilterText = QStringLiteral("All Sections");
     if (auto filter = picking::startupCategoryFilter(state.workSection, fields.categoryNames)) {
-        fields.categoryFilterClause = filter->clause;
+        fields.lineFilter.categories = filter->categories;
         state.categoryFilterText = filter->text;
     }
 }
@@ -321,8 +320,7 @@ void Station::refreshOrderData() {
 }
 
 picking::LineSelection Station::lineSelection() const {
-    return {state.orderNumber, fields.categoryFilterClause, fields.sectionFilterClause,
-            state.lineDisplayMode, fields.lineSortOrder};
+    return {state.orderNumber, fields.lineFilter, state.lineDisplayMode, fields.lineSortOrder};
 }
 
 // Without its header row or its lines the order cannot be shown: the screen
@@ -417,7 +415,7 @@ void Station::sectionFilterDialog() {
     const picking::SectionChoice choice =
         picking::sectionChoice(state.sectionFilterIndex, state.sectionFilterText);
     state.sectionFilterText = choice.text;
-    fields.sectionFilterClause = choice.clause;
+    fields.lineFilter.section = choice.section;
 }
 
 void Station::categoryFilterDialog() {
@@ -428,8 +426,8 @@ void Station::categoryFilterDialog() {
     state.categoryFilterIndex = chosen;
     state.categoryFilterText = chosen >= 0 ? menu.entries[chosen] : QString();
     fields.lineSortOrder = store::lineSortFor(2);
-    if (auto clause = picking::categoryClauseFor(state.workSection, chosen))
-        fields.categoryFilterClause = *clause;
+    if (auto categories = picking::categoriesFor(state.workSection, chosen))
+        fields.lineFilter.categories = *categories;
 }
 
 void Station::displayLines() {

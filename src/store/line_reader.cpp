@@ -2,7 +2,6 @@
 
 #include "store/settings.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace tarvo::store {
@@ -40,8 +39,8 @@ const char* const trackingQueries[] = {
     "SELECT 1 FROM temp.written_lines LIMIT 1",
 };
 
-// The sort and category texts are the station's own; anything else that
-// reached them is not put into the query.
+// The sort text is the station's own; anything else that reached it is not
+// put into the query.
 QString safeSortOrder(const QString& order) {
     for (qint16 sort = 0; sort <= 3; ++sort)
         if (order == lineSortFor(sort))
@@ -49,10 +48,21 @@ QString safeSortOrder(const QString& order) {
     return lineSortFor(0);
 }
 
-QString safeCategoryClause(const QString& clause) {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^ AND SALES_CATEGORY(=(1[0-2]|[1-9])|<>1)$)"));
-    return form.match(clause).hasMatch() ? clause : QString();
+// The category condition, its category bound; a category outside 1 to 12
+// sets none.
+QString categoryCondition(const SalesCategories& categories, QVariantList& params) {
+    switch (categories.kind) {
+    case SalesCategories::Kind::One:
+        if (categories.category < 1 || categories.category > 12)
+            return {};
+        params << categories.category;
+        return QStringLiteral(" AND SALES_CATEGORY=?");
+    case SalesCategories::Kind::AllButCigarettes:
+        return QStringLiteral(" AND SALES_CATEGORY<>1");
+    case SalesCategories::Kind::All:
+        break;
+    }
+    return {};
 }
 
 QString displayCondition(int lineDisplayMode) {
@@ -92,23 +102,15 @@ void bindAll(Statement& statement, const QVariantList& params, int first = 0) {
 
 } // namespace
 
-QString salesCategoryClause(int category) {
-    return QStringLiteral(" AND SALES_CATEGORY=%1").arg(category);
-}
-
-QString otherCategoriesClause() {
-    return QStringLiteral(" AND SALES_CATEGORY<>1");
-}
-
 LineQuery buildLineQuery(const LineSelection& selection) {
     LineQuery q;
     q.where = QStringLiteral("Order_Number=?");
     q.params << selection.orderNumber;
-    q.where += safeCategoryClause(selection.categoryClause);
-    if (selection.sectionClause) {
+    q.where += categoryCondition(selection.filter.categories, q.params);
+    if (selection.filter.section) {
         q.where += QStringLiteral(" AND Section=? COLLATE NOCASE");
         // The empty section is a text: a Null would match no line.
-        const QString& section = *selection.sectionClause;
+        const QString& section = *selection.filter.section;
         q.params << (section.isNull() ? QStringLiteral("") : section);
     }
     q.where += displayCondition(selection.displayMode);

@@ -15,13 +15,34 @@
 
 namespace tarvo::store {
 
+// The sales categories whose lines a list shows: every one, one alone (1 to
+// 12), or every one but 1 (the cigarettes).
+struct SalesCategories {
+    enum class Kind { All, One, AllButCigarettes };
+    Kind kind = Kind::All;
+    int category = 0; // the one shown
+
+    static SalesCategories all() { return {}; }
+    static SalesCategories only(int category) { return {Kind::One, category}; }
+    static SalesCategories allButCigarettes() { return {Kind::AllButCigarettes, 0}; }
+    bool operator==(const SalesCategories&) const = default;
+};
+
+// The filters of a line list: the sales categories, and the section its
+// lines have (letter case aside; the empty text for the lines without one).
+struct LineFilter {
+    SalesCategories categories;
+    std::optional<QString> section;
+
+    bool operator==(const LineFilter&) const = default;
+};
+
 // Which lines of an order the list shows, and in which order.
 struct LineSelection {
     qint32 orderNumber = 0;
-    QString categoryClause;               // " AND SALES_CATEGORY..." or empty
-    std::optional<QString> sectionClause; // Section equals this text
-    int displayMode = 2;                  // 0 all, 1 confirmed, 2 unconfirmed, 3 exceptions
-    QString sortOrder;                    // one of the station's line sorts
+    LineFilter filter;
+    int displayMode = 2; // 0 all, 1 confirmed, 2 unconfirmed, 3 exceptions
+    QString sortOrder;   // one of the station's line sorts
 };
 
 // An order-line query: the text is the station's own, every value a bound
@@ -35,11 +56,6 @@ struct LineQuery {
 
     bool operator==(const LineQuery&) const = default;
 };
-
-// The category conditions a line query takes: the lines of one sales
-// category, or of every category but 1 (the cigarettes).
-QString salesCategoryClause(int category);
-QString otherCategoriesClause();
 
 // The lines of the order that pass the category, section and display
 // conditions, in the station's sort order (ties in load order).
