@@ -75,6 +75,28 @@ Result<void> stampFinalized(Database& db, qint32 orderNumber, const FinalizeStam
                    {stamp.endTime, stamp.userNumber, stamp.bundles, stamp.location, orderNumber});
 }
 
+Result<PickProgress> pickProgress(Database& db, qint32 orderNumber) {
+    const auto rows =
+        db.select(QStringLiteral("SELECT sum(Confirmed=1 AND Quantity_Shipped=Quantity_Ordered), "
+                                 "sum(Confirmed=0 AND Quantity_Shipped=1), sum(Quantity_Shipped>0) "
+                                 "FROM Order_Detail WHERE Order_Number=?"),
+                  {orderNumber});
+    if (!rows)
+        return rows.failure();
+    if (rows->empty())
+        return PickProgress();
+    // The sums of an order without lines are Null: none of each.
+    const QSqlRecord& sums = rows->front();
+    return PickProgress{sums.value(0).toLongLong(), sums.value(1).toLongLong(),
+                        sums.value(2).toLongLong()};
+}
+
+Result<void> reopenOrderLines(Database& db, qint32 orderNumber) {
+    return db.exec(QStringLiteral("UPDATE Order_Detail SET Quantity_Shipped=0, Exception_Code=0, "
+                                  "Confirmed=0 WHERE Order_Number=?"),
+                   {orderNumber});
+}
+
 Result<Statement> returnLines(Database& db, qint32 orderNumber) {
     auto lines = Statement::prepare(
         db, QStringLiteral("SELECT Line_Number, Section, Location, Sales_Category, Price_Class, "

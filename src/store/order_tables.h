@@ -70,6 +70,20 @@ struct FinalizeStamp {
 };
 Result<void> stampFinalized(Database& db, qint32 orderNumber, const FinalizeStamp& stamp);
 
+// How far the picking of the order has come: its lines confirmed with what
+// they ordered shipped, its open lines with one piece shipped, and its lines
+// with anything shipped.
+struct PickProgress {
+    qint64 confirmedInFull = 0;
+    qint64 openWithOnePiece = 0;
+    qint64 shipped = 0;
+};
+Result<PickProgress> pickProgress(Database& db, qint32 orderNumber);
+
+// Opens every line of the order again: nothing shipped, no exception, not
+// confirmed.
+Result<void> reopenOrderLines(Database& db, qint32 orderNumber);
+
 // The order's lines in line-number order, with the columns of a return line:
 // Line_Number, Section, Location, Sales_Category, Price_Class, Item_Number,
 // Description, Size, Pack, Price, Retail, Quantity_Ordered, Delivery_Code,
