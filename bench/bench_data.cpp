@@ -146,26 +146,30 @@ bool makeStationFolder(const QString& folder, const QString& hostPath, QString* 
     state.dbPath = folder + QStringLiteral("tarvo.mdb");
     AutoPrompt prompt;
     Dialogs dialogs(state, prompt);
-    Failure failure;
-    if (!store::createDeliveredDatabase(state.dbPath, &failure)) {
-        *error = failure.text();
+    if (const auto created = store::createDeliveredDatabase(state.dbPath); !created) {
+        *error = created.failure().text();
         return false;
     }
     upgradeDatabase(state.dbPath, dialogs);
-    auto db = store::Database::open(state.dbPath, &failure);
+    auto db = store::Database::open(state.dbPath);
     // A signed-on user, the host folder, section "2", one unit a scan and no
     // keypad: every scan of the run goes through without a prompt.
-    const bool stored =
-        db &&
-        store::addUser(*db, QStringLiteral("ALEX"), QStringLiteral("ALEX MORGAN"),
-                       QStringLiteral("1111"), QStringLiteral("11"), &failure) &&
-        store::saveSetting(*db, store::HostPathOption, hostPath, &failure) &&
-        store::saveSetting(*db, store::WorkSectionOption, QStringLiteral("2"), &failure) &&
-        store::saveSetting(*db, store::UserNumberOption, QStringLiteral("11"), &failure) &&
-        store::saveSetting(*db, store::QuantityEntryModeOption, QStringLiteral("2"), &failure) &&
-        store::saveSetting(*db, store::ScanEachLimitOption, QStringLiteral("1"), &failure);
+    const std::pair<store::OptionId, QString> settings[] = {
+        {store::HostPathOption, hostPath},
+        {store::WorkSectionOption, QStringLiteral("2")},
+        {store::UserNumberOption, QStringLiteral("11")},
+        {store::QuantityEntryModeOption, QStringLiteral("2")},
+        {store::ScanEachLimitOption, QStringLiteral("1")},
+    };
+    Result<void> stored =
+        db ? store::addUser(*db, QStringLiteral("ALEX"), QStringLiteral("ALEX MORGAN"),
+                            QStringLiteral("1111"), QStringLiteral("11"))
+           : Result<void>(db.failure());
+    for (const auto& [option, value] : settings)
+        if (stored)
+            stored = store::saveSetting(*db, option, value);
     if (!stored || !prompt.boxes.isEmpty()) {
-        *error = prompt.boxes.isEmpty() ? failure.text() : prompt.boxes.join(u'\n');
+        *error = prompt.boxes.isEmpty() ? stored.failure().text() : prompt.boxes.join(u'\n');
         return false;
     }
     return writeBytes(folder + QStringLiteral("tarvo.WAV"), device::alertToneWave(), error);

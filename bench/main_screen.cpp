@@ -1,6 +1,7 @@
 #include "main_screen.h"
 
 #include "picking/line_model.h"
+#include "store/order_tables.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -41,9 +42,10 @@ QList<int> shuffledShownLines(Screen& screen, quint32 seed) {
     Station& station = screen.main.station();
     const picking::LineQuery query = picking::buildLineQuery(station.lineSelection());
     auto db = store::Database::open(station.state.dbPath);
-    const auto rows = db ? db->select(query.sql, query.params) : std::nullopt;
+    const auto rows =
+        db ? db->select(query.sql, query.params) : Result<std::vector<QSqlRecord>>(db.failure());
     QList<int> shown;
-    for (const QSqlRecord& row : rows.value_or(std::vector<QSqlRecord>()))
+    for (const QSqlRecord& row : rows.valueOr(std::vector<QSqlRecord>()))
         shown << row.value(QStringLiteral("Line_Number")).toInt() - 1;
     std::shuffle(shown.begin(), shown.end(), QRandomGenerator(seed));
     return shown;
@@ -54,22 +56,17 @@ bool scansApplied(const QString& station, qint32 orderNumber, const QList<int>& 
     const auto partial = std::count_if(scanned.begin(), scanned.end(), partialLine);
     const qint64 confirmed = scanned.size() - partial;
     auto db = store::Database::open(station + QStringLiteral("tarvo.mdb"));
-    const auto rows =
-        db ? db->select(QStringLiteral("SELECT sum(Confirmed=1 AND "
-                                       "Quantity_Shipped=Quantity_Ordered), sum(Confirmed=0 AND "
-                                       "Quantity_Shipped=1), sum(Quantity_Shipped>0) "
-                                       "FROM Order_Detail WHERE Order_Number=?"),
-                        {orderNumber})
-           : std::nullopt;
-    const QSqlRecord counts = rows && !rows->empty() ? rows->front() : QSqlRecord();
-    if (rows && !rows->empty() && counts.value(0).toLongLong() == confirmed &&
-        counts.value(1).toLongLong() == partial && counts.value(2).toLongLong() == scanned.size())
+    const auto progress =
+        db ? store::pickProgress(*db, orderNumber) : Result<store::PickProgress>(db.failure());
+    const store::PickProgress counts = progress.valueOr(store::PickProgress());
+    if (progress && counts.confirmedInFull == confirmed && counts.openWithOnePiece == partial &&
+        counts.shipped == scanned.size())
         return true;
     *error = QStringLiteral("the store holds %1 confirmed, %2 partly counted and %3 touched "
                             "lines, not %4, %5 and %6")
-                 .arg(counts.value(0).toLongLong())
-                 .arg(counts.value(1).toLongLong())
-                 .arg(counts.value(2).toLongLong())
+                 .arg(counts.confirmedInFull)
+                 .arg(counts.openWithOnePiece)
+                 .arg(counts.shipped)
                  .arg(confirmed)
                  .arg(partial)
                  .arg(scanned.size());
@@ -78,9 +75,7 @@ bool scansApplied(const QString& station, qint32 orderNumber, const QList<int>& 
 
 bool reopenLines(Screen& screen, qint32 orderNumber) {
     auto db = store::Database::open(screen.main.state().dbPath);
-    if (!db || !db->exec(QStringLiteral("UPDATE Order_Detail SET Quantity_Shipped=0, "
-                                        "Exception_Code=0, Confirmed=0 WHERE Order_Number=?"),
-                         {orderNumber}))
+    if (!db || !store::reopenOrderLines(*db, orderNumber))
         return false;
     screen.main.station().refreshOrderData();
     QCoreApplication::processEvents();

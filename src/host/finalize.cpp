@@ -23,20 +23,26 @@ Result<void> writeReturnFile(store::Session& session, const FinalizeOrder& order
     const auto header = readFirstLine(order.appPath + pendingFileName);
     if (!header)
         return header.failure();
-    Failure failure;
-    store::Database* db = session.database(&failure);
-    if (!db || !db->transaction(&failure))
-        return failure;
+    const Result<store::Database*> opened = session.database();
+    if (!opened)
+        return opened.failure();
+    store::Database* db = *opened;
+    if (auto begun = db->transaction(); !begun)
+        return begun;
     const store::FinalizeStamp stamp{QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
                                      order.userNumber, order.bundles, order.location};
-    if (!store::stampFinalized(*db, order.orderNumber, stamp, &failure)) {
-        db->rollback();
-        return failure;
+    Result<QByteArray> bytes = Failure{};
+    if (Result<void> stamped = store::stampFinalized(*db, order.orderNumber, stamp); !stamped)
+        bytes = stamped.failure();
+    else
+        bytes = buildReturnFile(*db, order.orderNumber, *header);
+    if (bytes) {
+        if (Result<void> committed = db->commit(); !committed)
+            bytes = committed.failure();
     }
-    const auto bytes = buildReturnFile(*db, order.orderNumber, *header);
-    if (!bytes || !db->commit(&failure)) {
+    if (!bytes) {
         db->rollback();
-        return bytes ? failure : bytes.failure();
+        return bytes.failure();
     }
     return writeFileAtomically(order.appPath + rtnFileName, *bytes);
 }

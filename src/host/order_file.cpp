@@ -153,7 +153,8 @@ private:
     bool insertRow(store::Statement& insert, std::span<const std::optional<QVariant>> values);
     bool insertHeader();
     bool importCodes();
-    std::optional<store::Statement> prepared(std::optional<store::Statement> statement);
+    std::optional<store::Statement> prepared(Result<store::Statement> statement);
+    bool stored(const Result<void>& written);
     bool execute(store::Statement& statement);
     bool readFailed(const HostLineReader& reader);
     bool open(HostLineReader& reader, const QString& path);
@@ -208,14 +209,23 @@ std::optional<QVariant> OrderImport::real(const QString& text, const char* colum
     return std::nullopt;
 }
 
-std::optional<store::Statement> OrderImport::prepared(std::optional<store::Statement> statement) {
-    if (!statement)
-        failure.description += place(file_, lineNumber_);
-    return statement;
+std::optional<store::Statement> OrderImport::prepared(Result<store::Statement> statement) {
+    if (statement)
+        return std::move(*statement);
+    failure = statement.failure();
+    failure.description += place(file_, lineNumber_);
+    return std::nullopt;
+}
+
+// A step of the store: false, with its failure kept, when it failed.
+bool OrderImport::stored(const Result<void>& written) {
+    if (!written)
+        failure = written.failure();
+    return written.ok();
 }
 
 bool OrderImport::execute(store::Statement& statement) {
-    if (statement.run(&failure))
+    if (stored(statement.run()))
         return true;
     failure.description += place(file_, lineNumber_);
     return false;
@@ -264,7 +274,7 @@ bool OrderImport::importLines(HostLineReader& reader) {
         if (isTotalsLine(*line))
             continue; // nothing of a totals line is kept
         // Prepared once, at the first order line, and bound for every line.
-        if (!insert && !(insert = prepared(store::prepareOrderLineInsert(*db_, &failure))))
+        if (!insert && !(insert = prepared(store::prepareOrderLineInsert(*db_))))
             return false;
         int fields = 0;
         const DetailFields detail = parseDetail(*line, &fields);
@@ -329,7 +339,7 @@ bool OrderImport::insertHeader() {
         part_.partCount,  part_.pickArea, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
         part_.userNumber,
     };
-    if (store::insertOrderHeader(*db_, header, &failure))
+    if (stored(store::insertOrderHeader(*db_, header)))
         return true;
     failure.description += place(orderFileLabel, 1);
     return false;
@@ -341,7 +351,7 @@ bool OrderImport::importCodes() {
     lineNumber_ = 0;
     if (!open(reader, indexFile_))
         return false;
-    auto insert = prepared(store::prepareCodeInsert(*db_, &failure));
+    auto insert = prepared(store::prepareCodeInsert(*db_));
     if (!insert)
         return false;
     while (const auto line = reader.next()) {
@@ -368,15 +378,20 @@ bool OrderImport::run() {
     HostLineReader reader;
     if (!open(reader, orderFile_) || !readCustomer(reader))
         return false;
-    db_ = session_.database(&failure);
-    if (!db_)
+    const Result<store::Database*> db = session_.database();
+    if (!db) {
+        failure = db.failure();
         return false;
-    const auto cacheSize = store::prepareForImport(*db_, &failure);
-    if (!cacheSize)
+    }
+    db_ = *db;
+    const auto cacheSize = store::prepareForImport(*db_);
+    if (!cacheSize) {
+        failure = cacheSize.failure();
         return false;
-    bool imported = db_->transaction(&failure);
+    }
+    bool imported = stored(db_->transaction());
     if (imported &&
-        !(importLines(reader) && insertHeader() && importCodes() && db_->commit(&failure))) {
+        !(importLines(reader) && insertHeader() && importCodes() && stored(db_->commit()))) {
         db_->rollback();
         imported = false;
     }

@@ -44,11 +44,18 @@ Result<QStringList> readLines(const QString& path) {
     return hostLines(*bytes);
 }
 
+// A step of the store: false, with its failure, when it failed.
+bool succeeded(const Result<void>& step, Failure& failure) {
+    if (!step)
+        failure = step.failure();
+    return step.ok();
+}
+
 // One reference file: its table work runs in one transaction, committed
 // also when a line fails so that the rows stored before it stay.
 struct Import {
     QString fileName;
-    bool (*clear)(store::Database&, Failure*) = nullptr; // empties the table first
+    Result<void> (*clear)(store::Database&) = nullptr; // empties the table first
     std::function<Result<void>(store::Database&, const QString& line)> storeLine;
 };
 
@@ -65,13 +72,14 @@ ReferenceLoad runImport(const QString& hostPath, store::Session& session, const 
         return load;
     }
     Failure failure;
-    store::Database* db = session.database(&failure);
-    if (!db || !db->transaction(&failure)) {
-        load.failure = failure;
+    const Result<store::Database*> opened = session.database();
+    if (!opened || !succeeded((*opened)->transaction(), failure)) {
+        load.failure = opened ? failure : opened.failure();
         return load;
     }
+    store::Database* db = *opened;
     load.read = true;
-    bool stored = !import.clear || import.clear(*db, &failure);
+    bool stored = !import.clear || succeeded(import.clear(*db), failure);
     const int total = int(lines->size());
     load.lines = total;
     if (progress)
@@ -90,7 +98,7 @@ ReferenceLoad runImport(const QString& hostPath, store::Session& session, const 
     if (!stored)
         load.failure = failure;
     Failure commitFailure;
-    if (!db->commit(&commitFailure)) {
+    if (!succeeded(db->commit(), commitFailure)) {
         db->rollback();
         load.commitFailure = commitFailure;
     }
@@ -106,13 +114,10 @@ Result<void> storeCategoryLine(store::Database& db, const QString& line) {
     if (!number)
         return number.failure();
     const QString text = line.mid(3);
-    Failure failure;
+    if (*number > 12)
+        return store::saveSetting(db, int(*number), text);
     // Categories are delivered with the station, never added.
-    const bool stored = *number > 12 ? store::saveSetting(db, int(*number), text, &failure)
-                                     : store::renameCategory(db, *number, text, &failure);
-    if (!stored)
-        return failure;
-    return {};
+    return store::renameCategory(db, *number, text);
 }
 
 Result<void> storeAreaLine(store::Database& db, const QString& line) {
@@ -120,10 +125,7 @@ Result<void> storeAreaLine(store::Database& db, const QString& line) {
     const auto category = toWholeNumber(fields[0], 32);
     if (!category)
         return category.failure();
-    Failure failure;
-    if (!store::addArea(db, qint32(*category), fields[1], fields[2], &failure))
-        return failure;
-    return {};
+    return store::addArea(db, qint32(*category), fields[1], fields[2]);
 }
 
 } // namespace
@@ -193,10 +195,7 @@ ReferenceLoad loadReferenceFile(ReferenceFile file, const QString& hostPath,
                 zeroNumberUsers << fields[0];
                 return {};
             }
-            Failure failure;
-            if (!store::addUser(db, fields[0], fields[1], fields[2], fields[3], &failure))
-                return failure;
-            return {};
+            return store::addUser(db, fields[0], fields[1], fields[2], fields[3]);
         };
         ReferenceLoad load =
             runImport(hostPath, session, {name, store::clearUsers, storeUser}, progress);

@@ -29,8 +29,8 @@ std::optional<QString> locationOf(const QByteArray& bytes) {
 } // namespace
 
 std::optional<ClaimedOrder> claimedOrderInStore(store::Session& session, qint32 orderNumber) {
-    store::Database* db = session.database();
-    const auto header = db ? store::claimedHeader(*db, orderNumber) : std::nullopt;
+    const Result<store::Database*> db = session.database();
+    const auto header = db ? store::claimedHeader(**db, orderNumber) : std::nullopt;
     if (!header)
         return std::nullopt;
     return ClaimedOrder{orderNumber, header->partNumber, header->partCount, header->pickArea,
@@ -162,11 +162,11 @@ ReturnedLocations returnedLocations(const QString& hostPath, qint32 orderNumber)
 
 QList<Failure> clearOrder(store::Session& session, const QString& hostPath,
                           const QString& appPath) {
-    Failure failure;
-    store::Database* db = session.database(&failure);
-    if (!db || !store::clearOrderTables(*db, &failure)) {
+    const Result<store::Database*> db = session.database();
+    const Result<void> cleared = db ? store::clearOrderTables(**db) : Result<void>(db.failure());
+    if (!cleared) {
         // The order is still held: its working files stay with it.
-        return {failure};
+        return {cleared.failure()};
     }
     // A send of the return file cut off by a stop left its temporary in
     // RTN; the order no longer being here, no later send will take it away.

@@ -100,15 +100,15 @@ QString hhmmss(const QVariant& timeOfDay) {
 Result<QByteArray> buildReturnFile(store::Database& db, qint32 orderNumber,
                                    const QByteArray& headerLine) {
     QByteArray bytes = headerLine + "\r\n";
-    Failure failure;
-    auto lines = store::returnLines(db, orderNumber, &failure);
+    auto lines = store::returnLines(db, orderNumber);
     if (!lines)
-        return failure;
+        return lines.failure();
     const std::string orderField = QByteArray::number(orderNumber).toStdString() + '~';
     std::string body;
     int lineCount = 0;
     Decimal shipped;
-    while (lines->next(&failure)) {
+    Result<bool> step = false;
+    while ((step = lines->next()) && *step) {
         body += orderField;
         for (int column = 0; column < returnColumns; ++column)
             appendColumn(body, *lines, column);
@@ -116,13 +116,13 @@ Result<QByteArray> buildReturnFile(store::Database& db, qint32 orderNumber,
         ++lineCount;
         shipped += Decimal::fromVariant(lines->value(shippedColumn));
     }
-    if (lines->failed())
-        return failure;
+    if (!step)
+        return step.failure();
     bytes.append(body.data(), qsizetype(body.size()));
     const QString order = QString::number(orderNumber);
-    const auto header = store::orderHeaderRow(db, orderNumber, &failure);
+    const auto header = store::orderHeaderRow(db, orderNumber);
     if (!header)
-        return failure;
+        return header.failure();
     const QSqlRecord& row = *header;
     QByteArray totals;
     appendField(totals, QStringLiteral("TTL") + order);

@@ -1,19 +1,19 @@
 #include "picking/line_filter.h"
 
 #include "core/text.h"
-#include "store/line_reader.h"
 
 namespace tarvo::picking {
 
 std::optional<CategoryFilter> startupCategoryFilter(const QString& workSection,
                                                     const CategoryNames& names) {
+    using store::SalesCategories;
     if (workSection == u"1")
-        return CategoryFilter{store::salesCategoryClause(1), QStringLiteral("01 ") + names[1]};
+        return CategoryFilter{SalesCategories::only(1), QStringLiteral("01 ") + names[1]};
     if (workSection == u"2")
-        return CategoryFilter{store::otherCategoriesClause(),
+        return CategoryFilter{SalesCategories::allButCigarettes(),
                               QStringLiteral("02-12 NON CIGARETTES")};
     if (workSection == u"0")
-        return CategoryFilter{QString(), QStringLiteral("All Categories")};
+        return CategoryFilter{SalesCategories::all(), QStringLiteral("All Categories")};
     return std::nullopt;
 }
 
@@ -66,19 +66,21 @@ CategoryMenu categoryMenu(const QString& workSection, const CategoryNames& names
     return menu;
 }
 
-std::optional<QString> categoryClauseFor(const QString& workSection, int categoryFilterIndex) {
+std::optional<store::SalesCategories> categoriesFor(const QString& workSection,
+                                                    int categoryFilterIndex) {
+    using store::SalesCategories;
     if (workSection == u"1")
-        return store::salesCategoryClause(1);
+        return SalesCategories::only(1);
     if (workSection == u"2")
-        return store::otherCategoriesClause();
+        return SalesCategories::allButCigarettes();
     if (workSection != u"0")
         return std::nullopt;
     if (categoryFilterIndex == 0)
-        return QString();
+        return SalesCategories::all();
     if (categoryFilterIndex == 13)
-        return store::otherCategoriesClause();
+        return SalesCategories::allButCigarettes();
     if (categoryFilterIndex >= 1 && categoryFilterIndex <= 12)
-        return store::salesCategoryClause(categoryFilterIndex);
+        return SalesCategories::only(categoryFilterIndex);
     return std::nullopt; // no entry chosen: the filter stays
 }
 

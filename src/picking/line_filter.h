@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/category_totals.h"
+#include "store/line_reader.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,10 +11,10 @@
 
 namespace tarvo::picking {
 
-// The condition on the sales category that the order-line query appends, and
-// the text that names it.
+// The sales categories whose lines the list shows, and the text that names
+// them.
 struct CategoryFilter {
-    QString clause; // "", " AND SALES_CATEGORY=n" or " AND SALES_CATEGORY<>1"
+    store::SalesCategories categories;
     QString text;
 };
 
@@ -34,7 +35,7 @@ int sectionPreselect(int sectionFilterIndex, const QStringList& entries);
 // filters on none.
 struct SectionChoice {
     QString text;
-    std::optional<QString> clause;
+    std::optional<QString> section;
 };
 SectionChoice sectionChoice(int sectionFilterIndex, const QString& sectionFilterText);
 
@@ -46,7 +47,9 @@ struct CategoryMenu {
 };
 CategoryMenu categoryMenu(const QString& workSection, const CategoryNames& names,
                           int categoryFilterIndex);
-// The category condition after the dialog; nothing when it stays as it was.
-std::optional<QString> categoryClauseFor(const QString& workSection, int categoryFilterIndex);
+// The categories the list shows after the dialog; nothing when they stay as
+// they were.
+std::optional<store::SalesCategories> categoriesFor(const QString& workSection,
+                                                    int categoryFilterIndex);
 
 } // namespace tarvo::picking

@@ -88,39 +88,44 @@ void LineModel::forgetConnection() {
     db_ = nullptr;
 }
 
-store::Database* LineModel::database(const QString& dbPath, Failure* failure) {
+Result<store::Database*> LineModel::database(const QString& dbPath) {
     // A file that is gone is gone for the list too, as it is for a new
     // connection: the session opens it afresh, and the list's statements go
     // before the connection does.
     store::Session& lineSession = session();
     lineSession.setPath(dbPath);
-    store::Database* db = lineSession.database(failure);
+    const Result<store::Database*> db = lineSession.database();
     if (!db)
-        return nullptr;
-    if (db_ == db)
+        return db;
+    if (db_ == *db)
         return db_;
     forgetConnection();
-    writes_ = store::LineWrites::install(*db, failure);
-    if (!writes_) {
-        forgetConnection();
-        return nullptr;
-    }
-    db_ = db;
+    auto writes = store::LineWrites::install(**db);
+    if (!writes)
+        return writes.failure();
+    writes_.emplace(std::move(*writes));
+    db_ = *db;
     dataVersion_ = -1;
     return db_;
 }
 
-bool LineModel::load(const QString& dbPath, const LineQuery& query, Failure* failure) {
-    if (!database(dbPath, failure)) {
+Result<void> LineModel::load(const QString& dbPath, const LineQuery& query) {
+    Result<void> loaded = loadLines(dbPath, query);
+    if (!loaded)
         unload();
-        return false;
-    }
-    const auto version = writes_->dataVersion(failure);
-    const auto written = version ? writes_->take(failure) : std::nullopt;
-    if (!written) {
-        unload();
-        return false;
-    }
+    return loaded;
+}
+
+// The load without the empty list its failure leaves.
+Result<void> LineModel::loadLines(const QString& dbPath, const LineQuery& query) {
+    if (const auto db = database(dbPath); !db)
+        return db.failure();
+    const Result<qint64> version = writes_->dataVersion();
+    if (!version)
+        return version.failure();
+    const Result<QList<qint64>> written = writes_->take();
+    if (!written)
+        return written.failure();
     const bool sameLines =
         query_ && *query_ == query && !stale_ && *version == dataVersion_ && !written->contains(-1);
     dataVersion_ = *version;
@@ -128,17 +133,18 @@ bool LineModel::load(const QString& dbPath, const LineQuery& query, Failure* fai
     // need not find a new current line for a line that leaves.
     if (sameLines)
         reset(isEmpty() ? -1 : 0);
-    std::optional<bool> refreshed = sameLines ? rereadLines(*written, failure) : false;
-    if (!refreshed || !(*refreshed || reload(query, failure))) {
-        unload();
-        return false;
-    }
+    const Result<bool> refreshed = sameLines ? rereadLines(*written) : Result<bool>(false);
+    if (!refreshed)
+        return refreshed.failure();
+    if (!*refreshed)
+        if (auto reloaded = reload(query); !reloaded)
+            return reloaded;
     reset(isEmpty() ? -1 : 0);
-    return true;
+    return {};
 }
 
 // Reads the query afresh: its first block of rows.
-bool LineModel::reload(const LineQuery& query, Failure* failure) {
+Result<void> LineModel::reload(const LineQuery& query) {
     const QScopedValueRollback<bool> busy(changing_, true);
     beginResetModel();
     rows_.clear();
@@ -147,36 +153,36 @@ bool LineModel::reload(const LineQuery& query, Failure* failure) {
     ++generation_;
     if (!query_ || !(*query_ == query)) {
         forgetQuery();
-        pages_ = store::LinePages::prepare(*db_, query, failure);
-        if (!pages_) {
+        auto pages = store::LinePages::prepare(*db_, query);
+        if (!pages) {
             forgetQuery();
             endResetModel();
-            return false;
+            return pages.failure();
         }
+        pages_.emplace(std::move(*pages));
         query_ = query;
     }
     // The first block is part of the reset: no rows are announced inside it.
-    auto fetched = readRows(blockRows, {}, failure);
+    auto fetched = readRows(blockRows, {});
     if (fetched)
         rows_ = std::move(*fetched);
     endResetModel();
-    return fetched.has_value();
+    if (!fetched)
+        return fetched.failure();
+    return {};
 }
 
 // Re-reads each written line that the list holds, and drops the ones that
 // no longer pass its conditions; the rows around them stay as they are.
 // False when a written line that the list does not hold belongs in it now:
 // only reading afresh finds its place.
-std::optional<bool> LineModel::rereadLines(const QList<qint64>& written, Failure* failure) {
+Result<bool> LineModel::rereadLines(const QList<qint64>& written) {
     for (const qint64 rowid : written) {
         const auto held = std::find_if(rows_.begin(), rows_.end(),
                                        [rowid](const Row& row) { return row.rowid == rowid; });
         auto reread = pages_->reread(rowid);
-        if (!reread) {
-            if (failure)
-                *failure = reread.failure();
-            return std::nullopt;
-        }
+        if (!reread)
+            return reread.failure();
         std::optional<OrderLine>& line = *reread;
         const int row = int(held - rows_.begin());
         if (held != rows_.end() && line) {
@@ -194,10 +200,9 @@ std::optional<bool> LineModel::rereadLines(const QList<qint64>& written, Failure
     return true;
 }
 
-// Reads the next rows of the query after those the list holds; none when
-// the read failed.
-std::optional<std::vector<LineModel::Row>>
-LineModel::readRows(int limit, const std::function<bool(const Row&)>& stopAt, Failure* failure) {
+// Reads the next rows of the query after those the list holds.
+Result<std::vector<LineModel::Row>>
+LineModel::readRows(int limit, const std::function<bool(const Row&)>& stopAt) {
     std::vector<Row> fetched;
     if (atEnd_ || !pages_)
         return fetched;
@@ -206,38 +211,36 @@ LineModel::readRows(int limit, const std::function<bool(const Row&)>& stopAt, Fa
     if (writes_->pendingSince(dataVersion_))
         stale_ = true;
     bool stopped = false;
-    const bool read = pages_->read(
-        limit, qint64(rows_.size()),
-        [&](qint64 rowid, OrderLine&& line) {
+    const Result<void> read =
+        pages_->read(limit, qint64(rows_.size()), [&](qint64 rowid, OrderLine&& line) {
             fetched.emplace_back(rowid, std::move(line));
             stopped = stopAt && stopAt(fetched.back());
             return stopped;
-        },
-        failure);
+        });
     if (!read)
-        return std::nullopt;
+        return read.failure();
     if (!stopped)
         atEnd_ = limit < 0 || int(fetched.size()) < limit;
     return fetched;
 }
 
-bool LineModel::fetch(int limit, const std::function<bool(const Row&)>& stopAt, Failure* failure) {
+Result<void> LineModel::fetch(int limit, const std::function<bool(const Row&)>& stopAt) {
     // A view may ask for more while the rows of this fetch are announced:
     // they are not in the list yet, and the same block would come twice.
     if (changing_)
-        return true;
+        return {};
     const QScopedValueRollback<bool> busy(changing_, true);
-    auto fetched = readRows(limit, stopAt, failure);
+    auto fetched = readRows(limit, stopAt);
     if (!fetched)
-        return false;
+        return fetched.failure();
     if (fetched->empty())
-        return true;
+        return {};
     const int first = int(rows_.size());
     beginInsertRows({}, first, first + int(fetched->size()) - 1);
     rows_.insert(rows_.end(), std::make_move_iterator(fetched->begin()),
                  std::make_move_iterator(fetched->end()));
     endInsertRows();
-    return true;
+    return {};
 }
 
 void LineModel::unload() {
@@ -274,8 +277,9 @@ bool LineModel::canFetchMore(const QModelIndex& parent) const {
 // size would make fetching a long list to its end take the square of its
 // length.
 void LineModel::fetchMore(const QModelIndex& parent) {
+    // A block that cannot be read is not shown; the next ask tries again.
     if (!parent.isValid())
-        fetch(std::max(blockRows, int(rows_.size())));
+        (void)fetch(std::max(blockRows, int(rows_.size())));
 }
 
 // Numbers as plain digits: no thousands separator, no trailing zeros.

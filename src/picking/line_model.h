@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 #include "store/database.h"
 #include "store/line_reader.h"
 #include "store/session.h"
@@ -23,6 +23,7 @@ using store::buildLineQuery;
 using store::LineQuery;
 using store::LineSelection;
 using store::OrderLine;
+using store::SalesCategories;
 
 // The order-line list "DBGrid1" without its widget: the rows of the last
 // order-line query, fetched a screenful at a time as they are needed, with
@@ -60,13 +61,14 @@ public:
     // The list reads through this session's connection (the station's);
     // without one it keeps a session of its own.
     void useSession(store::Session& session);
-    // The list's connection to the database file, opened on first use; none,
-    // with the failure, when the file is missing or cannot be opened.
-    store::Database* database(const QString& dbPath, Failure* failure = nullptr);
+    // The list's connection to the database file, opened on first use; the
+    // failure when the file is missing or cannot be opened.
+    Result<store::Database*> database(const QString& dbPath);
 
     // Runs the query on the database file. The current line becomes the first
-    // row (-1 when there is none) and the selection is emptied.
-    bool load(const QString& dbPath, const LineQuery& query, Failure* failure = nullptr);
+    // row (-1 when there is none) and the selection is emptied; after a
+    // failure the list is empty.
+    Result<void> load(const QString& dbPath, const LineQuery& query);
     // An empty list.
     void unload();
     // Counts the loads that read the list afresh; it stays the same while
@@ -122,12 +124,11 @@ private:
 
     int findFirst(Column column, const QVariant& value);
     int findFirst(const std::function<bool(const Row&)>& matches);
-    bool reload(const LineQuery& query, Failure* failure);
-    std::optional<bool> rereadLines(const QList<qint64>& written, Failure* failure);
-    std::optional<std::vector<Row>>
-    readRows(int limit, const std::function<bool(const Row&)>& stopAt, Failure* failure);
-    bool fetch(int limit, const std::function<bool(const Row&)>& stopAt = {},
-               Failure* failure = nullptr);
+    Result<void> loadLines(const QString& dbPath, const LineQuery& query);
+    Result<void> reload(const LineQuery& query);
+    Result<bool> rereadLines(const QList<qint64>& written);
+    Result<std::vector<Row>> readRows(int limit, const std::function<bool(const Row&)>& stopAt);
+    Result<void> fetch(int limit, const std::function<bool(const Row&)>& stopAt = {});
     void forgetQuery();
     void forgetConnection();
     void reset(int current);

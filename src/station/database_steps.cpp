@@ -32,10 +32,9 @@ void upgradeDatabase(const QString& dbPath, Dialogs& dialogs) {
 bool retrieveSettings(StationState& state, store::Session& session, QString& lineSortOrder,
                       Dialogs& dialogs) {
     const auto defaults = store::Settings::defaultsFor(state.appPath, state.defaultLineSort);
-    Failure failure;
-    store::Database* db = session.database(&failure);
+    const Result<store::Database*> db = session.database();
     const store::SettingsRead read =
-        db ? store::readSettings(*db, defaults) : store::SettingsRead{defaults, failure};
+        db ? store::readSettings(**db, defaults) : store::SettingsRead{defaults, db.failure()};
     const store::Settings& settings = read.settings;
     state.hostPath = settings.hostPath;
     state.workSection = settings.workSection;
@@ -59,10 +58,9 @@ bool saveSettings(StationState& state, store::Session& session, Dialogs& dialogs
         return false;
     state.workSection = section;
     state.hostPath = store::withTrailingSeparator(pathText);
-    Failure failure;
-    store::Database* db = session.database(&failure);
+    const Result<store::Database*> db = session.database();
     const Result<void> saved =
-        db ? store::saveHostSettings(*db, state.hostPath, state.workSection) : failure;
+        db ? store::saveHostSettings(**db, state.hostPath, state.workSection) : db.failure();
     if (!saved) {
         dialogs.failureBox(saved.failure(), title);
         return false;
@@ -74,9 +72,8 @@ bool saveSettings(StationState& state, store::Session& session, Dialogs& dialogs
 }
 
 bool saveUser(const StationState& state, store::Session& session, Dialogs& dialogs) {
-    Failure failure;
-    store::Database* db = session.database(&failure);
-    const Result<void> saved = db ? store::saveUserNumber(*db, state.userNumber) : failure;
+    const Result<store::Database*> db = session.database();
+    const Result<void> saved = db ? store::saveUserNumber(**db, state.userNumber) : db.failure();
     if (saved)
         return true;
     dialogs.failureBox(saved.failure(), QStringLiteral("Save User"));
@@ -84,9 +81,10 @@ bool saveUser(const StationState& state, store::Session& session, Dialogs& dialo
 }
 
 void getUser(StationState& state, store::Session& session) {
-    store::Database* db = session.database();
+    // A file that cannot be opened is nobody signed on.
+    const Result<store::Database*> db = session.database();
     const store::StationUser user =
-        db ? store::getUser(*db, state.userNumber) : store::StationUser();
+        db ? store::getUser(**db, state.userNumber) : store::StationUser();
     state.userNumber = user.number;
     state.userName = user.name;
     state.userIsAdmin = user.isAdmin;

@@ -9,12 +9,14 @@
 
 namespace tarvo {
 
-std::optional<LineCounts> getTotals(Station& station, Failure* failure) {
+Result<LineCounts> getTotals(Station& station) {
     const StationState& state = station.state;
-    store::Database* db = station.storeSession().database(failure);
-    const auto lines = db ? store::lineStates(*db, state.orderNumber, failure) : std::nullopt;
+    const Result<store::Database*> db = station.storeSession().database();
+    if (!db)
+        return db.failure();
+    const auto lines = store::lineStates(**db, state.orderNumber);
     if (!lines)
-        return std::nullopt;
+        return lines.failure();
     LineCounts counts;
     const bool cartonsOnly = state.workSection == u"1";
     for (const store::LineState& line : *lines) {
@@ -72,15 +74,17 @@ void FinalizeDialog::enterOrderLocation() {
 void FinalizeDialog::storeBundlesAndLocation() {
     StationState& state = station_.state;
     state.bundleCount = Decimal::parse(bundleValue_).value_or(Decimal());
-    Failure failure;
-    store::Database* db = station_.storeSession().database(&failure);
-    if (!db || !store::saveBundlesAndLocation(*db, state.orderNumber, state.bundleCount.toDouble(),
-                                              locationValue_, &failure)) {
-        station_.dialogs.failureBox(failure, QStringLiteral("Finalize Order"));
+    const Result<store::Database*> db = station_.storeSession().database();
+    const Result<void> saved =
+        db ? store::saveBundlesAndLocation(**db, state.orderNumber, state.bundleCount.toDouble(),
+                                           locationValue_)
+           : Result<void>(db.failure());
+    if (!saved) {
+        station_.dialogs.failureBox(saved.failure(), QStringLiteral("Finalize Order"));
         return;
     }
     // Read back as stored, so the screen shows what the order holds.
-    if (const auto stored = store::bundlesAndLocation(*db, state.orderNumber)) {
+    if (const auto stored = store::bundlesAndLocation(**db, state.orderNumber)) {
         state.bundleCount = Decimal::fromVariant(stored->bundles);
         state.orderLocation = stored->location;
     }
@@ -115,10 +119,9 @@ void getReturnedStatus(Station& station) {
 
 void cmdfinalize_Click(Station& station) {
     StationState& state = station.state;
-    Failure failure;
-    const auto counts = getTotals(station, &failure);
+    const auto counts = getTotals(station);
     if (!counts) {
-        station.dialogs.failureBox(failure, QStringLiteral("Finalize Order"));
+        station.dialogs.failureBox(counts.failure(), QStringLiteral("Finalize Order"));
         return station.setScanFocus();
     }
     if (counts->unconfirmedWarnLines != 0) {

@@ -15,7 +15,7 @@ struct LineCounts {
     qint32 exceptionLines() const { return totalLines - confirmedLines; }
 };
 
-std::optional<LineCounts> getTotals(Station& station, Failure* failure = nullptr);
+Result<LineCounts> getTotals(Station& station);
 
 // The finalize screen's logic: its texts, the keypad entries of bundles and
 // location, and storing them with the order.

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/category_totals.h"
+#include "store/line_reader.h"
 
 #include <QDate>
 #include <QString>
-
-#include <optional>
 
 namespace tarvo {
 
@@ -16,9 +15,8 @@ struct MainFields {
     bool skipScanFocusOnce = false;
     CategoryNames categoryNames;
     QString lineSortOrder;
-    QString categoryFilterClause;
-    std::optional<QString> sectionFilterClause; // Section equals this text
-    qint32 shownItemNumber = 0;                 // item of the line in the detail panel; 0 = none
+    store::LineFilter lineFilter; // the categories and the section the list shows
+    qint32 shownItemNumber = 0;   // item of the line in the detail panel; 0 = none
     PieceTotals pieces;
 };
 

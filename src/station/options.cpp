@@ -113,9 +113,8 @@ QString OptionsMenu::currentUserLine() const {
 
 SettingsForm OptionsMenu::openSettings() {
     const StationState& state = station_.state;
-    Failure failure;
-    store::Database* db = station_.storeSession().database(&failure);
-    const Result<QStringList> choices = db ? store::sectionChoices(*db) : failure;
+    const Result<store::Database*> db = station_.storeSession().database();
+    const Result<QStringList> choices = db ? store::sectionChoices(**db) : db.failure();
     if (!choices)
         station_.dialogs.failureBox(choices.failure(), QStringLiteral("Settings"));
     const QStringList sections = choices.valueOr({QStringLiteral("ALL")});
@@ -131,9 +130,8 @@ PanelOutcome OptionsMenu::saveSettings(const QString& pathText, const QString& s
 }
 
 SignOnForm OptionsMenu::openSignOn() {
-    Failure failure;
-    store::Database* db = station_.storeSession().database(&failure);
-    const Result<QStringList> ids = db ? store::userIds(*db) : failure;
+    const Result<store::Database*> db = station_.storeSession().database();
+    const Result<QStringList> ids = db ? store::userIds(**db) : db.failure();
     if (!ids)
         station_.dialogs.failureBox(ids.failure(), signOnTitle);
     users_ = QStringList{selectUser} + ids.valueOr({});
@@ -157,10 +155,9 @@ PanelOutcome OptionsMenu::checkSignOn(int userIndex, const QString& password) {
         return {false};
     }
     StationState& state = station_.state;
-    Failure failure;
-    store::Database* db = station_.storeSession().database(&failure);
+    const Result<store::Database*> db = station_.storeSession().database();
     const Result<std::optional<store::SignedOnUser>> found =
-        db ? store::checkSignOn(*db, users_[userIndex], password) : failure;
+        db ? store::checkSignOn(**db, users_[userIndex], password) : db.failure();
     if (!found) {
         station_.dialogs.failureBox(found.failure(), signOnTitle);
         return {false};

@@ -24,8 +24,9 @@ namespace {
 const QString getOrderTitle = QStringLiteral("GET ORDER");
 
 bool orderInStore(Station& station) {
-    store::Database* db = station.storeSession().database();
-    return !db || store::holdsAnOrder(*db);
+    // A store that cannot be opened may hold one.
+    const Result<store::Database*> db = station.storeSession().database();
+    return !db || store::holdsAnOrder(**db);
 }
 } // namespace
 

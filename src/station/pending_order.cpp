@@ -41,8 +41,9 @@ bool confirmed(Station& station, const QString& title, const QString& text, cons
 
 void checkForPending(Station& station) {
     station.view.disableDetails();
-    store::Database* db = station.database();
-    const auto held = db ? store::heldOrder(*db) : std::nullopt;
+    // A store that cannot be read holds no order to resume.
+    const Result<store::Database*> db = station.database();
+    const auto held = db ? store::heldOrder(**db) : std::nullopt;
     if (!held)
         return showWithoutOrder(station);
     const qint32 orderNumber = held->orderNumber;

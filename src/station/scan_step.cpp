@@ -51,17 +51,19 @@ private:
 };
 
 // The line list's connection, else the session's.
-store::Database* connection(ScanContext& context, Failure& failure) {
-    return context.db ? context.db : context.session.database(&failure);
+Result<store::Database*> connection(ScanContext& context) {
+    if (context.db)
+        return context.db;
+    return context.session.database();
 }
 
 std::optional<Failure> Scan::getItem(const QString& entry) {
-    Failure failure;
-    store::Database* db = connection(c_, failure);
-    if (!db)
-        return failure;
+    const Result<store::Database*> connected = connection(c_);
+    if (!connected)
+        return connected.failure();
+    store::Database& db = **connected;
     const Result<picking::ScanFind> found =
-        picking::findScanTarget(*db, c_.state.orderNumber, entry, c_.view);
+        picking::findScanTarget(db, c_.state.orderNumber, entry, c_.view);
     if (!found)
         return found.failure();
     if (found->refusal) {
@@ -69,7 +71,7 @@ std::optional<Failure> Scan::getItem(const QString& entry) {
         c_.dialogs.myMess(refusalText(*found->refusal));
         return std::nullopt;
     }
-    return process(*db, found->target);
+    return process(db, found->target);
 }
 
 // Decides the scan, asking the picker each question it comes to; the cue
@@ -200,11 +202,10 @@ void manualConfirm(ScanContext& context) {
         context.view.setScanFocus();
         return;
     }
-    Failure failure;
-    store::Database* db = connection(context, failure);
+    const Result<store::Database*> db = connection(context);
     const Result<std::optional<picking::ScanTargetLine>> line =
-        db ? store::lineWithRowId(*db, context.state.orderNumber, *rowId)
-           : Result<std::optional<picking::ScanTargetLine>>(failure);
+        db ? store::lineWithRowId(**db, context.state.orderNumber, *rowId)
+           : Result<std::optional<picking::ScanTargetLine>>(db.failure());
     if (!line) {
         context.dialogs.failureBox(line.failure(), QStringLiteral("Manual Confirm"));
         context.view.setScanFocus();
@@ -215,7 +216,7 @@ void manualConfirm(ScanContext& context) {
         return;
     }
     const Result<void> written =
-        store::writeLine(*db, context.state.orderNumber, *rowId, picking::manualWrite(**line));
+        store::writeLine(**db, context.state.orderNumber, *rowId, picking::manualWrite(**line));
     if (!written)
         context.dialogs.failureBox(written.failure(), QStringLiteral("Manual Confirm"));
     context.view.refreshOrderData();

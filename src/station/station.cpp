@@ -86,8 +86,7 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     view.setTitle(QStringLiteral("Tarvo Order Application   ") + state.versionText);
 
     fields.lineSortOrder = store::lineSortFor(0);
-    fields.categoryFilterClause.clear();
-    fields.sectionFilterClause.reset();
+    fields.lineFilter = {};
     state.lineDisplayMode = 2;
     view.markSectionSortActive();
 
@@ -103,8 +102,8 @@ void Station::startUp(const QString& programFolder, const QString& version) {
         return;
     }
 
-    if (store::Database* db = session_.database())
-        upgradeDatabase(*db, dialogs);
+    if (const auto db = session_.database())
+        upgradeDatabase(**db, dialogs);
     tarvo::retrieveSettings(state, session_, fields.lineSortOrder, dialogs);
 
     loadCategoryNames();
@@ -137,13 +136,12 @@ bool Station::checkDatabase() {
                         MessageIcon::Critical);
         return false;
     }
-    Failure failure;
     session_.setPath(state.dbPath);
-    store::Database* db = session_.database(&failure);
-    if (db && !store::isStationDatabase(*db))
-        failure = {1, QStringLiteral("no such table: Order_Detail")};
-    else if (db)
+    const Result<store::Database*> db = session_.database();
+    if (db && store::isStationDatabase(**db))
         return databaseReady_ = true;
+    const Failure failure =
+        db ? Failure{1, QStringLiteral("no such table: Order_Detail")} : db.failure();
     dialogs.showBox(failure.text(), startupTitle, MessageIcon::Critical);
     return false;
 }
@@ -152,9 +150,9 @@ void Station::loadCategoryNames() {
     fields.categoryNames[0].clear();
     for (int slot = 1; slot <= 12; ++slot)
         fields.categoryNames[slot] = QStringLiteral("CATEGORY %1").arg(slot);
-    store::Database* db = database();
+    const Result<store::Database*> db = database();
     const auto categories =
-        db ? store::salesCategories(*db) : Result<std::vector<store::SalesCategory>>(Failure());
+        db ? store::salesCategories(**db) : Result<std::vector<store::SalesCategory>>(db.failure());
     // A row outside the 13 slots, or without a name, has no place and is
     // passed over.
     for (const store::SalesCategory& category : categories.valueOr({})) {
@@ -168,7 +166,7 @@ void Station::loadCategoryNames() {
 void Station::applyWorkSection() {
     state.sectionFilterText = QStringLiteral("All Sections");
     if (auto filter = picking::startupCategoryFilter(state.workSection, fields.categoryNames)) {
-        fields.categoryFilterClause = filter->clause;
+        fields.lineFilter.categories = filter->categories;
         state.categoryFilterText = filter->text;
     }
 }
@@ -196,8 +194,8 @@ void Station::checkForPending() {
     tarvo::checkForPending(*this);
 }
 
-store::Database* Station::database(Failure* failure) {
-    return lines.database(state.dbPath, failure);
+Result<store::Database*> Station::database() {
+    return lines.database(state.dbPath);
 }
 
 store::Session& Station::storeSession() {
@@ -210,12 +208,14 @@ bool Station::retrieveSettings() {
 }
 
 void Station::scanEntry(const QString& text) {
-    ScanContext context{state, fields, dialogs, sound, *this, storeSession(), database()};
+    ScanContext context{
+        state, fields, dialogs, sound, *this, storeSession(), database().valueOr(nullptr)};
     tarvo::scanEntry(context, text);
 }
 
 void Station::manualConfirm() {
-    ScanContext context{state, fields, dialogs, sound, *this, storeSession(), database()};
+    ScanContext context{
+        state, fields, dialogs, sound, *this, storeSession(), database().valueOr(nullptr)};
     tarvo::manualConfirm(context);
 }
 
@@ -296,16 +296,16 @@ void Station::end() {
 }
 
 void Station::refreshOrderData() {
-    Failure failure;
-    store::Database* db = database(&failure);
-    const Result<picking::OrderHeader> header =
-        db ? store::readOrderHeader(*db, state.orderNumber) : Result<picking::OrderHeader>(failure);
+    const Result<store::Database*> db = database();
+    const Result<picking::OrderHeader> header = db ? store::readOrderHeader(**db, state.orderNumber)
+                                                   : Result<picking::OrderHeader>(db.failure());
     if (!header)
         return showWithoutOrder(header.failure());
     state.bundleCount = Decimal::fromVariant(header->bundles);
     state.orderLocation = header->orderLocation.toString();
-    if (!lines.load(state.dbPath, picking::buildLineQuery(lineSelection()), &failure))
-        return showWithoutOrder(failure);
+    if (const auto loaded = lines.load(state.dbPath, picking::buildLineQuery(lineSelection()));
+        !loaded)
+        return showWithoutOrder(loaded.failure());
     getTotalPieces(0);
     const auto labels = picking::orderLabels(state.orderNumber, *header, fields.pieces);
     state.pickArea = header->pickArea.toString();
@@ -318,8 +318,7 @@ void Station::refreshOrderData() {
 }
 
 picking::LineSelection Station::lineSelection() const {
-    return {state.orderNumber, fields.categoryFilterClause, fields.sectionFilterClause,
-            state.lineDisplayMode, fields.lineSortOrder};
+    return {state.orderNumber, fields.lineFilter, state.lineDisplayMode, fields.lineSortOrder};
 }
 
 // Without its header row or its lines the order cannot be shown: the screen
@@ -363,12 +362,12 @@ void Station::getTotalPieces(int mySelect) {
         fields.pieces = orderedTotals_->pieces;
         return;
     }
-    store::Database* db = database();
+    const Result<store::Database*> db = database();
     const auto quantity =
         mySelect == 0 ? store::LineQuantity::Ordered : store::LineQuantity::Shipped;
     const Result<PieceTotals> totals =
-        db ? store::sumLineQuantities(*db, state.orderNumber, quantity)
-           : Result<PieceTotals>(Failure());
+        db ? store::sumLineQuantities(**db, state.orderNumber, quantity)
+           : Result<PieceTotals>(db.failure());
     fields.pieces = totals.valueOr(PieceTotals());
     if (mySelect == 0 && totals)
         orderedTotals_ = OrderedTotals{state.orderNumber, lines.generation(), *totals};
@@ -403,9 +402,9 @@ int Station::askFilter(const QString& heading, const QStringList& entries, int p
 }
 
 void Station::sectionFilterDialog() {
-    store::Database* db = database();
+    const Result<store::Database*> db = database();
     const Result<QVariantList> sections =
-        db ? store::orderSections(*db, state.orderNumber) : Result<QVariantList>(Failure());
+        db ? store::orderSections(**db, state.orderNumber) : Result<QVariantList>(db.failure());
     const QStringList entries = picking::sectionEntries(sections.valueOr(QVariantList()));
     const int chosen = askFilter(QStringLiteral("Section Sort / Filter"), entries,
                                  picking::sectionPreselect(state.sectionFilterIndex, entries));
@@ -414,7 +413,7 @@ void Station::sectionFilterDialog() {
     const picking::SectionChoice choice =
         picking::sectionChoice(state.sectionFilterIndex, state.sectionFilterText);
     state.sectionFilterText = choice.text;
-    fields.sectionFilterClause = choice.clause;
+    fields.lineFilter.section = choice.section;
 }
 
 void Station::categoryFilterDialog() {
@@ -425,8 +424,8 @@ void Station::categoryFilterDialog() {
     state.categoryFilterIndex = chosen;
     state.categoryFilterText = chosen >= 0 ? menu.entries[chosen] : QString();
     fields.lineSortOrder = store::lineSortFor(2);
-    if (auto clause = picking::categoryClauseFor(state.workSection, chosen))
-        fields.categoryFilterClause = *clause;
+    if (auto categories = picking::categoriesFor(state.workSection, chosen))
+        fields.lineFilter.categories = *categories;
 }
 
 void Station::displayLines() {

@@ -63,8 +63,8 @@ public:
     void getTotalPieces(int mySelect);
 
     // The station's open connection to its database, shared with the line
-    // list; none, with the failure, when the file cannot be opened.
-    store::Database* database(Failure* failure = nullptr);
+    // list; the failure when the file cannot be opened.
+    Result<store::Database*> database();
     // The session on the station's database file: its one connection.
     store::Session& storeSession();
 

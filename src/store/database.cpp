@@ -16,11 +16,6 @@ namespace {
 
 QAtomicInt nextConnection;
 
-void setFailure(Failure* failure, const Failure& value) {
-    if (failure)
-        *failure = value;
-}
-
 QString quoted(const QString& name) {
     QString escaped = name;
     escaped.replace(u'"', QStringLiteral("\"\""));
@@ -28,12 +23,11 @@ QString quoted(const QString& name) {
 }
 
 // A statement of the station's own, prepared on the connection and its values
-// bound; none, with the failure, when SQLite refuses it.
-std::optional<Statement> prepared(Database& db, const QString& sql, const QVariantList& params,
-                                  Failure* failure) {
-    auto statement = Statement::prepare(db, sql, failure);
+// bound; the failure when SQLite refuses it.
+Result<Statement> prepared(Database& db, const QString& sql, const QVariantList& params) {
+    auto statement = Statement::prepare(db, sql);
     if (!statement)
-        return std::nullopt;
+        return statement.failure();
     for (int i = 0; i < params.size(); ++i)
         statement->bind(i, params[i]);
     return statement;
@@ -50,23 +44,19 @@ Failure Database::failureOf(const QSqlError& error) {
     return {number, description};
 }
 
-std::optional<Database> Database::open(const QString& path, Failure* failure) {
-    if (!QFileInfo(path).isFile()) {
-        setFailure(failure, {2, QStringLiteral("File not found: ") + path});
-        return std::nullopt;
-    }
-    return connect(path, "rw", failure);
+Result<Database> Database::open(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return Failure{2, QStringLiteral("File not found: ") + path};
+    return connect(path, "rw");
 }
 
-std::optional<Database> Database::create(const QString& path, Failure* failure) {
-    if (QFileInfo::exists(path)) {
-        setFailure(failure, {17, QStringLiteral("File exists: ") + path});
-        return std::nullopt;
-    }
-    return connect(path, "rwc", failure);
+Result<Database> Database::create(const QString& path) {
+    if (QFileInfo::exists(path))
+        return Failure{17, QStringLiteral("File exists: ") + path};
+    return connect(path, "rwc");
 }
 
-std::optional<Database> Database::connect(const QString& path, const char* mode, Failure* failure) {
+Result<Database> Database::connect(const QString& path, const char* mode) {
     const QString name = QStringLiteral("tarvo-%1").arg(nextConnection.fetchAndAddRelaxed(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -76,19 +66,21 @@ std::optional<Database> Database::connect(const QString& path, const char* mode,
             QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
             QStringLiteral("?mode=") + QLatin1String(mode));
         if (!db.open()) {
-            setFailure(failure, failureOf(db.lastError()));
+            const Failure failure = failureOf(db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            return std::nullopt;
+            return failure;
         }
     }
     Database database(name);
     // Every change is on disk before the screen shows it. Reading the schema
     // here also turns a file that is not a database into a failure at once.
-    if (!database.exec(QStringLiteral("PRAGMA journal_mode=WAL"), {}, failure) ||
-        !database.exec(QStringLiteral("PRAGMA synchronous=FULL"), {}, failure) ||
-        !database.select(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, failure))
-        return std::nullopt;
+    if (auto done = database.exec(QStringLiteral("PRAGMA journal_mode=WAL")); !done)
+        return done.failure();
+    if (auto done = database.exec(QStringLiteral("PRAGMA synchronous=FULL")); !done)
+        return done.failure();
+    if (auto read = database.select(QStringLiteral("SELECT count(*) FROM sqlite_master")); !read)
+        return read.failure();
     return database;
 }
 
@@ -118,35 +110,36 @@ Database::~Database() {
 
 // Every statement runs through the one API the per-line statements use, on
 // the connection's own SQLite handle; the Qt driver only opens and closes it.
-bool Database::exec(const QString& sql, const QVariantList& params, Failure* failure) {
-    auto statement = prepared(*this, sql, params, failure);
-    return statement && statement->run(failure);
+Result<void> Database::exec(const QString& sql, const QVariantList& params) {
+    auto statement = prepared(*this, sql, params);
+    if (!statement)
+        return statement.failure();
+    return statement->run();
 }
 
-std::optional<std::vector<QSqlRecord>>
-Database::select(const QString& sql, const QVariantList& params, Failure* failure) {
-    auto statement = prepared(*this, sql, params, failure);
+Result<std::vector<QSqlRecord>> Database::select(const QString& sql, const QVariantList& params) {
+    auto statement = prepared(*this, sql, params);
     if (!statement)
-        return std::nullopt;
+        return statement.failure();
     // Rows read as the Qt driver reads them: named fields, a Null as a null
     // text, an integer as a 64-bit integer.
     QSqlRecord shape;
     for (int column = 0; column < statement->columnCount(); ++column)
         shape.append(QSqlField(statement->columnName(column)));
     std::vector<QSqlRecord> rows;
-    while (statement->next(failure)) {
-        QSqlRecord row = shape;
-        for (int column = 0; column < row.count(); ++column)
-            row.setValue(column, statement->value(column));
-        rows.push_back(std::move(row));
+    Result<bool> row = false;
+    while ((row = statement->next()) && *row) {
+        QSqlRecord record = shape;
+        for (int column = 0; column < record.count(); ++column)
+            record.setValue(column, statement->value(column));
+        rows.push_back(std::move(record));
     }
-    if (statement->failed())
-        return std::nullopt;
+    if (!row)
+        return row.failure();
     return rows;
 }
 
-bool Database::insert(const QString& table, const QList<QPair<QString, QVariant>>& values,
-                      Failure* failure) {
+Result<void> Database::insert(const QString& table, const QList<QPair<QString, QVariant>>& values) {
     QStringList names;
     QStringList marks;
     QVariantList params;
@@ -157,19 +150,20 @@ bool Database::insert(const QString& table, const QList<QPair<QString, QVariant>
     }
     return exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                     .arg(quoted(table), names.join(u','), marks.join(u',')),
-                params, failure);
+                params);
 }
 
-bool Database::transaction(Failure* failure) {
-    return exec(QStringLiteral("BEGIN IMMEDIATE"), {}, failure);
+Result<void> Database::transaction() {
+    return exec(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
-bool Database::commit(Failure* failure) {
-    return exec(QStringLiteral("COMMIT"), {}, failure);
+Result<void> Database::commit() {
+    return exec(QStringLiteral("COMMIT"));
 }
 
+// A rollback that fails leaves nothing more to undo.
 void Database::rollback() {
-    exec(QStringLiteral("ROLLBACK"));
+    (void)exec(QStringLiteral("ROLLBACK"));
 }
 
 QStringList Database::tables() {
@@ -205,19 +199,16 @@ QString columnSql(const ColumnDef& column) {
     return sql;
 }
 
-bool Database::createTable(const QString& table, const QList<ColumnDef>& columns,
-                           Failure* failure) {
+Result<void> Database::createTable(const QString& table, const QList<ColumnDef>& columns) {
     QStringList defs;
     for (const auto& column : columns)
         defs << columnSql(column);
-    return exec(QStringLiteral("CREATE TABLE %1 (%2) STRICT").arg(quoted(table), defs.join(u',')),
-                {}, failure);
+    return exec(QStringLiteral("CREATE TABLE %1 (%2) STRICT").arg(quoted(table), defs.join(u',')));
 }
 
-bool Database::addColumn(const QString& table, const ColumnDef& column, Failure* failure) {
+Result<void> Database::addColumn(const QString& table, const ColumnDef& column) {
     return exec(
-        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table), columnSql(column)), {},
-        failure);
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table), columnSql(column)));
 }
 
 } // namespace tarvo::store

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/failure.h"
+#include "core/result.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -10,7 +11,6 @@
 #include <QVariantList>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace tarvo::store {
@@ -34,9 +34,9 @@ struct ColumnDef {
 class Database {
 public:
     // Opens an existing file for reading and writing; never creates one.
-    static std::optional<Database> open(const QString& path, Failure* failure = nullptr);
+    static Result<Database> open(const QString& path);
     // Creates a new, empty file; fails when one exists. Provisioning only.
-    static std::optional<Database> create(const QString& path, Failure* failure = nullptr);
+    static Result<Database> create(const QString& path);
 
     Database(Database&& other) noexcept;
     Database& operator=(Database&&) = delete;
@@ -44,24 +44,21 @@ public:
     ~Database();
 
     // A statement that returns no rows.
-    bool exec(const QString& sql, const QVariantList& params = {}, Failure* failure = nullptr);
+    Result<void> exec(const QString& sql, const QVariantList& params = {});
     // All rows of a query.
-    std::optional<std::vector<QSqlRecord>>
-    select(const QString& sql, const QVariantList& params = {}, Failure* failure = nullptr);
+    Result<std::vector<QSqlRecord>> select(const QString& sql, const QVariantList& params = {});
     // Appends a row; columns are named by the station's code, values bound.
-    bool insert(const QString& table, const QList<QPair<QString, QVariant>>& values,
-                Failure* failure = nullptr);
+    Result<void> insert(const QString& table, const QList<QPair<QString, QVariant>>& values);
 
-    bool transaction(Failure* failure = nullptr);
-    bool commit(Failure* failure = nullptr);
+    Result<void> transaction();
+    Result<void> commit();
     void rollback();
 
     // The table catalogue.
     QStringList tables();
     QStringList columns(const QString& table);
-    bool createTable(const QString& table, const QList<ColumnDef>& columns,
-                     Failure* failure = nullptr);
-    bool addColumn(const QString& table, const ColumnDef& column, Failure* failure = nullptr);
+    Result<void> createTable(const QString& table, const QList<ColumnDef>& columns);
+    Result<void> addColumn(const QString& table, const ColumnDef& column);
 
     QString connectionName() const { return connection_; }
     // The statements kept prepared on this connection (statement.h).
@@ -71,7 +68,7 @@ public:
 
 private:
     explicit Database(QString connection);
-    static std::optional<Database> connect(const QString& path, const char* mode, Failure* failure);
+    static Result<Database> connect(const QString& path, const char* mode);
     QString connection_;
     std::unique_ptr<StatementCache> statements_;
 };

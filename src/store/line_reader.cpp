@@ -2,7 +2,6 @@
 
 #include "store/settings.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace tarvo::store {
@@ -40,8 +39,8 @@ const char* const trackingQueries[] = {
     "SELECT 1 FROM temp.written_lines LIMIT 1",
 };
 
-// The sort and category texts are the station's own; anything else that
-// reached them is not put into the query.
+// The sort text is the station's own; anything else that reached it is not
+// put into the query.
 QString safeSortOrder(const QString& order) {
     for (qint16 sort = 0; sort <= 3; ++sort)
         if (order == lineSortFor(sort))
@@ -49,10 +48,21 @@ QString safeSortOrder(const QString& order) {
     return lineSortFor(0);
 }
 
-QString safeCategoryClause(const QString& clause) {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^ AND SALES_CATEGORY(=(1[0-2]|[1-9])|<>1)$)"));
-    return form.match(clause).hasMatch() ? clause : QString();
+// The category condition, its category bound; a category outside 1 to 12
+// sets none.
+QString categoryCondition(const SalesCategories& categories, QVariantList& params) {
+    switch (categories.kind) {
+    case SalesCategories::Kind::One:
+        if (categories.category < 1 || categories.category > 12)
+            return {};
+        params << categories.category;
+        return QStringLiteral(" AND SALES_CATEGORY=?");
+    case SalesCategories::Kind::AllButCigarettes:
+        return QStringLiteral(" AND SALES_CATEGORY<>1");
+    case SalesCategories::Kind::All:
+        break;
+    }
+    return {};
 }
 
 QString displayCondition(int lineDisplayMode) {
@@ -92,23 +102,15 @@ void bindAll(Statement& statement, const QVariantList& params, int first = 0) {
 
 } // namespace
 
-QString salesCategoryClause(int category) {
-    return QStringLiteral(" AND SALES_CATEGORY=%1").arg(category);
-}
-
-QString otherCategoriesClause() {
-    return QStringLiteral(" AND SALES_CATEGORY<>1");
-}
-
 LineQuery buildLineQuery(const LineSelection& selection) {
     LineQuery q;
     q.where = QStringLiteral("Order_Number=?");
     q.params << selection.orderNumber;
-    q.where += safeCategoryClause(selection.categoryClause);
-    if (selection.sectionClause) {
+    q.where += categoryCondition(selection.filter.categories, q.params);
+    if (selection.filter.section) {
         q.where += QStringLiteral(" AND Section=? COLLATE NOCASE");
         // The empty section is a text: a Null would match no line.
-        const QString& section = *selection.sectionClause;
+        const QString& section = *selection.filter.section;
         q.params << (section.isNull() ? QStringLiteral("") : section);
     }
     q.where += displayCondition(selection.displayMode);
@@ -118,91 +120,95 @@ LineQuery buildLineQuery(const LineSelection& selection) {
     return q;
 }
 
-std::optional<LineWrites> LineWrites::install(Database& db, Failure* failure) {
+Result<LineWrites> LineWrites::install(Database& db) {
     for (const char* sql : trackingSql)
-        if (!db.exec(QString::fromLatin1(sql), {}, failure))
-            return std::nullopt;
+        if (auto done = db.exec(QString::fromLatin1(sql)); !done)
+            return done.failure();
     std::vector<Statement> statements;
     for (const char* sql : trackingQueries) {
-        auto statement = Statement::prepare(db, QString::fromLatin1(sql), failure);
+        auto statement = Statement::prepare(db, QString::fromLatin1(sql));
         if (!statement)
-            return std::nullopt;
+            return statement.failure();
         statements.push_back(std::move(*statement));
     }
     return LineWrites(std::move(statements));
 }
 
-std::optional<qint64> LineWrites::dataVersion(Failure* failure) {
+Result<qint64> LineWrites::dataVersion() {
     Statement& version = statements_[DataVersion];
-    std::optional<qint64> value;
-    if (version.next(failure))
-        value = version.integer(0);
+    const Result<bool> row = version.next();
+    const qint64 value = row && *row ? version.integer(0) : 0;
     version.reset();
+    if (!row)
+        return row.failure();
+    // The pragma answers with a row; without one there is nothing to say.
+    if (!*row)
+        return Failure();
     return value;
 }
 
-std::optional<QList<qint64>> LineWrites::take(Failure* failure) {
+Result<QList<qint64>> LineWrites::take() {
     Statement& written = statements_[WrittenLines];
     QList<qint64> lines;
-    while (written.next(failure))
+    Result<bool> row = false;
+    while ((row = written.next()) && *row)
         lines << (written.isNull(0) ? -1 : written.integer(0));
-    const bool failed = written.failed();
     written.reset();
-    if (failed || !statements_[ForgetWritten].run(failure))
-        return std::nullopt;
+    if (!row)
+        return row.failure();
+    if (auto forgot = statements_[ForgetWritten].run(); !forgot)
+        return forgot.failure();
     return lines;
 }
 
 bool LineWrites::pendingSince(qint64 version) {
     Statement& pending = statements_[AnyWritten];
-    const bool written = pending.next();
+    const bool written = pending.next().valueOr(false);
     pending.reset();
-    return written || dataVersion() != version;
+    const Result<qint64> now = dataVersion();
+    return written || !now || *now != version;
 }
 
-std::optional<LinePages> LinePages::prepare(Database& db, const LineQuery& query,
-                                            Failure* failure) {
+Result<LinePages> LinePages::prepare(Database& db, const LineQuery& query) {
     const QString select = QStringLiteral("SELECT ") + lineColumns;
     const QString from = QStringLiteral(" FROM Order_Detail WHERE ");
-    auto fetch = Statement::prepare(db,
-                                    select + QStringLiteral(", rowid") + from + query.where +
-                                        QStringLiteral(" ORDER BY ") + query.order +
-                                        QStringLiteral(", rowid LIMIT ? OFFSET ?"),
-                                    failure);
+    auto fetch = Statement::prepare(db, select + QStringLiteral(", rowid") + from + query.where +
+                                            QStringLiteral(" ORDER BY ") + query.order +
+                                            QStringLiteral(", rowid LIMIT ? OFFSET ?"));
     if (!fetch)
-        return std::nullopt;
-    auto reread = Statement::prepare(
-        db, select + from + QStringLiteral("rowid=? AND ") + query.where, failure);
+        return fetch.failure();
+    auto reread =
+        Statement::prepare(db, select + from + QStringLiteral("rowid=? AND ") + query.where);
     if (!reread)
-        return std::nullopt;
+        return reread.failure();
     return LinePages(std::move(*fetch), std::move(*reread), query.params);
 }
 
-bool LinePages::read(qint64 limit, qint64 offset,
-                     const std::function<bool(qint64 rowid, OrderLine&& line)>& row,
-                     Failure* failure) {
+Result<void> LinePages::read(qint64 limit, qint64 offset,
+                             const std::function<bool(qint64 rowid, OrderLine&& line)>& row) {
     bindAll(fetch_, params_);
     fetch_.bind(int(params_.size()), limit);
     fetch_.bind(int(params_.size()) + 1, offset);
-    while (fetch_.next(failure))
+    Result<bool> fetched = false;
+    while ((fetched = fetch_.next()) && *fetched)
         if (row(fetch_.integer(lineColumnCount), lineOf(fetch_)))
             break;
-    const bool failed = fetch_.failed();
     fetch_.reset();
-    return !failed;
+    if (!fetched)
+        return fetched.failure();
+    return {};
 }
 
 Result<std::optional<OrderLine>> LinePages::reread(qint64 rowid) {
     reread_.bind(0, rowid);
     bindAll(reread_, params_, 1);
-    Failure failure;
+    const Result<bool> row = reread_.next();
     std::optional<OrderLine> line;
-    if (reread_.next(&failure))
+    if (row && *row)
         line = lineOf(reread_);
-    const bool failed = reread_.failed();
     reread_.reset();
-    if (failed)
-        return failure;
+    if (!row)
+        return row.failure();
     return line;
 }
 

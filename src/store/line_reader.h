@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/failure.h"
 #include "core/result.h"
 #include "store/database.h"
 #include "store/statement.h"
@@ -16,13 +15,34 @@
 
 namespace tarvo::store {
 
+// The sales categories whose lines a list shows: every one, one alone (1 to
+// 12), or every one but 1 (the cigarettes).
+struct SalesCategories {
+    enum class Kind { All, One, AllButCigarettes };
+    Kind kind = Kind::All;
+    int category = 0; // the one shown
+
+    static SalesCategories all() { return {}; }
+    static SalesCategories only(int category) { return {Kind::One, category}; }
+    static SalesCategories allButCigarettes() { return {Kind::AllButCigarettes, 0}; }
+    bool operator==(const SalesCategories&) const = default;
+};
+
+// The filters of a line list: the sales categories, and the section its
+// lines have (letter case aside; the empty text for the lines without one).
+struct LineFilter {
+    SalesCategories categories;
+    std::optional<QString> section;
+
+    bool operator==(const LineFilter&) const = default;
+};
+
 // Which lines of an order the list shows, and in which order.
 struct LineSelection {
     qint32 orderNumber = 0;
-    QString categoryClause;               // " AND SALES_CATEGORY..." or empty
-    std::optional<QString> sectionClause; // Section equals this text
-    int displayMode = 2;                  // 0 all, 1 confirmed, 2 unconfirmed, 3 exceptions
-    QString sortOrder;                    // one of the station's line sorts
+    LineFilter filter;
+    int displayMode = 2; // 0 all, 1 confirmed, 2 unconfirmed, 3 exceptions
+    QString sortOrder;   // one of the station's line sorts
 };
 
 // An order-line query: the text is the station's own, every value a bound
@@ -36,11 +56,6 @@ struct LineQuery {
 
     bool operator==(const LineQuery&) const = default;
 };
-
-// The category conditions a line query takes: the lines of one sales
-// category, or of every category but 1 (the cigarettes).
-QString salesCategoryClause(int category);
-QString otherCategoriesClause();
 
 // The lines of the order that pass the category, section and display
 // conditions, in the station's sort order (ties in load order).
@@ -62,14 +77,14 @@ struct OrderLine {
 class LineWrites {
 public:
     // Installs the connection's record of its writes.
-    static std::optional<LineWrites> install(Database& db, Failure* failure = nullptr);
+    static Result<LineWrites> install(Database& db);
 
     // The file's data version: it changes with every write by another
     // connection.
-    std::optional<qint64> dataVersion(Failure* failure = nullptr);
+    Result<qint64> dataVersion();
     // The lines written since the last call, by rowid; -1 stands for a write
     // that needs the whole list read again.
-    std::optional<QList<qint64>> take(Failure* failure = nullptr);
+    Result<QList<qint64>> take();
     // Whether any line was written since the last take, or the data version
     // is no longer this one.
     bool pendingSince(qint64 version);
@@ -82,15 +97,13 @@ private:
 // A line query, read a block at a time, and one of its lines by rowid.
 class LinePages {
 public:
-    static std::optional<LinePages> prepare(Database& db, const LineQuery& query,
-                                            Failure* failure = nullptr);
+    static Result<LinePages> prepare(Database& db, const LineQuery& query);
 
     // Reads up to limit lines (every line with -1) after the first offset
     // ones, handing each with its rowid to row, which returns true to stop
-    // there. False when the read failed.
-    bool read(qint64 limit, qint64 offset,
-              const std::function<bool(qint64 rowid, OrderLine&& line)>& row,
-              Failure* failure = nullptr);
+    // there.
+    Result<void> read(qint64 limit, qint64 offset,
+                      const std::function<bool(qint64 rowid, OrderLine&& line)>& row);
     // The line with this rowid while it passes the query's conditions.
     Result<std::optional<OrderLine>> reread(qint64 rowid);
 

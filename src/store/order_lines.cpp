@@ -20,19 +20,19 @@ template <typename Read>
 auto firstRow(Database& db, const QString& sql, const QVariantList& params, Read read)
     -> Result<std::optional<decltype(read(std::declval<Statement&>()))>> {
     using Row = decltype(read(std::declval<Statement&>()));
-    Failure failure;
-    Statement* statement = Statement::kept(db, sql, &failure);
-    if (!statement)
-        return failure;
+    const Result<Statement*> kept = Statement::kept(db, sql);
+    if (!kept)
+        return kept.failure();
+    Statement* statement = *kept;
     for (int i = 0; i < params.size(); ++i)
         statement->bind(i, params[i]);
+    const Result<bool> row = statement->next();
     std::optional<Row> found;
-    if (statement->next(&failure))
+    if (row && *row)
         found = read(*statement);
-    const bool failed = statement->failed();
     statement->reset();
-    if (failed)
-        return failure;
+    if (!row)
+        return row.failure();
     return found;
 }
 
@@ -116,39 +116,34 @@ Result<void> writeLine(Database& db, qint32 orderNumber, qint64 rowId, const Lin
     params << orderNumber << rowId;
     // A single statement commits on its own: the line is on disk before the
     // screen shows it changed.
-    Failure failure;
-    Statement* update = Statement::kept(db,
-                                        QStringLiteral("UPDATE Order_Detail SET ") +
-                                            columns.join(QStringLiteral(", ")) +
-                                            QStringLiteral(" WHERE Order_Number = ? AND rowid = ?"),
-                                        &failure);
+    const Result<Statement*> update = Statement::kept(
+        db, QStringLiteral("UPDATE Order_Detail SET ") + columns.join(QStringLiteral(", ")) +
+                QStringLiteral(" WHERE Order_Number = ? AND rowid = ?"));
     if (!update)
-        return failure;
+        return update.failure();
     for (int i = 0; i < params.size(); ++i)
-        update->bind(i, params[i]);
-    if (!update->run(&failure))
-        return failure;
-    return {};
+        (*update)->bind(i, params[i]);
+    return (*update)->run();
 }
 
 Result<OrderHeader> readOrderHeader(Database& db, qint32 orderNumber) {
     // The columns in the order of OrderHeader.
-    Failure failure;
-    Statement* header = Statement::kept(
+    const Result<Statement*> kept = Statement::kept(
         db,
         QStringLiteral("SELECT Order_Date, C_Number, C_Name, C_Address, C_City, C_State, C_Zip, "
                        "C_Truck, C_Stop, C_RouteName, C_TaxState, C_TaxCounty, C_TaxCity, "
                        "Order_Location, FileCount, FileCountTotal, PickArea, Bundles01 "
-                       "FROM Order_Header WHERE Order_Number=? LIMIT 1"),
-        &failure);
-    if (!header)
-        return failure;
+                       "FROM Order_Header WHERE Order_Number=? LIMIT 1"));
+    if (!kept)
+        return kept.failure();
+    Statement* header = *kept;
     header->bind(0, qint64(orderNumber));
-    if (!header->next(&failure)) {
-        if (!header->failed())
-            failure = {3021, QStringLiteral("No header row for order %1").arg(orderNumber)};
+    const Result<bool> row = header->next();
+    if (!row || !*row) {
         header->reset();
-        return failure;
+        if (!row)
+            return row.failure();
+        return Failure{3021, QStringLiteral("No header row for order %1").arg(orderNumber)};
     }
     auto v = [header](int column) { return header->value(column); };
     OrderHeader read{v(0), v(1),  v(2),  v(3),  v(4),  v(5),  v(6),  v(7),  v(8),
@@ -162,17 +157,15 @@ Result<PieceTotals> sumLineQuantities(Database& db, qint32 orderNumber, LineQuan
                                                              : QStringLiteral("Quantity_Shipped");
     // The order tables hold one order: reading the table through is quicker
     // than going through an index and back to the table for every line.
-    Failure failure;
-    auto q = Statement::prepare(db,
-                                QStringLiteral("SELECT Sales_Category, %1 FROM Order_Detail "
-                                               "NOT INDEXED WHERE Order_Number=?")
-                                    .arg(column),
-                                &failure);
+    auto q = Statement::prepare(db, QStringLiteral("SELECT Sales_Category, %1 FROM Order_Detail "
+                                                   "NOT INDEXED WHERE Order_Number=?")
+                                        .arg(column));
     if (!q)
-        return failure;
+        return q.failure();
     q->bind(0, qint64(orderNumber));
     PieceTotals totals;
-    while (q->next(&failure)) {
+    Result<bool> row = false;
+    while ((row = q->next()) && *row) {
         // Whole numbers and reals, as the columns hold them, are read without
         // a QVariant; anything else as before.
         qlonglong slot = 0;
@@ -194,8 +187,8 @@ Result<PieceTotals> sumLineQuantities(Database& db, qint32 orderNumber, LineQuan
             totals.categoryPieces[slot] += Decimal::fromVariant(q->value(1));
         }
     }
-    if (q->failed())
-        return failure;
+    if (!row)
+        return row.failure();
     for (int slot = 2; slot <= 12; ++slot)
         totals.otherPieces += totals.categoryPieces[slot];
     return totals;
@@ -204,13 +197,12 @@ Result<PieceTotals> sumLineQuantities(Database& db, qint32 orderNumber, LineQuan
 Result<QVariantList> orderSections(Database& db, qint32 orderNumber) {
     // Sections that differ in letter case only are one section, as the
     // filter finds them.
-    Failure failure;
-    auto rows = db.select(QStringLiteral("SELECT MIN(Section) FROM Order_Detail WHERE "
-                                         "Order_Number=? GROUP BY Section COLLATE NOCASE "
-                                         "ORDER BY 1 COLLATE NOCASE"),
-                          {orderNumber}, &failure);
+    const auto rows = db.select(QStringLiteral("SELECT MIN(Section) FROM Order_Detail WHERE "
+                                               "Order_Number=? GROUP BY Section COLLATE NOCASE "
+                                               "ORDER BY 1 COLLATE NOCASE"),
+                                {orderNumber});
     if (!rows)
-        return failure;
+        return rows.failure();
     QVariantList sections;
     for (const auto& row : *rows)
         sections << row.value(0);

@@ -28,27 +28,23 @@ std::optional<ClaimedHeader> claimedHeader(Database& db, qint32 orderNumber) {
                          row.value(3).toInt()};
 }
 
-std::optional<QSqlRecord> orderHeaderRow(Database& db, qint32 orderNumber, Failure* failure) {
-    auto header = db.select(QStringLiteral("SELECT * FROM Order_Header WHERE Order_Number=? "
-                                           "LIMIT 1"),
-                            {orderNumber}, failure);
+Result<QSqlRecord> orderHeaderRow(Database& db, qint32 orderNumber) {
+    const auto header = db.select(QStringLiteral("SELECT * FROM Order_Header WHERE Order_Number=? "
+                                                 "LIMIT 1"),
+                                  {orderNumber});
     if (!header)
-        return std::nullopt;
-    if (header->empty()) {
-        if (failure)
-            *failure = {3021, QStringLiteral("No current record.")};
-        return std::nullopt;
-    }
+        return header.failure();
+    if (header->empty())
+        return Failure{3021, QStringLiteral("No current record.")};
     return header->front();
 }
 
-std::optional<std::vector<LineState>> lineStates(Database& db, qint32 orderNumber,
-                                                 Failure* failure) {
+Result<std::vector<LineState>> lineStates(Database& db, qint32 orderNumber) {
     const auto rows = db.select(QStringLiteral("SELECT Confirmed, Sales_Category FROM Order_Detail "
                                                "WHERE Order_Number=?"),
-                                {orderNumber}, failure);
+                                {orderNumber});
     if (!rows)
-        return std::nullopt;
+        return rows.failure();
     std::vector<LineState> lines;
     lines.reserve(rows->size());
     for (const QSqlRecord& row : *rows)
@@ -56,11 +52,11 @@ std::optional<std::vector<LineState>> lineStates(Database& db, qint32 orderNumbe
     return lines;
 }
 
-bool saveBundlesAndLocation(Database& db, qint32 orderNumber, double bundles,
-                            const QString& location, Failure* failure) {
+Result<void> saveBundlesAndLocation(Database& db, qint32 orderNumber, double bundles,
+                                    const QString& location) {
     return db.exec(QStringLiteral("UPDATE Order_Header SET Bundles01=?, Order_Location=? "
                                   "WHERE Order_Number=?"),
-                   {bundles, location, orderNumber}, failure);
+                   {bundles, location, orderNumber});
 }
 
 std::optional<BundlesAndLocation> bundlesAndLocation(Database& db, qint32 orderNumber) {
@@ -72,77 +68,98 @@ std::optional<BundlesAndLocation> bundlesAndLocation(Database& db, qint32 orderN
     return BundlesAndLocation{rows->front().value(0), rows->front().value(1).toString()};
 }
 
-bool stampFinalized(Database& db, qint32 orderNumber, const FinalizeStamp& stamp,
-                    Failure* failure) {
+Result<void> stampFinalized(Database& db, qint32 orderNumber, const FinalizeStamp& stamp) {
     return db.exec(QStringLiteral("UPDATE Order_Header SET End_Time01=?, User_Number01=?, "
                                   "Bundles01=?, Order_Location=?, Finalized01=1 "
                                   "WHERE Order_Number=?"),
-                   {stamp.endTime, stamp.userNumber, stamp.bundles, stamp.location, orderNumber},
-                   failure);
+                   {stamp.endTime, stamp.userNumber, stamp.bundles, stamp.location, orderNumber});
 }
 
-std::optional<Statement> returnLines(Database& db, qint32 orderNumber, Failure* failure) {
+Result<PickProgress> pickProgress(Database& db, qint32 orderNumber) {
+    const auto rows =
+        db.select(QStringLiteral("SELECT sum(Confirmed=1 AND Quantity_Shipped=Quantity_Ordered), "
+                                 "sum(Confirmed=0 AND Quantity_Shipped=1), sum(Quantity_Shipped>0) "
+                                 "FROM Order_Detail WHERE Order_Number=?"),
+                  {orderNumber});
+    if (!rows)
+        return rows.failure();
+    if (rows->empty())
+        return PickProgress();
+    // The sums of an order without lines are Null: none of each.
+    const QSqlRecord& sums = rows->front();
+    return PickProgress{sums.value(0).toLongLong(), sums.value(1).toLongLong(),
+                        sums.value(2).toLongLong()};
+}
+
+Result<void> reopenOrderLines(Database& db, qint32 orderNumber) {
+    return db.exec(QStringLiteral("UPDATE Order_Detail SET Quantity_Shipped=0, Exception_Code=0, "
+                                  "Confirmed=0 WHERE Order_Number=?"),
+                   {orderNumber});
+}
+
+Result<Statement> returnLines(Database& db, qint32 orderNumber) {
     auto lines = Statement::prepare(
-        db,
-        QStringLiteral("SELECT Line_Number, Section, Location, Sales_Category, Price_Class, "
-                       "Item_Number, Description, Size, Pack, Price, Retail, Quantity_Ordered, "
-                       "Delivery_Code, Quantity_Shipped, Exception_Code, Confirmed FROM "
-                       "Order_Detail WHERE Order_Number=? ORDER BY Line_Number"),
-        failure);
+        db, QStringLiteral("SELECT Line_Number, Section, Location, Sales_Category, Price_Class, "
+                           "Item_Number, Description, Size, Pack, Price, Retail, Quantity_Ordered, "
+                           "Delivery_Code, Quantity_Shipped, Exception_Code, Confirmed FROM "
+                           "Order_Detail WHERE Order_Number=? ORDER BY Line_Number"));
     if (lines)
         lines->bind(0, qint64(orderNumber));
     return lines;
 }
 
-bool clearOrderTables(Database& db, Failure* failure) {
-    bool cleared = db.transaction(failure);
+Result<void> clearOrderTables(Database& db) {
+    Result<void> cleared = db.transaction();
     for (const char* table : {"Order_Detail", "UPC", "Order_Header"})
-        cleared =
-            cleared && db.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table), {}, failure);
-    cleared = cleared && db.commit(failure);
+        if (cleared)
+            cleared = db.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    if (cleared)
+        cleared = db.commit();
     if (!cleared)
         db.rollback();
     return cleared;
 }
 
-std::optional<qint64> prepareForImport(Database& db, Failure* failure) {
-    const auto size = db.select(QStringLiteral("PRAGMA cache_size"), {}, failure);
-    if (!size || size->empty())
-        return std::nullopt;
+Result<qint64> prepareForImport(Database& db) {
+    const auto size = db.select(QStringLiteral("PRAGMA cache_size"));
+    if (!size)
+        return size.failure();
+    // The pragma answers with a row; without one there is nothing to say.
+    if (size->empty())
+        return Failure();
     const qint64 cacheSize = size->front().value(0).toLongLong();
     // The rows and index entries of a large order stay in the page cache for
     // the whole transaction: a cache smaller than the order spills pages to
     // the journal and reads them back, and the import grows faster than the
     // order. The cache takes only the memory the order's pages need.
-    if (!db.exec(QStringLiteral("PRAGMA cache_size=-65536"), {}, failure))
-        return std::nullopt;
+    if (auto done = db.exec(QStringLiteral("PRAGMA cache_size=-65536")); !done)
+        return done.failure();
     return cacheSize;
 }
 
+// Neither step changes what is stored: a failure leaves only more memory in
+// use.
 void endImport(Database& db, qint64 cacheSize) {
-    db.exec(QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize));
-    db.exec(QStringLiteral("PRAGMA shrink_memory"));
+    (void)db.exec(QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize));
+    (void)db.exec(QStringLiteral("PRAGMA shrink_memory"));
 }
 
-std::optional<Statement> prepareOrderLineInsert(Database& db, Failure* failure) {
+Result<Statement> prepareOrderLineInsert(Database& db) {
     return Statement::prepare(
         db,
         QStringLiteral("INSERT INTO Order_Detail (Order_Number, Line_Number, Section, Location, "
                        "Sales_Category, Price_Class, Item_Number, Description, Size, Pack, Price, "
                        "Retail, Quantity_Ordered, Delivery_Code, Quantity_Shipped, "
                        "Exception_Code, Confirmed, CaseCount) "
-                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        failure);
+                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
 }
 
-std::optional<Statement> prepareCodeInsert(Database& db, Failure* failure) {
-    return Statement::prepare(db,
-                              QStringLiteral("INSERT INTO UPC (UPC_Number, Item_Number, Type, "
-                                             "Order_Number) VALUES (?,?,?,?)"),
-                              failure);
+Result<Statement> prepareCodeInsert(Database& db) {
+    return Statement::prepare(db, QStringLiteral("INSERT INTO UPC (UPC_Number, Item_Number, Type, "
+                                                 "Order_Number) VALUES (?,?,?,?)"));
 }
 
-bool insertOrderHeader(Database& db, const OrderHeaderRow& header, Failure* failure) {
+Result<void> insertOrderHeader(Database& db, const OrderHeaderRow& header) {
     return db.insert(QStringLiteral("Order_Header"),
                      {{"Order_Number", header.orderNumber},
                       {"Order_Date", header.orderDate.toString(Qt::ISODate)},
@@ -165,37 +182,34 @@ bool insertOrderHeader(Database& db, const OrderHeaderRow& header, Failure* fail
                       {"Start_Time01", header.startTime},
                       {"Bundles01", 0.0},
                       {"User_Number01", header.userNumber},
-                      {"Finalized01", 0}},
-                     failure);
+                      {"Finalized01", 0}});
 }
 
-bool renameCategory(Database& db, qint64 category, const QString& name, Failure* failure) {
+Result<void> renameCategory(Database& db, qint64 category, const QString& name) {
     const auto rows = db.select(QStringLiteral("SELECT rowid FROM Sales_categories "
                                                "WHERE Sales_category=? ORDER BY rowid LIMIT 1"),
-                                {category}, failure);
+                                {category});
     if (!rows)
-        return false;
+        return rows.failure();
     if (rows->empty())
-        return true;
+        return {};
     return db.exec(QStringLiteral("UPDATE Sales_categories SET Category_Desc=? WHERE rowid=?"),
-                   {name, rows->front().value(0)}, failure);
+                   {name, rows->front().value(0)});
 }
 
-bool clearUsers(Database& db, Failure* failure) {
-    return db.exec(QStringLiteral("delete from users"), {}, failure);
+Result<void> clearUsers(Database& db) {
+    return db.exec(QStringLiteral("delete from users"));
 }
 
-bool clearAreas(Database& db, Failure* failure) {
-    return db.exec(QStringLiteral("delete from areas"), {}, failure);
+Result<void> clearAreas(Database& db) {
+    return db.exec(QStringLiteral("delete from areas"));
 }
 
-bool addArea(Database& db, qint32 salesCategory, const QString& pickArea,
-             const QString& description, Failure* failure) {
-    return db.insert(QStringLiteral("Areas"),
-                     {{"Sales_Category", salesCategory},
-                      {"PickArea", pickArea},
-                      {"PickAreaDescription", description}},
-                     failure);
+Result<void> addArea(Database& db, qint32 salesCategory, const QString& pickArea,
+                     const QString& description) {
+    return db.insert(QStringLiteral("Areas"), {{"Sales_Category", salesCategory},
+                                               {"PickArea", pickArea},
+                                               {"PickAreaDescription", description}});
 }
 
 } // namespace tarvo::store

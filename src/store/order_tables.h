@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 #include "store/database.h"
 #include "store/statement.h"
 
@@ -41,25 +41,24 @@ struct ClaimedHeader {
 // None when the order has no header row or it cannot be read.
 std::optional<ClaimedHeader> claimedHeader(Database& db, qint32 orderNumber);
 
-// The header row whole, for the return file; none with the failure when it
-// cannot be read, an empty record's absence as "No current record.".
-std::optional<QSqlRecord> orderHeaderRow(Database& db, qint32 orderNumber, Failure* failure);
+// The header row whole, for the return file; the failure when it cannot be
+// read, a missing row's as "No current record.".
+Result<QSqlRecord> orderHeaderRow(Database& db, qint32 orderNumber);
 
 // Per order line: whether it is confirmed, and its sales category.
 struct LineState {
     bool confirmed = false;
     int salesCategory = 0;
 };
-std::optional<std::vector<LineState>> lineStates(Database& db, qint32 orderNumber,
-                                                 Failure* failure = nullptr);
+Result<std::vector<LineState>> lineStates(Database& db, qint32 orderNumber);
 
 // Bundles and location as stored with the order.
 struct BundlesAndLocation {
     QVariant bundles;
     QString location;
 };
-bool saveBundlesAndLocation(Database& db, qint32 orderNumber, double bundles,
-                            const QString& location, Failure* failure = nullptr);
+Result<void> saveBundlesAndLocation(Database& db, qint32 orderNumber, double bundles,
+                                    const QString& location);
 std::optional<BundlesAndLocation> bundlesAndLocation(Database& db, qint32 orderNumber);
 
 // The finalize stamp: end time, finalizing user, bundles, location.
@@ -69,23 +68,36 @@ struct FinalizeStamp {
     double bundles = 0;
     QString location;
 };
-bool stampFinalized(Database& db, qint32 orderNumber, const FinalizeStamp& stamp,
-                    Failure* failure = nullptr);
+Result<void> stampFinalized(Database& db, qint32 orderNumber, const FinalizeStamp& stamp);
+
+// How far the picking of the order has come: its lines confirmed with what
+// they ordered shipped, its open lines with one piece shipped, and its lines
+// with anything shipped.
+struct PickProgress {
+    qint64 confirmedInFull = 0;
+    qint64 openWithOnePiece = 0;
+    qint64 shipped = 0;
+};
+Result<PickProgress> pickProgress(Database& db, qint32 orderNumber);
+
+// Opens every line of the order again: nothing shipped, no exception, not
+// confirmed.
+Result<void> reopenOrderLines(Database& db, qint32 orderNumber);
 
 // The order's lines in line-number order, with the columns of a return line:
 // Line_Number, Section, Location, Sales_Category, Price_Class, Item_Number,
 // Description, Size, Pack, Price, Retail, Quantity_Ordered, Delivery_Code,
 // Quantity_Shipped, Exception_Code, Confirmed; the order number bound.
-std::optional<Statement> returnLines(Database& db, qint32 orderNumber, Failure* failure = nullptr);
+Result<Statement> returnLines(Database& db, qint32 orderNumber);
 
 // Empties the order tables in one transaction; on a failure nothing goes.
-bool clearOrderTables(Database& db, Failure* failure = nullptr);
+Result<void> clearOrderTables(Database& db);
 
 // --- The import of an order --------------------------------------------------
 
 // Lets an import keep a large order's pages in memory for its transaction;
 // the page cache size the connection had, for endImport.
-std::optional<qint64> prepareForImport(Database& db, Failure* failure = nullptr);
+Result<qint64> prepareForImport(Database& db);
 // Gives the connection its page cache size back once the import has ended
 // and frees the pages the import left in it: the order's pages do not stay
 // in memory for the rest of the connection.
@@ -95,9 +107,9 @@ void endImport(Database& db, qint64 cacheSize);
 // Order_Number, Line_Number, Section, Location, Sales_Category, Price_Class,
 // Item_Number, Description, Size, Pack, Price, Retail, Quantity_Ordered,
 // Delivery_Code, Quantity_Shipped, Exception_Code, Confirmed, CaseCount.
-std::optional<Statement> prepareOrderLineInsert(Database& db, Failure* failure = nullptr);
+Result<Statement> prepareOrderLineInsert(Database& db);
 // The insert of a code: UPC_Number, Item_Number, Type, Order_Number.
-std::optional<Statement> prepareCodeInsert(Database& db, Failure* failure = nullptr);
+Result<Statement> prepareCodeInsert(Database& db);
 
 // The header row an import writes.
 struct OrderHeaderRow {
@@ -111,16 +123,16 @@ struct OrderHeaderRow {
     QString startTime; // HH:mm:ss
     qint32 userNumber = 0;
 };
-bool insertOrderHeader(Database& db, const OrderHeaderRow& header, Failure* failure = nullptr);
+Result<void> insertOrderHeader(Database& db, const OrderHeaderRow& header);
 
 // --- Reference data from the host ------------------------------------------
 
 // Names a delivered sales category; a category the station does not have is
 // left alone (categories are never added).
-bool renameCategory(Database& db, qint64 category, const QString& name, Failure* failure);
-bool clearUsers(Database& db, Failure* failure);
-bool clearAreas(Database& db, Failure* failure);
-bool addArea(Database& db, qint32 salesCategory, const QString& pickArea,
-             const QString& description, Failure* failure);
+Result<void> renameCategory(Database& db, qint64 category, const QString& name);
+Result<void> clearUsers(Database& db);
+Result<void> clearAreas(Database& db);
+Result<void> addArea(Database& db, qint32 salesCategory, const QString& pickArea,
+                     const QString& description);
 
 } // namespace tarvo::store

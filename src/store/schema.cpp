@@ -90,11 +90,11 @@ const char* const listIndexes[] = {
     "(Order_Number, Sales_Category, Description)",
 };
 
-bool createListIndexes(Database& db, Failure* failure) {
+Result<void> createListIndexes(Database& db) {
     for (const char* sql : listIndexes)
-        if (!db.exec(QString::fromUtf8(sql), {}, failure))
-            return false;
-    return true;
+        if (auto done = db.exec(QString::fromUtf8(sql)); !done)
+            return done;
+    return {};
 }
 
 Result<void> tableCheck(Database& db, const QString& table, const QList<ColumnDef>& columns) {
@@ -102,38 +102,35 @@ Result<void> tableCheck(Database& db, const QString& table, const QList<ColumnDe
     // that differs in letter case, which then is the failure.
     if (db.tables().contains(table))
         return {};
-    Failure failure;
-    if (!db.createTable(table, columns, &failure))
-        return failure;
-    return {};
+    return db.createTable(table, columns);
 }
 
 } // namespace
 
-bool createDeliveredDatabase(const QString& path, Failure* failure) {
-    auto db = Database::create(path, failure);
-    if (!db || !db->transaction(failure))
-        return false;
-    for (const char* sql : deliveredSchema) {
-        if (!db->exec(QString::fromUtf8(sql), {}, failure)) {
-            db->rollback();
-            return false;
-        }
-    }
-    if (!createListIndexes(*db, failure)) {
+Result<void> createDeliveredDatabase(const QString& path) {
+    auto db = Database::create(path);
+    if (!db)
+        return db.failure();
+    if (auto begun = db->transaction(); !begun)
+        return begun;
+    auto undone = [&db](const Result<void>& failed) {
         db->rollback();
-        return false;
-    }
+        return failed;
+    };
+    for (const char* sql : deliveredSchema)
+        if (auto done = db->exec(QString::fromUtf8(sql)); !done)
+            return undone(done);
+    if (auto done = createListIndexes(*db); !done)
+        return undone(done);
     for (int category = 1; category <= 12; ++category) {
         const QString desc = category == 1 ? QStringLiteral("CIGARETTES")
                                            : QStringLiteral("CATEGORY %1").arg(category);
-        if (!db->insert(QStringLiteral("Sales_categories"),
-                        {{"Sales_category", category}, {"Category_Desc", desc}}, failure)) {
-            db->rollback();
-            return false;
-        }
+        if (auto done = db->insert(QStringLiteral("Sales_categories"),
+                                   {{"Sales_category", category}, {"Category_Desc", desc}});
+            !done)
+            return undone(done);
     }
-    return db->commit(failure);
+    return db->commit();
 }
 
 Result<void> areaTableCheck(Database& db) {
@@ -150,7 +147,8 @@ Result<void> optionTableCheck(Database& db) {
 }
 
 void patchCheck(Database& db) {
-    createListIndexes(db, nullptr);
+    // Without its indexes a list is only slower.
+    (void)createListIndexes(db);
     if (db.columns(QStringLiteral("Order_Detail")).contains(QStringLiteral("CaseCount")) ||
         !db.transaction())
         return;
@@ -166,10 +164,9 @@ void patchCheck(const QString& dbPath) {
 }
 
 Upkeep upkeep(const QString& dbPath) {
-    Failure failure;
-    auto db = Database::open(dbPath, &failure);
+    auto db = Database::open(dbPath);
     if (!db)
-        return {failure, failure};
+        return {db.failure(), db.failure()};
     Upkeep done{areaTableCheck(*db), optionTableCheck(*db)};
     patchCheck(*db);
     return done;

@@ -10,7 +10,7 @@ namespace tarvo::store {
 // Creates the database file that is delivered with a station: the five base
 // tables and one Sales_categories row for each category 1 to 12. The station
 // itself never creates the file.
-bool createDeliveredDatabase(const QString& path, Failure* failure = nullptr);
+Result<void> createDeliveredDatabase(const QString& path);
 
 // Start-up upkeep that brings an older file up to the current layout. The
 // Areas and Options tables are created when missing; a failure is that of

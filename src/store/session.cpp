@@ -19,14 +19,14 @@ void Session::setPath(const QString& dbPath) {
     path_ = dbPath;
 }
 
-Database* Session::database(Failure* failure) {
+Result<Database*> Session::database() {
     if (db_ && !QFileInfo(path_).isFile())
         close();
     if (db_)
         return &*db_;
-    auto db = Database::open(path_, failure);
+    auto db = Database::open(path_);
     if (!db)
-        return nullptr;
+        return db.failure();
     db_.emplace(std::move(*db));
     ++opened_;
     return &*db_;

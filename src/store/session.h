@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/failure.h"
+#include "core/result.h"
 #include "store/database.h"
 
 #include <QString>
@@ -26,9 +26,9 @@ public:
     void setPath(const QString& dbPath);
     const QString& path() const { return path_; }
 
-    // The open connection; none, with the failure, when the file is missing
-    // or cannot be opened.
-    Database* database(Failure* failure = nullptr);
+    // The open connection; the failure when the file is missing or cannot
+    // be opened.
+    Result<Database*> database();
     // Counts the connections the session opened, so that whoever keeps
     // statements of their own knows when to prepare them again.
     quint64 connectionCount() const { return opened_; }

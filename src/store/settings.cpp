@@ -2,7 +2,6 @@
 
 #include "core/numbers.h"
 #include "store/database.h"
-#include "store/rows.h"
 
 namespace tarvo::store {
 
@@ -28,52 +27,47 @@ QString withTrailingSeparator(const QString& path) {
 
 namespace {
 
-// Applies one row; false with the failure when its value does not convert.
-// A missing value (Null) fits none of the settings 13 to 18.
-bool applyOption(Settings& settings, int id, const QVariant& stored, Failure& failure) {
-    if (stored.isNull() && id >= HostPathOption && id < DefaultLineSortOption) {
-        failure = {94, QStringLiteral("Invalid use of Null")};
-        return false;
-    }
+// Applies one row; the failure when its value does not convert. A missing
+// value (Null) fits none of the settings 13 to 18.
+Result<void> applyOption(Settings& settings, int id, const QVariant& stored) {
+    if (stored.isNull() && id >= HostPathOption && id < DefaultLineSortOption)
+        return Failure{94, QStringLiteral("Invalid use of Null")};
     const QString value = stored.toString();
     switch (id) {
     case HostPathOption:
         settings.hostPath = value;
-        return true;
+        return {};
     case WorkSectionOption:
         settings.workSection = value;
-        return true;
+        return {};
     case UserNumberOption:
     case ScanEachLimitOption:
         if (auto n = toWholeNumber(value, 32)) {
             (id == UserNumberOption ? settings.userNumber : settings.scanEachLimit) = qint32(*n);
-            return true;
+            return {};
         } else {
-            failure = n.failure();
-            return false;
+            return n.failure();
         }
     case QuantityEntryModeOption:
     case ExitSignOffModeOption:
         if (auto n = toWholeNumber(value, 16)) {
             (id == QuantityEntryModeOption ? settings.quantityEntryMode
                                            : settings.exitSignOffMode) = qint16(*n);
-            return true;
+            return {};
         } else {
-            failure = n.failure();
-            return false;
+            return n.failure();
         }
     case DefaultLineSortOption:
         if (!isNumeric(value))
-            return true; // skipped, not a failure
+            return {}; // skipped, not a failure
         if (auto n = toWholeNumber(value, 16)) {
             settings.defaultLineSort = qint16(*n);
-            return true;
+            return {};
         } else {
-            failure = n.failure();
-            return false;
+            return n.failure();
         }
     default:
-        return true;
+        return {};
     }
 }
 
@@ -88,47 +82,48 @@ Settings Settings::defaultsFor(const QString& appPath, qint16 defaultLineSort) {
 
 SettingsRead readSettings(Database& db, Settings defaults) {
     SettingsRead read{std::move(defaults), {}};
-    Failure failure;
     // Among rows of the same number the one added last is read last and wins.
-    const auto rows =
-        db.select(QStringLiteral("select * from options Order BY Option_ID, rowid"), {}, &failure);
+    const auto rows = db.select(QStringLiteral("select * from options Order BY Option_ID, rowid"));
     if (!rows) {
-        read.status = failure;
+        read.status = rows.failure();
         return read;
     }
     for (const QSqlRecord& row : *rows) {
         const QVariant id = row.value(QStringLiteral("Option_ID"));
         const QVariant value = row.value(QStringLiteral("Option_Value"));
-        if (!id.isNull() && !applyOption(read.settings, id.toInt(), value, failure)) {
-            read.status = failure;
+        if (id.isNull())
+            continue;
+        read.status = applyOption(read.settings, id.toInt(), value);
+        if (!read.status)
             return read;
-        }
     }
     return read;
 }
 
-bool saveSetting(const QString& dbPath, int optionId, const QString& value, Failure* failure) {
-    auto db = Database::open(dbPath, failure);
-    return db && saveSetting(*db, optionId, value, failure);
+Result<void> saveSetting(const QString& dbPath, int optionId, const QString& value) {
+    auto db = Database::open(dbPath);
+    if (!db)
+        return db.failure();
+    return saveSetting(*db, optionId, value);
 }
 
-bool saveSetting(Database& db, int optionId, const QString& value, Failure* failure) {
-    auto rows = db.select(QStringLiteral("select rowid from options WHERE Option_ID=? "
-                                         "ORDER BY rowid LIMIT 1"),
-                          {optionId}, failure);
+Result<void> saveSetting(Database& db, int optionId, const QString& value) {
+    const auto rows = db.select(QStringLiteral("select rowid from options WHERE Option_ID=? "
+                                               "ORDER BY rowid LIMIT 1"),
+                                {optionId});
     if (!rows)
-        return false;
+        return rows.failure();
     if (rows->empty())
         return db.insert(QStringLiteral("Options"),
-                         {{"Option_ID", optionId}, {"Option_Value", value}}, failure);
+                         {{"Option_ID", optionId}, {"Option_Value", value}});
     return db.exec(QStringLiteral("UPDATE Options SET Option_Value=? WHERE rowid=?"),
-                   {value, rows->front().value(0)}, failure);
+                   {value, rows->front().value(0)});
 }
 
 Result<std::optional<QString>> storedSetting(Database& db, int optionId) {
     const QString lastRow = QStringLiteral("SELECT Option_Value FROM Options WHERE Option_ID=? "
                                            "ORDER BY rowid DESC LIMIT 1");
-    const auto rows = rowsOf(db, lastRow, {optionId});
+    const auto rows = db.select(lastRow, {optionId});
     if (!rows)
         return rows.failure();
     if (rows->empty())
@@ -137,20 +132,16 @@ Result<std::optional<QString>> storedSetting(Database& db, int optionId) {
 }
 
 Result<void> saveHostSettings(Database& db, const QString& hostPath, const QString& section) {
-    Failure failure;
-    if (!saveSetting(db, HostPathOption, hostPath, &failure) ||
-        !saveSetting(db, WorkSectionOption, section, &failure))
-        return failure;
-    return {};
+    if (auto saved = saveSetting(db, HostPathOption, hostPath); !saved)
+        return saved;
+    return saveSetting(db, WorkSectionOption, section);
 }
 
 Result<QStringList> sectionChoices(Database& db) {
-    Failure failure;
-    auto rows =
-        db.select(QStringLiteral("SELECT PickArea FROM Areas ORDER BY PickArea COLLATE NOCASE"), {},
-                  &failure);
+    const auto rows =
+        db.select(QStringLiteral("SELECT PickArea FROM Areas ORDER BY PickArea COLLATE NOCASE"));
     if (!rows)
-        return failure;
+        return rows.failure();
     QStringList sections{QStringLiteral("ALL")};
     for (const auto& row : *rows) {
         // An area without a code cannot be a section.

@@ -52,9 +52,8 @@ struct SettingsRead {
 SettingsRead readSettings(Database& db, Settings defaults);
 
 // Stores one setting: edits its first row, or adds a row when there is none.
-bool saveSetting(const QString& dbPath, int optionId, const QString& value,
-                 Failure* failure = nullptr);
-bool saveSetting(Database& db, int optionId, const QString& value, Failure* failure = nullptr);
+Result<void> saveSetting(const QString& dbPath, int optionId, const QString& value);
+Result<void> saveSetting(Database& db, int optionId, const QString& value);
 
 // The value of the setting's last row, the one the station reads; none
 // without a row.

@@ -24,44 +24,38 @@ Failure failureOf(sqlite3* db) {
 
 } // namespace
 
-std::optional<Statement> Statement::prepare(Database& db, const QString& sql, Failure* failure) {
+Result<Statement> Statement::prepare(Database& db, const QString& sql) {
     sqlite3* handle = handleOf(db);
-    if (!handle) {
-        if (failure)
-            *failure = {1, QStringLiteral("The database connection is not open")};
-        return std::nullopt;
-    }
+    if (!handle)
+        return Failure{1, QStringLiteral("The database connection is not open")};
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare16_v3(handle, sql.utf16(), int(sql.size() * sizeof(QChar)),
                              SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
-        if (failure)
-            *failure = failureOf(handle);
+        const Failure failure = failureOf(handle);
         sqlite3_finalize(statement);
-        return std::nullopt;
+        return failure;
     }
     return Statement(statement, handle);
 }
 
-Statement* Statement::kept(Database& db, const QString& sql, Failure* failure) {
+Result<Statement*> Statement::kept(Database& db, const QString& sql) {
     auto& statements = db.statements().statements;
     if (const auto found = statements.find(sql); found != statements.end())
         return &found->second;
-    auto statement = prepare(db, sql, failure);
+    auto statement = prepare(db, sql);
     if (!statement)
-        return nullptr;
+        return statement.failure();
     return &statements.emplace(sql, std::move(*statement)).first->second;
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : statement_(std::exchange(other.statement_, nullptr)), db_(other.db_), failed_(other.failed_) {
-}
+    : statement_(std::exchange(other.statement_, nullptr)), db_(other.db_) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
         sqlite3_finalize(statement_);
         statement_ = std::exchange(other.statement_, nullptr);
         db_ = other.db_;
-        failed_ = other.failed_;
     }
     return *this;
 }
@@ -122,20 +116,19 @@ Failure Statement::lastFailure() const {
     return failureOf(static_cast<sqlite3*>(db_));
 }
 
-bool Statement::next(Failure* failure) {
+Result<bool> Statement::next() {
     const int result = sqlite3_step(statement_);
-    failed_ = result != SQLITE_ROW && result != SQLITE_DONE;
-    if (result == SQLITE_ROW)
-        return true;
-    if (failed_ && failure)
-        *failure = lastFailure();
-    return false;
+    if (result != SQLITE_ROW && result != SQLITE_DONE)
+        return lastFailure();
+    return result == SQLITE_ROW;
 }
 
-bool Statement::run(Failure* failure) {
-    next(failure);
+Result<void> Statement::run() {
+    const Result<bool> ran = next();
     reset();
-    return !failed_;
+    if (!ran)
+        return ran.failure();
+    return {};
 }
 
 void Statement::reset() {

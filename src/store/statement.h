@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/failure.h"
+#include "core/result.h"
 #include "store/database.h"
 
 #include <QByteArrayView>
@@ -8,7 +9,6 @@
 #include <QStringView>
 #include <QVariant>
 
-#include <optional>
 #include <unordered_map>
 
 struct sqlite3_stmt;
@@ -22,11 +22,10 @@ namespace tarvo::store {
 // not outlive its Database.
 class Statement {
 public:
-    static std::optional<Statement> prepare(Database& db, const QString& sql,
-                                            Failure* failure = nullptr);
+    static Result<Statement> prepare(Database& db, const QString& sql);
     // The statement kept prepared on the connection for this text, prepared
     // at its first use. Whoever runs it resets it when done.
-    static Statement* kept(Database& db, const QString& sql, Failure* failure = nullptr);
+    static Result<Statement*> kept(Database& db, const QString& sql);
 
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
@@ -41,12 +40,14 @@ public:
     void bind(int slot, QStringView text);
     void bind(int slot, const QVariant& value);
 
-    // Steps to the next row: false at the end and on a failure, which then
-    // is in *failure (and failed() is true).
-    bool next(Failure* failure = nullptr);
+    // Steps to the next row: true on a row, false at the end, or the failure.
+    // Read it as
+    //     Result<bool> row = false;
+    //     while ((row = statement.next()) && *row) ...
+    //     if (!row) return row.failure();
+    Result<bool> next();
     // Runs a statement that returns no rows.
-    bool run(Failure* failure = nullptr);
-    bool failed() const { return failed_; }
+    Result<void> run();
     // Ends the run, so that it holds no read lock, and keeps the bindings.
     void reset();
 
@@ -71,7 +72,6 @@ private:
 
     sqlite3_stmt* statement_ = nullptr;
     void* db_ = nullptr; // the connection's sqlite3 handle
-    bool failed_ = false;
 };
 
 // The statements a connection keeps prepared, by their text.

@@ -1,12 +1,10 @@
 #include "store/station_data.h"
 
-#include "store/rows.h"
-
 namespace tarvo::store {
 
 Result<std::vector<SalesCategory>> salesCategories(Database& db) {
     const auto rows =
-        rowsOf(db, QStringLiteral("SELECT * From Sales_categories Order By Sales_category"));
+        db.select(QStringLiteral("SELECT * From Sales_categories Order By Sales_category"));
     if (!rows)
         return rows.failure();
     std::vector<SalesCategory> categories;
@@ -20,15 +18,15 @@ Result<std::vector<SalesCategory>> salesCategories(Database& db) {
 }
 
 Result<qint64> storedOrderCount(Database& db) {
-    const auto rows = rowsOf(db, QStringLiteral("SELECT count(*) FROM Order_Header"));
+    const auto rows = db.select(QStringLiteral("SELECT count(*) FROM Order_Header"));
     if (!rows)
         return rows.failure();
     return rows->empty() ? 0 : rows->front().value(0).toLongLong();
 }
 
 Result<std::vector<StoredLineState>> storedLineStates(Database& db) {
-    const auto rows = rowsOf(db, QStringLiteral("SELECT Line_Number, Quantity_Shipped, Confirmed, "
-                                                "Exception_Code FROM Order_Detail"));
+    const auto rows = db.select(QStringLiteral("SELECT Line_Number, Quantity_Shipped, Confirmed, "
+                                               "Exception_Code FROM Order_Detail"));
     if (!rows)
         return rows.failure();
     std::vector<StoredLineState> states;
@@ -38,11 +36,10 @@ Result<std::vector<StoredLineState>> storedLineStates(Database& db) {
 }
 
 Result<std::vector<LineWithCodes>> linesWithCodes(Database& db, qint32 orderNumber) {
-    const auto rows = rowsOf(db,
-                             QStringLiteral("SELECT Line_Number, Item_Number, Quantity_Ordered, "
-                                            "Delivery_Code, CaseCount FROM Order_Detail "
-                                            "WHERE Order_Number=? ORDER BY Line_Number"),
-                             {orderNumber});
+    const auto rows = db.select(QStringLiteral("SELECT Line_Number, Item_Number, Quantity_Ordered, "
+                                               "Delivery_Code, CaseCount FROM Order_Detail "
+                                               "WHERE Order_Number=? ORDER BY Line_Number"),
+                                {orderNumber});
     if (!rows)
         return rows.failure();
     std::vector<LineWithCodes> lines;
@@ -53,7 +50,8 @@ Result<std::vector<LineWithCodes>> linesWithCodes(Database& db, qint32 orderNumb
             QStringLiteral(
                 "SELECT UPC_Number, Type FROM UPC WHERE Order_Number=? AND Item_Number=?"),
             {orderNumber, line.itemNumber});
-        for (const auto& code : codes.value_or(std::vector<QSqlRecord>()))
+        // A line whose codes cannot be read is scanned without them.
+        for (const auto& code : codes.valueOr(std::vector<QSqlRecord>()))
             line.codes[code.value(1).toInt()] = code.value(0).toString();
         lines.push_back(std::move(line));
     }

@@ -2,7 +2,6 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
-#include "store/rows.h"
 #include "store/settings.h"
 
 #include <sodium.h>
@@ -39,6 +38,7 @@ QString nameBeforeAdminMark(const QString& userName) {
 }
 
 StationUser getUser(Database& db, qint32 userNumber) {
+    // A database that cannot be read is nobody signed on.
     const auto rows = db.select(QStringLiteral("SELECT UserNumber, UserName FROM Users "
                                                "WHERE UserNumber=? LIMIT 1"),
                                 {userNumber});
@@ -54,22 +54,16 @@ StationUser getUser(Database& db, qint32 userNumber) {
 }
 
 Result<void> saveUserNumber(Database& db, qint32 userNumber) {
-    Failure failure;
-    if (!saveSetting(db, UserNumberOption, QString::number(userNumber), &failure))
-        return failure;
-    return {};
+    return saveSetting(db, UserNumberOption, QString::number(userNumber));
 }
 
-std::optional<QString> hashPassword(const QString& password, Failure* failure) {
+Result<QString> hashPassword(const QString& password) {
     const QByteArray bytes = password.toUtf8();
     char hash[crypto_pwhash_STRBYTES];
     if (!sodiumReady() ||
         crypto_pwhash_str_alg(hash, bytes.constData(), quint64(bytes.size()), hashOps, hashMemory,
-                              crypto_pwhash_ALG_ARGON2ID13) != 0) {
-        if (failure)
-            *failure = {7, QStringLiteral("Out of memory")};
-        return std::nullopt;
-    }
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return Failure{7, QStringLiteral("Out of memory")};
     return QString::fromLatin1(hash);
 }
 
@@ -81,28 +75,23 @@ bool passwordMatches(const QString& password, const QString& storedHash) {
                0;
 }
 
-bool addUser(Database& db, const QString& userId, const QString& userName, const QString& password,
-             const QString& numberText, Failure* failure) {
+Result<void> addUser(Database& db, const QString& userId, const QString& userName,
+                     const QString& password, const QString& numberText) {
     const auto number = toWholeNumber(numberText, 32);
-    if (!number) {
-        if (failure)
-            *failure = number.failure();
-        return false;
-    }
-    const auto hash = hashPassword(password, failure);
+    if (!number)
+        return number.failure();
+    const auto hash = hashPassword(password);
     if (!hash)
-        return false;
-    return db.insert(QStringLiteral("Users"),
-                     {{"UserID", userId},
-                      {"UserName", userName},
-                      {"UserPassword", *hash},
-                      {"UserNumber", qint32(*number)}},
-                     failure);
+        return hash.failure();
+    return db.insert(QStringLiteral("Users"), {{"UserID", userId},
+                                               {"UserName", userName},
+                                               {"UserPassword", *hash},
+                                               {"UserNumber", qint32(*number)}});
 }
 
 Result<QStringList> userIds(Database& db) {
     const auto rows =
-        rowsOf(db, QStringLiteral("SELECT UserID FROM Users ORDER BY UserID COLLATE NOCASE"));
+        db.select(QStringLiteral("SELECT UserID FROM Users ORDER BY UserID COLLATE NOCASE"));
     if (!rows)
         return rows.failure();
     QStringList ids;
@@ -113,10 +102,9 @@ Result<QStringList> userIds(Database& db) {
 
 Result<std::optional<SignedOnUser>> checkSignOn(Database& db, const QString& userId,
                                                 const QString& typedPassword) {
-    const auto rows = rowsOf(db,
-                             QStringLiteral("SELECT UserNumber, UserName, UserPassword "
-                                            "FROM Users WHERE UserID=? ORDER BY rowid"),
-                             {userId});
+    const auto rows = db.select(QStringLiteral("SELECT UserNumber, UserName, UserPassword "
+                                               "FROM Users WHERE UserID=? ORDER BY rowid"),
+                                {userId});
     if (!rows)
         return rows.failure();
     const QString password = trimBlanks(typedPassword);

@@ -34,13 +34,13 @@ Result<void> saveUserNumber(Database& db, qint32 userNumber);
 // Passwords are kept only as salted one-way hashes (Argon2id). The stored
 // text carries its own salt and cost, so a later change of cost still
 // checks hashes made before it.
-std::optional<QString> hashPassword(const QString& password, Failure* failure = nullptr);
+Result<QString> hashPassword(const QString& password);
 bool passwordMatches(const QString& password, const QString& storedHash);
 
 // Appends one user from the host's user file. The number text must read as a
 // 32-bit whole number; the password is stored hashed.
-bool addUser(Database& db, const QString& userId, const QString& userName, const QString& password,
-             const QString& numberText, Failure* failure = nullptr);
+Result<void> addUser(Database& db, const QString& userId, const QString& userName,
+                     const QString& password, const QString& numberText);
 
 // The sign-on identifiers of every user, in ascending order.
 Result<QStringList> userIds(Database& db);

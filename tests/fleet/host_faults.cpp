@@ -128,9 +128,8 @@ bool Sweep::prepare() {
         out() << log << Qt::endl;
         return false;
     }
-    Failure failure;
-    return store::saveSetting(root_ + "/template/station/tarvo.mdb", store::UserNumberOption, "11",
-                              &failure);
+    return store::saveSetting(root_ + "/template/station/tarvo.mdb", store::UserNumberOption, "11")
+        .ok();
 }
 
 void Sweep::reset() {

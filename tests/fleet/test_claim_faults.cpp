@@ -45,8 +45,7 @@ struct Floor {
         QTextStream logStream(&log);
         provision::StationSetup setup{app(), host(), true, false};
         QCOMPARE(provision::setUpStation(setup, logStream), 0);
-        Failure failure;
-        QVERIFY(store::saveSetting(app() + "tarvo.mdb", store::UserNumberOption, "11", &failure));
+        QVERIFY(store::saveSetting(app() + "tarvo.mdb", store::UserNumberOption, "11"));
     }
     void put(const QString& path, const QByteArray& bytes) const {
         QFile file(path);

@@ -60,7 +60,7 @@ void checkTables(const fuzz::FuzzStation& station, const QByteArray& users) {
     store::Database db = folder.db();
     for (const QString& table : db.tables()) {
         const auto rows = db.select(QStringLiteral("SELECT * FROM \"%1\"").arg(table));
-        check(rows.has_value(), "tables read");
+        check(rows.ok(), "tables read");
         for (const QSqlRecord& row : *rows)
             for (int i = 0; i < row.count(); ++i)
                 checkNoMark(row.value(i).toString(), "no password in the clear in the store");
@@ -70,7 +70,7 @@ void checkTables(const fuzz::FuzzStation& station, const QByteArray& users) {
     // its password.
     const auto stored = db.select(
         QStringLiteral("SELECT UserID, UserName, UserPassword FROM Users ORDER BY rowid LIMIT 1"));
-    check(stored.has_value(), "users read");
+    check(stored.ok(), "users read");
     if (stored->empty())
         return;
     for (const QString& line : host::hostLines(users)) {

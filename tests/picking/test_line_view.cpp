@@ -76,8 +76,9 @@ private slots:
     // The query text with its parameters, and the lines it lists from the
     // sample order.
     void lineQuery_data() {
+        using picking::SalesCategories;
         QTest::addColumn<QString>("sort");
-        QTest::addColumn<QString>("category");
+        QTest::addColumn<SalesCategories>("categories");
         QTest::addColumn<QVariant>("section"); // invalid: no section filter
         QTest::addColumn<int>("display");
         QTest::addColumn<QString>("where");
@@ -88,44 +89,51 @@ private slots:
         const QString bySectionCaseBlind = "SECTION COLLATE NOCASE, LOCATION COLLATE NOCASE, "
                                            "DESCRIPTION COLLATE NOCASE";
         const QVariantList order{4711};
+        const SalesCategories all = SalesCategories::all();
         QTest::newRow("section sort, unconfirmed lines")
-            << bySection << "" << QVariant() << 2 << "Order_Number=? AND Confirmed IS NOT 1"
+            << bySection << all << QVariant() << 2 << "Order_Number=? AND Confirmed IS NOT 1"
             << order << bySectionCaseBlind << QList<int>{6, 3, 2, 1};
         QTest::newRow("description sort, all lines")
-            << store::lineSortFor(1) << "" << QVariant() << 0 << "Order_Number=?" << order
+            << store::lineSortFor(1) << all << QVariant() << 0 << "Order_Number=?" << order
             << "DESCRIPTION COLLATE NOCASE" << QList<int>{6, 4, 5, 2, 1, 3};
         QTest::newRow("category sort, confirmed lines")
-            << store::lineSortFor(2) << "" << QVariant() << 1 << "Order_Number=? AND Confirmed=1"
+            << store::lineSortFor(2) << all << QVariant() << 1 << "Order_Number=? AND Confirmed=1"
             << order << "SALES_CATEGORY, DESCRIPTION COLLATE NOCASE" << QList<int>{5, 4};
         QTest::newRow("line sort, exceptions")
-            << store::lineSortFor(3) << "" << QVariant() << 3
+            << store::lineSortFor(3) << all << QVariant() << 3
             << "Order_Number=? AND Exception_Code<>0" << order << "LINE_NUMBER" << QList<int>{5};
-        QTest::newRow("one category") << store::lineSortFor(3) << " AND SALES_CATEGORY=3"
-                                      << QVariant() << 0 << "Order_Number=? AND SALES_CATEGORY=3"
-                                      << order << "LINE_NUMBER" << QList<int>{2, 3, 6};
+        QTest::newRow("one category")
+            << store::lineSortFor(3) << SalesCategories::only(3) << QVariant() << 0
+            << "Order_Number=? AND SALES_CATEGORY=?" << QVariantList{4711, 3} << "LINE_NUMBER"
+            << QList<int>{2, 3, 6};
         QTest::newRow("all but cigarettes")
-            << store::lineSortFor(3) << " AND SALES_CATEGORY<>1" << QVariant() << 0
+            << store::lineSortFor(3) << SalesCategories::allButCigarettes() << QVariant() << 0
             << "Order_Number=? AND SALES_CATEGORY<>1" << order << "LINE_NUMBER"
             << QList<int>{2, 3, 4, 5, 6};
+        QTest::newRow("one category, one section")
+            << store::lineSortFor(3) << SalesCategories::only(3) << QVariant("A") << 0
+            << "Order_Number=? AND SALES_CATEGORY=? AND Section=? COLLATE NOCASE"
+            << QVariantList{4711, 3, "A"} << "LINE_NUMBER" << QList<int>{2, 3, 6};
         QTest::newRow("one section, unconfirmed")
-            << store::lineSortFor(3) << "" << QVariant("A") << 2
+            << store::lineSortFor(3) << all << QVariant("A") << 2
             << "Order_Number=? AND Section=? COLLATE NOCASE AND Confirmed IS NOT 1"
             << QVariantList{4711, "A"} << "LINE_NUMBER" << QList<int>{2, 3, 6};
-        QTest::newRow("no section") << store::lineSortFor(3) << "" << QVariant("") << 0
+        QTest::newRow("no section") << store::lineSortFor(3) << all << QVariant("") << 0
                                     << "Order_Number=? AND Section=? COLLATE NOCASE"
                                     << QVariantList{4711, ""} << "LINE_NUMBER" << QList<int>{4};
         QTest::newRow("section text stays a value")
-            << store::lineSortFor(3) << "" << QVariant("A' OR ''='") << 0
+            << store::lineSortFor(3) << all << QVariant("A' OR ''='") << 0
             << "Order_Number=? AND Section=? COLLATE NOCASE" << QVariantList{4711, "A' OR ''='"}
             << "LINE_NUMBER" << QList<int>{};
-        QTest::newRow("foreign texts are not pasted")
-            << "LINE_NUMBER; DELETE FROM UPC"
-            << " OR 1=1" << QVariant() << 0 << "Order_Number=?" << order << bySectionCaseBlind
-            << QList<int>{4, 6, 3, 2, 5, 1};
+        // A sort that is not the station's, or a category it does not have,
+        // sets no condition.
+        QTest::newRow("foreign values are not used")
+            << "LINE_NUMBER; DELETE FROM UPC" << SalesCategories::only(13) << QVariant() << 0
+            << "Order_Number=?" << order << bySectionCaseBlind << QList<int>{4, 6, 3, 2, 5, 1};
     }
     void lineQuery() {
         QFETCH(QString, sort);
-        QFETCH(QString, category);
+        QFETCH(picking::SalesCategories, categories);
         QFETCH(QVariant, section);
         QFETCH(int, display);
         QFETCH(QString, where);
@@ -138,9 +146,9 @@ private slots:
         selection.orderNumber = StationFolder::sampleOrder;
         selection.displayMode = display;
         selection.sortOrder = sort;
-        selection.categoryClause = category;
+        selection.filter.categories = categories;
         if (section.isValid())
-            selection.sectionClause = section.toString();
+            selection.filter.section = section.toString();
         const auto query = picking::buildLineQuery(selection);
         const QRegularExpressionMatch parts =
             QRegularExpression("^SELECT .* WHERE (.*) ORDER BY (.*), rowid$").match(query.sql);
@@ -149,8 +157,8 @@ private slots:
         QCOMPARE(parts.captured(2), orderBy);
         QCOMPARE(query.params, params);
         LineModel model;
-        Failure failure;
-        QVERIFY2(model.load(folder.dbPath(), query, &failure), qPrintable(failure.text()));
+        const auto loaded = model.load(folder.dbPath(), query);
+        QVERIFY2(loaded, qPrintable(loaded.failure().text()));
         QCOMPARE(lineNumbers(model), lines);
     }
 
@@ -233,7 +241,7 @@ private slots:
         QVERIFY(model.load(folder.dbPath(), query));
         const quint64 generation = model.generation();
         if (own)
-            QVERIFY(model.database(folder.dbPath())->exec(sql));
+            QVERIFY(model.database(folder.dbPath()).value()->exec(sql));
         else
             folder.exec(sql);
         QVERIFY(model.load(folder.dbPath(), query));
@@ -278,6 +286,7 @@ private slots:
         LineModel model;
         QVERIFY(model.load(folder.dbPath(), byLine));
         QVERIFY(model.database(folder.dbPath())
+                    .value()
                     ->exec("UPDATE Order_Detail SET Confirmed=1 WHERE Line_Number=10"));
         while (model.canFetchMore())
             model.fetchMore();
@@ -427,13 +436,13 @@ private slots:
 
         picking::SectionChoice choice = picking::sectionChoice(1, "No Section");
         QCOMPARE(choice.text, QString());
-        QCOMPARE(choice.clause, std::optional<QString>(""));
+        QCOMPARE(choice.section, std::optional<QString>(""));
         choice = picking::sectionChoice(2, "A");
         QCOMPARE(choice.text, QStringLiteral("A"));
-        QCOMPARE(choice.clause, std::optional<QString>("A"));
+        QCOMPARE(choice.section, std::optional<QString>("A"));
         choice = picking::sectionChoice(0, "All Sections");
         QCOMPARE(choice.text, QStringLiteral("All Sections"));
-        QVERIFY(!choice.clause);
+        QVERIFY(!choice.section);
     }
 
     // Text compares without regard to letter case, as the host's database
@@ -454,7 +463,7 @@ private slots:
         LineModel model;
         QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(selection)));
         QCOMPARE(lineNumbers(model).mid(0, 3), QList<int>({6, 4, 5}));
-        selection.sectionClause = "B";
+        selection.filter.section = "B";
         QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(selection)));
         QCOMPARE(lineNumbers(model), QList<int>({5, 1}));
     }
@@ -465,24 +474,27 @@ private slots:
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<int>("preselect");
         QTest::addColumn<int>("chosen");
-        QTest::addColumn<QVariant>("clause"); // invalid: unchanged
+        using Categories = std::optional<picking::SalesCategories>; // none: unchanged
+        using picking::SalesCategories;
+        QTest::addColumn<Categories>("categories");
         QStringList all{"All Categories", "01 CIGARETTES"};
         for (int n = 2; n <= 12; ++n)
             all << QStringLiteral("%1 CATEGORY %2").arg(n, 2, 10, QChar('0')).arg(n);
         all << "02-12 NON CIGARETTE";
         QTest::newRow("section 1") << "1" << 0 << QStringList{"01 CIGARETTES"} << 0 << 0
-                                   << QVariant(" AND SALES_CATEGORY=1");
+                                   << Categories(SalesCategories::only(1));
         QTest::newRow("section 2, whatever is chosen")
             << "2" << 0 << QStringList{"02-12 NON CIGARETTE"} << 0 << -1
-            << QVariant(" AND SALES_CATEGORY<>1");
-        QTest::newRow("section 0, all") << "0" << 4 << all << 4 << 0 << QVariant("");
+            << Categories(SalesCategories::allButCigarettes());
+        QTest::newRow("section 0, all")
+            << "0" << 4 << all << 4 << 0 << Categories(SalesCategories::all());
         QTest::newRow("section 0, category 5")
-            << "0" << 0 << all << 0 << 5 << QVariant(" AND SALES_CATEGORY=5");
+            << "0" << 0 << all << 0 << 5 << Categories(SalesCategories::only(5));
         QTest::newRow("section 0, non cigarette")
-            << "0" << 0 << all << 0 << 13 << QVariant(" AND SALES_CATEGORY<>1");
+            << "0" << 0 << all << 0 << 13 << Categories(SalesCategories::allButCigarettes());
         QTest::newRow("section 0, kept index out of range")
-            << "0" << -1 << all << 0 << -1 << QVariant();
-        QTest::newRow("section ALL") << "ALL" << 0 << QStringList{} << -1 << -1 << QVariant();
+            << "0" << -1 << all << 0 << -1 << Categories();
+        QTest::newRow("section ALL") << "ALL" << 0 << QStringList{} << -1 << -1 << Categories();
     }
     void categoryFilter() {
         QFETCH(QString, section);
@@ -490,7 +502,7 @@ private slots:
         QFETCH(QStringList, entries);
         QFETCH(int, preselect);
         QFETCH(int, chosen);
-        QFETCH(QVariant, clause);
+        QFETCH(std::optional<picking::SalesCategories>, categories);
         CategoryNames names;
         names[1] = "CIGARETTES";
         for (int n = 2; n <= 12; ++n)
@@ -498,10 +510,7 @@ private slots:
         const auto menu = picking::categoryMenu(section, names, kept);
         QCOMPARE(menu.entries, entries);
         QCOMPARE(menu.preselect, preselect);
-        const auto got = picking::categoryClauseFor(section, chosen);
-        QCOMPARE(got.has_value(), clause.isValid());
-        if (got)
-            QCOMPARE(*got, clause.toString());
+        QVERIFY(picking::categoriesFor(section, chosen) == categories);
     }
 };
 

@@ -69,7 +69,7 @@ private slots:
         selection.orderNumber = 123;
         selection.displayMode = 0;
         for (const auto& [section, lines] : {std::pair{quoteTrick, 1}, {"' OR 1=1 --", 0}}) {
-            selection.sectionClause = section;
+            selection.filter.section = section;
             const picking::LineQuery query = picking::buildLineQuery(selection);
             const auto rows = h.folder.db().select(query.sql, query.params);
             QVERIFY(rows);

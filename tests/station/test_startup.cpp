@@ -117,27 +117,23 @@ private slots:
     }
 
     void workSection_data() {
+        using store::SalesCategories;
         QTest::addColumn<QString>("section");
         QTest::addColumn<bool>("withCategoryOne");
-        QTest::addColumn<QString>("clause");
+        QTest::addColumn<SalesCategories>("categories");
         QTest::addColumn<QString>("text");
-        QTest::newRow("1") << "1" << true << " AND SALES_CATEGORY=1"
-                           << "01 CIGARETTES";
-        QTest::newRow("1 unnamed") << "1" << false << " AND SALES_CATEGORY=1"
-                                   << "01 CATEGORY 1";
-        QTest::newRow("2") << "2" << true << " AND SALES_CATEGORY<>1"
+        QTest::newRow("1") << "1" << true << SalesCategories::only(1) << "01 CIGARETTES";
+        QTest::newRow("1 unnamed") << "1" << false << SalesCategories::only(1) << "01 CATEGORY 1";
+        QTest::newRow("2") << "2" << true << SalesCategories::allButCigarettes()
                            << "02-12 NON CIGARETTES";
-        QTest::newRow("0") << "0" << true << ""
-                           << "All Categories";
-        QTest::newRow("ALL") << "ALL" << true << ""
-                             << "";
-        QTest::newRow("7") << "7" << true << ""
-                           << "";
+        QTest::newRow("0") << "0" << true << SalesCategories::all() << "All Categories";
+        QTest::newRow("ALL") << "ALL" << true << SalesCategories::all() << "";
+        QTest::newRow("7") << "7" << true << SalesCategories::all() << "";
     }
     void workSection() {
         QFETCH(QString, section);
         QFETCH(bool, withCategoryOne);
-        QFETCH(QString, clause);
+        QFETCH(store::SalesCategories, categories);
         QFETCH(QString, text);
         StationFolder folder;
         Run first(folder.path()); // creates the settings table
@@ -146,7 +142,7 @@ private slots:
             folder.exec("DELETE FROM Sales_categories WHERE Sales_category=1");
         Run run(folder.path());
         QCOMPARE(run.state.workSection, section);
-        QCOMPARE(run.station.fields.categoryFilterClause, clause);
+        QVERIFY(run.station.fields.lineFilter.categories == categories);
         QCOMPARE(run.state.categoryFilterText, text);
     }
 

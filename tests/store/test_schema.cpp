@@ -45,8 +45,7 @@ private slots:
 
     void openNeverCreatesTheFile() {
         StationFolder station(false);
-        Failure failure;
-        QVERIFY(!store::Database::open(station.dbPath(), &failure));
+        QVERIFY(!store::Database::open(station.dbPath()));
         QVERIFY(!QFile::exists(station.dbPath()));
     }
 
@@ -56,9 +55,9 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'x'));
         file.close();
-        Failure failure;
-        QVERIFY(!store::Database::open(station.dbPath(), &failure));
-        QCOMPARE(failure.number, 26); // SQLITE_NOTADB
+        const auto db = store::Database::open(station.dbPath());
+        QVERIFY(!db);
+        QCOMPARE(db.failure().number, 26); // SQLITE_NOTADB
     }
 
     // The tables refuse what does not fit a column instead of storing it.
@@ -97,7 +96,7 @@ private slots:
         QFETCH(bool, accepted);
         StationFolder station;
         runUpkeep(station);
-        QCOMPARE(station.db().exec(sql, {value}), accepted);
+        QCOMPARE(station.db().exec(sql, {value}).ok(), accepted);
     }
 
     void upkeepBringsAnOlderFileUpToDate() {

@@ -16,19 +16,19 @@ private slots:
     void keepsOneConnection() {
         StationFolder station;
         store::Session session(station.dbPath());
-        store::Database* db = session.database();
+        const auto db = session.database();
         QVERIFY(db);
-        QVERIFY(store::Statement::kept(*db, "SELECT count(*) FROM Users"));
-        QCOMPARE(session.database(), db);
+        QVERIFY(store::Statement::kept(**db, "SELECT count(*) FROM Users"));
+        QCOMPARE(session.database().valueOr(nullptr), *db);
         QCOMPARE(session.connectionCount(), quint64(1));
     }
 
     void missingFileIsAFailure() {
         StationFolder station(false);
         store::Session session(station.dbPath());
-        Failure failure;
-        QVERIFY(!session.database(&failure));
-        QCOMPARE(failure.number, 2);
+        const auto db = session.database();
+        QVERIFY(!db);
+        QCOMPARE(db.failure().number, 2);
         QCOMPARE(session.connectionCount(), quint64(0));
     }
 
@@ -40,12 +40,20 @@ private slots:
         StationFolder other;
         store::Session session(station.dbPath());
         std::optional<store::Statement> statement;
+        auto prepare = [&session]() -> std::optional<store::Statement> {
+            const auto db = session.database();
+            auto prepared = db ? store::Statement::prepare(**db, "SELECT 1")
+                               : Result<store::Statement>(db.failure());
+            if (!prepared)
+                return std::nullopt;
+            return std::move(*prepared);
+        };
         int hooks = 0;
         session.addCloseHook(this, [&] {
             statement.reset();
             ++hooks;
         });
-        statement = store::Statement::prepare(*session.database(), "SELECT 1");
+        statement = prepare();
         QVERIFY(statement);
 
         QVERIFY(QFile::remove(station.dbPath()));
@@ -54,7 +62,7 @@ private slots:
         QVERIFY(!statement);
 
         session.setPath(other.dbPath());
-        statement = store::Statement::prepare(*session.database(), "SELECT 1");
+        statement = prepare();
         QCOMPARE(session.connectionCount(), quint64(2));
         session.setPath(station.dbPath());
         QCOMPARE(hooks, 2);

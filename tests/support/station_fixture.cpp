@@ -12,9 +12,9 @@ namespace tarvo::testing {
 StationFolder::StationFolder(bool withDatabase) {
     if (!dir_.isValid())
         throw std::runtime_error("no temporary folder");
-    Failure failure;
-    if (withDatabase && !store::createDeliveredDatabase(dbPath(), &failure))
-        throw std::runtime_error(failure.text().toStdString());
+    if (withDatabase)
+        if (const auto created = store::createDeliveredDatabase(dbPath()); !created)
+            throw std::runtime_error(created.failure().text().toStdString());
     // A provisioned station has its alert sound.
     QFile sound(path() + QStringLiteral("tarvo.WAV"));
     if (!sound.open(QIODevice::WriteOnly) || sound.write(device::alertToneWave()) <= 0)
@@ -22,24 +22,21 @@ StationFolder::StationFolder(bool withDatabase) {
 }
 
 store::Database StationFolder::db() const {
-    Failure failure;
-    auto db = store::Database::open(dbPath(), &failure);
+    auto db = store::Database::open(dbPath());
     if (!db)
-        throw std::runtime_error(failure.text().toStdString());
+        throw std::runtime_error(db.failure().text().toStdString());
     return std::move(*db);
 }
 
 void StationFolder::exec(const QString& sql, const QVariantList& params) const {
-    Failure failure;
-    if (!db().exec(sql, params, &failure))
-        throw std::runtime_error((sql + ": " + failure.text()).toStdString());
+    if (const auto done = db().exec(sql, params); !done)
+        throw std::runtime_error((sql + ": " + done.failure().text()).toStdString());
 }
 
 QVariant StationFolder::scalar(const QString& sql, const QVariantList& params) const {
-    Failure failure;
-    auto rows = db().select(sql, params, &failure);
+    const auto rows = db().select(sql, params);
     if (!rows)
-        throw std::runtime_error((sql + ": " + failure.text()).toStdString());
+        throw std::runtime_error((sql + ": " + rows.failure().text()).toStdString());
     return rows->empty() ? QVariant() : rows->front().value(0);
 }
 

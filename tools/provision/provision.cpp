@@ -59,9 +59,9 @@ int configure(const QString& folder, const QString& hostFolder, bool refresh, QT
         const QString hostPath = store::withTrailingSeparator(QDir(hostFolder).absolutePath());
         if (!QFileInfo(hostPath).isDir())
             QTextStream(stderr) << "tarvo-provision: warning: no folder " << hostPath << Qt::endl;
-        Failure failure;
-        if (!store::saveSetting(state.dbPath, store::HostPathOption, hostPath, &failure))
-            return fail("cannot store the host folder: " + failure.text());
+        if (const auto saved = store::saveSetting(state.dbPath, store::HostPathOption, hostPath);
+            !saved)
+            return fail("cannot store the host folder: " + saved.failure().text());
         out << "host folder: " << hostPath << Qt::endl;
     }
     if (refresh) {
@@ -91,9 +91,8 @@ int setUpStation(const StationSetup& setup, QTextStream& out) {
         return fail(error);
     const QString dbPath = folder + "/tarvo.mdb";
     if (!QFile::exists(dbPath)) {
-        Failure failure;
-        if (!store::createDeliveredDatabase(dbPath, &failure))
-            return fail("cannot create " + dbPath + ": " + failure.text());
+        if (const auto created = store::createDeliveredDatabase(dbPath); !created)
+            return fail("cannot create " + dbPath + ": " + created.failure().text());
     }
     const QString soundPath = folder + "/tarvo.WAV";
     if (!QFile::exists(soundPath) && !writeSound(soundPath))

@@ -237,13 +237,17 @@ int main(int argc, char* argv[]) {
 
     const tools::DemoUser user = tools::demoUsers().first();
     const QString dbPath = stationFolder + "/tarvo.mdb";
-    auto db = store::Database::open(dbPath);
-    const auto signedOn = db ? store::checkSignOn(*db, user.id, user.password)
-                             : Result<std::optional<store::SignedOnUser>>(Failure());
-    if (!signedOn || !*signedOn)
-        return fail("the demo user cannot sign on at " + stationFolder);
-    db.reset();
-    store::saveSetting(dbPath, store::UserNumberOption, QString::number((*signedOn)->number));
+    std::optional<store::SignedOnUser> signedOn;
+    {
+        auto db = store::Database::open(dbPath);
+        const auto found = db ? store::checkSignOn(*db, user.id, user.password)
+                              : Result<std::optional<store::SignedOnUser>>(db.failure());
+        if (!found || !*found)
+            return fail("the demo user cannot sign on at " + stationFolder);
+        signedOn = *found;
+    }
+    // The pictures show whoever the station finds signed on.
+    (void)store::saveSetting(dbPath, store::UserNumberOption, QString::number(signedOn->number));
 
     CameraPrompt prompt;
     device::SilentCue sound;
