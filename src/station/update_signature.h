@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -28,6 +30,13 @@ bool verify(const QByteArray& message, const QByteArray& signature, const QByteA
 // that no signature of an older build can be put beside it or moved to
 // another version.
 QByteArray signedMessage(const QString& version, const QByteArray& program);
+
+// Checks the signature of the program file at the path without reading the
+// file into memory: the file is mapped, read-only, behind the message's
+// version line. The reason when the file cannot be mapped; false when the
+// signature does not match.
+Result<bool> verifyFile(const QString& version, const QString& path, const QByteArray& signature,
+                        const QByteArray& publicKey);
 
 // The signature file: "version <major.minor.revision>" on its first line,
 // the signature as a line of base64 text on the second.
