@@ -16,6 +16,8 @@ inline const QString programName = QStringLiteral("latestVersionTARVO.exe");
 inline const QString signatureSuffix = QStringLiteral(".sig");
 inline const QString publicKeyName = QStringLiteral("update-key.pub");
 inline const QString secretKeyName = QStringLiteral("update-key.sec");
+// The largest update program the station copies and starts.
+constexpr qint64 largestProgram = qint64(512) << 20;
 
 struct KeyPair {
     QByteArray publicKey; // raw bytes
