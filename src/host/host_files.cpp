@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -217,48 +219,75 @@ QString fixedTemporary(const QString& target) {
     return temporaryPrefix(QFileInfo(target)) + QStringLiteral("00000000.tmp");
 }
 
+namespace {
+
+// Writes the temporary through the writer, which returns a failure of its
+// own (a read of the source) or none, leaving errno for a failed write.
+Result<void> writeTemporaryWith(const QString& target, const QString& temporary,
+                                bool replaceLeftover,
+                                const std::function<std::optional<Failure>(int fd)>& write) {
+    const QByteArray tempPath = nativePath(temporary);
+    if (replaceLeftover)
+        ::unlink(tempPath.constData());
+    const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return systemFailure(errno, target);
+    errno = 0;
+    std::optional<Failure> failed = write(fd);
+    if (!failed && !flushFile(fd))
+        failed = systemFailure(errno, target);
+    if (failed) {
+        ::close(fd);
+        ::unlink(tempPath.constData());
+        return *failed;
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(tempPath.constData());
+        return systemFailure(error, target);
+    }
+    return {};
+}
+
+QString randomTemporary(const QString& target) {
+    return temporaryPrefix(QFileInfo(target)) +
+           QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                        QLatin1Char('0'));
+}
+
+// The second half of a write: the temporary under the target's name.
+Result<void> moveIntoPlace(const QString& temporary, const QString& target) {
+    const QByteArray tempPath = nativePath(temporary);
+    const QByteArray targetPath = nativePath(target);
+    if (whileBusy([&] { return ::rename(tempPath.constData(), targetPath.constData()); }) != 0) {
+        const int error = errno;
+        ::unlink(tempPath.constData());
+        return systemFailure(error, target);
+    }
+    syncFolder(target);
+    return {};
+}
+
+} // namespace
+
 Result<void> writeTemporaryAs(const QString& target, const QString& temporary,
                               const QByteArray& bytes, bool replaceLeftover) {
     return onHost([&]() -> Result<void> {
-        const QByteArray tempPath = nativePath(temporary);
-        if (replaceLeftover)
-            ::unlink(tempPath.constData());
-        const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return systemFailure(errno, target);
-        if (!writeAll(fd, bytes) || !flushFile(fd)) {
-            const int error = errno;
-            ::close(fd);
-            ::unlink(tempPath.constData());
-            return systemFailure(error, target);
-        }
-        if (::close(fd) != 0) {
-            const int error = errno;
-            ::unlink(tempPath.constData());
-            return systemFailure(error, target);
-        }
-        return {};
+        return writeTemporaryWith(target, temporary, replaceLeftover,
+                                  [&](int fd) -> std::optional<Failure> {
+                                      if (writeAll(fd, bytes))
+                                          return std::nullopt;
+                                      return systemFailure(errno, target);
+                                  });
     });
 }
 
 Result<void> writeFileAtomically(const QString& target, const QByteArray& bytes) {
     return onHost([&]() -> Result<void> {
-        const QString temporary =
-            temporaryPrefix(QFileInfo(target)) +
-            QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                         QLatin1Char('0'));
+        const QString temporary = randomTemporary(target);
         if (auto written = writeTemporaryAs(target, temporary, bytes, false); !written)
             return written;
-        const QByteArray tempPath = nativePath(temporary);
-        const QByteArray targetPath = nativePath(target);
-        if (whileBusy([&] { return ::rename(tempPath.constData(), targetPath.constData()); }) !=
-            0) {
-            const int error = errno;
-            ::unlink(tempPath.constData());
-            return systemFailure(error, target);
-        }
-        syncFolder(target);
-        return {};
+        return moveIntoPlace(temporary, target);
     });
 }
 
@@ -301,10 +330,31 @@ Result<void> openForReading(QFile& file, const QString& path) {
 
 Result<void> copyFileAtomically(const QString& source, const QString& target) {
     return onHost([&]() -> Result<void> {
-        const auto bytes = readFile(source);
-        if (!bytes)
-            return bytes.failure();
-        return writeFileAtomically(target, *bytes);
+        const int in = ::open(nativePath(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (in < 0)
+            return systemFailure(errno, source);
+        // The copy goes through in pieces: a file of any size costs one
+        // buffer, not its size in memory.
+        const QString temporary = randomTemporary(target);
+        const auto written =
+            writeTemporaryWith(target, temporary, false, [&](int out) -> std::optional<Failure> {
+                QByteArray buffer(65536, Qt::Uninitialized);
+                for (;;) {
+                    const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n < 0)
+                        return systemFailure(errno, source);
+                    if (n == 0)
+                        return std::nullopt;
+                    if (!writeAll(out, QByteArray::fromRawData(buffer.constData(), n)))
+                        return systemFailure(errno, target);
+                }
+            });
+        ::close(in);
+        if (!written)
+            return written;
+        return moveIntoPlace(temporary, target);
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,6 +16,8 @@ inline const QString programName = QStringLiteral("latestVersionTARVO.exe");
 inline const QString signatureSuffix = QStringLiteral(".sig");
 inline const QString publicKeyName = QStringLiteral("update-key.pub");
 inline const QString secretKeyName = QStringLiteral("update-key.sec");
+// The largest update program the station copies and starts.
+constexpr qint64 largestProgram = qint64(512) << 20;
 
 struct KeyPair {
     QByteArray publicKey; // raw bytes
@@ -28,6 +32,13 @@ bool verify(const QByteArray& message, const QByteArray& signature, const QByteA
 // that no signature of an older build can be put beside it or moved to
 // another version.
 QByteArray signedMessage(const QString& version, const QByteArray& program);
+
+// Checks the signature of the program file at the path without reading the
+// file into memory: the file is mapped, read-only, behind the message's
+// version line. The reason when the file cannot be mapped; false when the
+// signature does not match.
+Result<bool> verifyFile(const QString& version, const QString& path, const QByteArray& signature,
+                        const QByteArray& publicKey);
 
 // The signature file: "version <major.minor.revision>" on its first line,
 // the signature as a line of base64 text on the second.

@@ -102,9 +102,14 @@ QString verifiedCopy(const QString& program, const StationState& state, Check& c
     if (!signature)
         return {};
 
-    const auto bytes = host::readFile(program);
-    if (!bytes) {
-        check.failure = bytes.failure();
+    // The size is checked before anything is copied: a file on the share can
+    // be of any size, and no update of the station is near the bound.
+    const qint64 size = QFileInfo(program).size();
+    if (size > update::largestProgram) {
+        check.refusal = QStringLiteral("The update file is %1 MB; an update larger than %2 MB is "
+                                       "not started.")
+                            .arg((size + (1 << 20) - 1) >> 20)
+                            .arg(update::largestProgram >> 20);
         return {};
     }
     QTemporaryDir folder(appPath + QStringLiteral(".update-XXXXXX"));
@@ -113,17 +118,18 @@ QString verifiedCopy(const QString& program, const StationState& state, Check& c
         return {};
     }
     const QString copy = folder.filePath(update::programName);
-    if (const auto written = host::writeFileAtomically(copy, *bytes); !written) {
-        check.failure = written.failure();
-        return {};
-    }
-    const auto copied = host::readFile(copy);
-    if (!copied) {
+    if (const auto copied = host::copyFileAtomically(program, copy); !copied) {
         check.failure = copied.failure();
         return {};
     }
-    if (!update::verify(update::signedMessage(signature->version, *copied), signature->signature,
-                        *key)) {
+    // The copy is what runs, so the copy is what is checked.
+    const Result<bool> matches =
+        update::verifyFile(signature->version, copy, signature->signature, *key);
+    if (!matches) {
+        check.failure = matches.failure();
+        return {};
+    }
+    if (!*matches) {
         check.refusal = QStringLiteral("The update file's signature does not match the trusted "
                                        "key.");
         return {};

@@ -109,6 +109,12 @@ private slots:
             << true << "version changed" << false << true
             << "The update file's signature does not match the trusted key."
             << "1.0.9";
+        // A 3 GB file on the share is refused before a byte of it is read
+        // (the file is sparse: it costs no disk here).
+        QTest::newRow("larger than any update")
+            << true << "station key, then grown" << false << true
+            << "The update file is 3072 MB; an update larger than 512 MB is not started."
+            << "1.4.0";
     }
     void latestVersionUpdate() {
         QFETCH(QString, version);
@@ -125,8 +131,10 @@ private slots:
             QVERIFY(QFile::copy(keys + "/update-key.pub", s.state.appPath + "update-key.pub"));
         if (withProgram)
             put(s.program(), "#!/bin/sh\ntouch started\n");
-        if (signature == "station key" || signature == "version changed")
+        if (signature.startsWith("station key") || signature == "version changed")
             signTool({"sign", keys + "/update-key.sec", s.program(), version});
+        if (signature == "station key, then grown")
+            QVERIFY(QFile(s.program()).resize(qint64(3) << 30));
         else if (signature == "other key")
             signTool({"sign", otherKeys + "/update-key.sec", s.program(), version});
         else if (signature == "garbage")
