@@ -144,10 +144,11 @@ void OrderQueue::listOrders() {
                                      QStringLiteral("Return Order"), MessageIcon::Critical);
     }
     auto names = host::listQueue(state.hostPath, state.workSection, searchOrderNumber_, &failure);
-    log::event(
-        log::host(), QStringLiteral("listing"),
-        names ? QStringLiteral("%1 orders for section %2").arg(names->size()).arg(state.workSection)
-              : QStringLiteral("failed: ") + failure.text());
+    log::event(log::host(), QStringLiteral("listing"),
+               names ? QStringLiteral("%1 order parts for section %2")
+                           .arg(names->size())
+                           .arg(state.workSection)
+                     : QStringLiteral("failed: ") + failure.text());
     if (!names) {
         station_.dialogs.showBox(failure.text(), getOrderTitle, MessageIcon::Critical);
         return;
@@ -171,6 +172,8 @@ void OrderQueue::listOrders() {
 }
 
 void OrderQueue::previewUnreadable(const QString& name, const QString& why) {
+    log::event(log::host(), QStringLiteral("preview"),
+               name + QStringLiteral(" cannot be claimed: ") + why, orderOfFile(name));
     selectedOrderFile_.clear();
     std::array<QString, 8> lines;
     lines[0] = name;
