@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -20,6 +21,11 @@ namespace {
 
 constexpr qint64 rotateAt = 1024 * 1024;
 constexpr int olderFiles = 4;
+// A log that cannot be rotated grows on to twice the rotation size, then
+// leaves lines out; it tries the rotation again after this many lines.
+constexpr qint64 growAtMost = 2 * rotateAt;
+constexpr qint64 noticeRoom = 1024; // kept free below growAtMost for the line that says so
+constexpr int retryAfterLines = 100;
 
 // The open log file; every member under the mutex.
 struct LogFile {
@@ -30,6 +36,9 @@ struct LogFile {
     QtMessageHandler previous = nullptr;
     bool installed = false;
     QByteArray hostName;
+    int linesBeforeRetry = 0; // after a refused rotation: lines to go before the next try
+    bool refusalTold = false; // the log says once that it cannot be rotated
+    bool fullTold = false;    // ... and once that it leaves lines out
 };
 
 LogFile& logFile() {
@@ -39,39 +48,111 @@ LogFile& logFile() {
 
 thread_local QString currentStep;
 
+// The text of a line with every control character (C0, DEL, C1) escaped:
+// \r, \n and \t, the others as \xHH (\x1b), and the backslash itself as
+// \\. A line of the log stays one line on any terminal, and reads back
+// unambiguously.
+QByteArray escaped(const QString& text) {
+    const auto needsEscape = [](QChar c) {
+        return c < u'\x20' || (c >= u'\x7f' && c <= u'\x9f') || c == u'\\';
+    };
+    if (std::none_of(text.begin(), text.end(), needsEscape))
+        return text.toUtf8();
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        if (!needsEscape(c))
+            out += c;
+        else if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else
+            out += QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QChar(u'0'));
+    }
+    return out.toUtf8();
+}
+
+QByteArray lineOf(const LogFile& f, QByteArrayView category, const QString& text) {
+    return QDateTime::currentDateTime()
+               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+               .toUtf8() +
+           ' ' + f.hostName + ' ' + category.toByteArray() + ' ' + escaped(text) + '\n';
+}
+
 void openFile(LogFile& f) {
     if (f.fd >= 0)
         ::close(f.fd);
     f.fd = ::open(QFile::encodeName(f.path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
                   0644);
     f.size = f.fd >= 0 ? ::lseek(f.fd, 0, SEEK_END) : 0;
+    f.linesBeforeRetry = 0;
+    f.refusalTold = false;
+    f.fullTold = false;
 }
 
-// tarvo.log becomes tarvo.log.1, and so on; the oldest goes.
-void rotate(LogFile& f) {
-    for (int k = olderFiles; k >= 1; --k) {
-        const QString older = f.path + u'.' + QString::number(k);
-        const QString newer = k == 1 ? f.path : f.path + u'.' + QString::number(k - 1);
-        ::rename(QFile::encodeName(newer).constData(), QFile::encodeName(older).constData());
-    }
-    openFile(f);
-}
-
-void writeLine(LogFile& f, const QByteArray& line) {
-    if (f.fd < 0)
-        return;
-    if (f.size > 0 && f.size + line.size() > rotateAt)
-        rotate(f);
+void append(LogFile& f, const QByteArray& line) {
     qsizetype written = 0;
     while (f.fd >= 0 && written < line.size()) {
         const ssize_t n = ::write(f.fd, line.constData() + written, size_t(line.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return; // a full or gone disk: the station goes on without its log
+            break; // a full or gone disk: the station goes on without its log
         written += n;
     }
     f.size += written;
+}
+
+// tarvo.log becomes tarvo.log.1, and so on; the oldest goes. When tarvo.log
+// cannot be renamed it stays open, the log says so once, and the rotation
+// waits retryAfterLines lines before it is tried again.
+void rotate(LogFile& f) {
+    const auto name = [&f](int k) {
+        return QFile::encodeName(k == 0 ? f.path : f.path + u'.' + QString::number(k));
+    };
+    for (int k = olderFiles; k >= 2; --k)
+        ::rename(name(k - 1).constData(), name(k).constData());
+    const QByteArray current = name(0);
+    const QByteArray newest = name(1);
+    const int refused = ::rename(current.constData(), newest.constData()) == 0 ? 0 : errno;
+    // A log deleted under the station is no obstacle: it is made anew.
+    if (refused == 0 || refused == ENOENT)
+        return openFile(f);
+    f.linesBeforeRetry = retryAfterLines;
+    if (f.refusalTold)
+        return;
+    f.refusalTold = true;
+    append(f, lineOf(f, "station",
+                     QStringLiteral("log: tarvo.log cannot be renamed to tarvo.log.1 (%1): it goes "
+                                    "on growing, and the rotation is tried again every %2 lines")
+                         .arg(qt_error_string(refused))
+                         .arg(retryAfterLines)));
+}
+
+void writeLine(LogFile& f, const QByteArray& line) {
+    if (f.fd < 0)
+        return;
+    if (f.size > 0 && f.size + line.size() > rotateAt) {
+        if (f.linesBeforeRetry > 0)
+            --f.linesBeforeRetry;
+        else
+            rotate(f);
+    }
+    if (f.size + line.size() > growAtMost - noticeRoom) {
+        if (!f.fullTold) {
+            f.fullTold = true;
+            append(f, lineOf(f, "station",
+                             QStringLiteral("log: tarvo.log cannot be rotated and stops at 2 MB: "
+                                            "the lines that follow are left out until it can be")));
+        }
+        return;
+    }
+    append(f, line);
 }
 
 void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -82,12 +163,8 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& te
             f.previous(type, context, text);
         return;
     }
-    const QByteArray line =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8() +
-        ' ' + f.hostName + ' ' + QByteArray(context.category + 6) + ' ' +
-        text.toUtf8().replace('\r', ' ').replace('\n', ' ') + '\n';
     std::lock_guard lock(f.mutex);
-    writeLine(f, line);
+    writeLine(f, lineOf(f, context.category + 6, text));
 }
 
 } // namespace
@@ -136,7 +213,7 @@ StepLog::~StepLog() {
 void openStationLog(const QString& programFolder) {
     LogFile& f = logFile();
     std::lock_guard lock(f.mutex);
-    f.hostName = QSysInfo::machineHostName().toUtf8();
+    f.hostName = escaped(QSysInfo::machineHostName());
     if (f.hostName.isEmpty())
         f.hostName = "-";
     f.path = programFolder + QStringLiteral("tarvo.log");

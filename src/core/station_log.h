@@ -8,7 +8,7 @@ namespace tarvo::log {
 // One category a subsystem; QT_LOGGING_RULES tunes them ("tarvo.prompt=false").
 Q_DECLARE_LOGGING_CATEGORY(station) // start and end, sign-on, utilities, pending order
 Q_DECLARE_LOGGING_CATEGORY(host)    // host check, queue, claim, finalize, release, refresh
-Q_DECLARE_LOGGING_CATEGORY(picking) // the import of an order
+Q_DECLARE_LOGGING_CATEGORY(picking) // the import of an order, each scan and manual confirm
 Q_DECLARE_LOGGING_CATEGORY(prompt)  // every message shown to the picker
 
 // The order a step concerns; an empty one names none.
@@ -59,11 +59,14 @@ private:
 };
 
 // Writes the log to `tarvo.log` in the program folder from now on: one line
-// an event, written at once (a crash keeps every line before it), the file
-// rotated at 1 MB with four older files kept (tarvo.log.1 is the newest).
-// Messages of other categories go on to the handler there was before. A
-// log that cannot be written is given up silently: it never stops the
-// station.
+// an event, written at once (a crash keeps every line before it), its
+// control characters escaped (\r, \n, \t, \xHH, and \\ for a backslash), the
+// file rotated at 1 MB with four older files kept (tarvo.log.1 is the
+// newest). A rotation refused (tarvo.log cannot be renamed) is said once in
+// the log and tried again 100 lines later; meanwhile the file grows to 2 MB
+// at most, and says when it leaves lines out. Messages of other categories
+// go on to the handler there was before. A log that cannot be written is
+// given up silently: it never stops the station.
 void openStationLog(const QString& programFolder);
 
 } // namespace tarvo::log

@@ -25,21 +25,31 @@ void notFound(Station& station, const QString& text) {
 void reportStop(Station& station, const host::Finalize& finalize, log::StepLog& logged) {
     using host::FinalizeStatus;
     Dialogs& dialogs = station.dialogs;
-    if (!finalize.rtnFile.isEmpty())
-        logged.outcome(QStringLiteral("stopped before ") + finalize.rtnFile +
-                       QStringLiteral(" reached RTN"));
+    const QString failure = finalize.failure.text();
+    const QString stoppedBefore =
+        QStringLiteral("stopped before %1 reached RTN: %2").arg(finalize.rtnFile, failure);
     switch (finalize.status) {
     case FinalizeStatus::Completed:
         return;
     case FinalizeStatus::HostUnavailable:
+        logged.outcome(QStringLiteral("host unavailable: ") + failure);
         return showHostUnavailable(station.state.hostPath, finalize.failure, dialogs);
     case FinalizeStatus::NoPendingFiles:
+        logged.outcome(QStringLiteral("no claimed order file (.PND) in the program folder: "
+                                      "not returned"));
         return notFound(station, QStringLiteral("Finalize: File not found (No '.PND' files)."));
     case FinalizeStatus::PendingNotFound:
+        logged.outcome(QStringLiteral("no claimed order file of this order in the program "
+                                      "folder: not returned"));
         return notFound(station, QStringLiteral("Finalize: File not found."));
     case FinalizeStatus::CheckFailed:
+        logged.outcome(QStringLiteral("stopped: whether %1 reached RTN before cannot be told: %2")
+                           .arg(finalize.rtnFile, failure));
+        dialogs.showBox(failure, finalizeTitle, MessageIcon::Critical);
+        return;
     case FinalizeStatus::WriteFailed:
-        dialogs.showBox(finalize.failure.text(), finalizeTitle, MessageIcon::Critical);
+        logged.outcome(stoppedBefore);
+        dialogs.showBox(failure, finalizeTitle, MessageIcon::Critical);
         return;
     case FinalizeStatus::ClaimGone:
         logged.outcome(finalize.pendingFile + QStringLiteral(" is no longer in PND: not returned"));
@@ -51,17 +61,17 @@ void reportStop(Station& station, const host::Finalize& finalize, log::StepLog& 
             finalizeTitle, MessageIcon::Critical);
         return;
     case FinalizeStatus::CopyFailed:
-        dialogs.showBox(finalize.failure.text(), QStringLiteral("Copy File to HOST"),
-                        MessageIcon::Critical);
+        logged.outcome(stoppedBefore);
+        dialogs.showBox(failure, QStringLiteral("Copy File to HOST"), MessageIcon::Critical);
         dialogs.showBox(QStringLiteral("File Copy Error"), QStringLiteral("Copy to Host"),
                         MessageIcon::Critical);
         return;
     case FinalizeStatus::DeleteFailed:
-        if (!finalize.deliveredBefore)
-            logged.outcome(QStringLiteral("stopped after ") + finalize.rtnFile +
-                           QStringLiteral(" reached RTN"));
-        dialogs.showBox(finalize.failure.text(),
-                        QStringLiteral("Delete File(s) on HOST ") + finalize.step,
+        // The return file is in RTN, sent now or by an earlier finalize.
+        logged.outcome(QStringLiteral("stopped after %1 reached RTN, at the delete of its %2 "
+                                      "file in PND: %3")
+                           .arg(finalize.rtnFile, finalize.step, failure));
+        dialogs.showBox(failure, QStringLiteral("Delete File(s) on HOST ") + finalize.step,
                         MessageIcon::Critical);
         dialogs.showBox(QStringLiteral("File Delete Error"), QStringLiteral("Delete on Host"),
                         MessageIcon::Critical);

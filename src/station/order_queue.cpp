@@ -145,10 +145,11 @@ void OrderQueue::listOrders() {
                                      QStringLiteral("Return Order"), MessageIcon::Critical);
     }
     const auto names = host::listQueue(state.hostPath, state.workSection, searchOrderNumber_);
-    log::event(
-        log::host(), QStringLiteral("listing"),
-        names ? QStringLiteral("%1 orders for section %2").arg(names->size()).arg(state.workSection)
-              : QStringLiteral("failed: ") + names.failure().text());
+    log::event(log::host(), QStringLiteral("listing"),
+               names ? QStringLiteral("%1 order parts for section %2")
+                           .arg(names->size())
+                           .arg(state.workSection)
+                     : QStringLiteral("failed: ") + names.failure().text());
     if (!names) {
         station_.dialogs.showBox(names.failure().text(), getOrderTitle, MessageIcon::Critical);
         return;
@@ -172,6 +173,8 @@ void OrderQueue::listOrders() {
 }
 
 void OrderQueue::previewUnreadable(const QString& name, const QString& why) {
+    log::event(log::host(), QStringLiteral("preview"),
+               name + QStringLiteral(" cannot be claimed: ") + why, orderOfFile(name));
     selectedOrderFile_.clear();
     std::array<QString, 8> lines;
     lines[0] = name;

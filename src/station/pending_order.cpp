@@ -48,6 +48,13 @@ void checkForPending(Station& station) {
         return showWithoutOrder(station);
     const qint32 orderNumber = held->orderNumber;
     const QDate orderDate = held->orderDate;
+    // The held order's part and pick area, as its header row keeps them from
+    // the claim: the log names the order as it named the claim.
+    if (const auto header = store::claimedHeader(**db, orderNumber)) {
+        station.state.orderPartNumber = header->partNumber;
+        station.state.orderPartCount = header->partCount;
+        station.state.pickArea = header->pickArea;
+    }
 
     // A return of the order that a stop cut off is finished before anything
     // else: part of it may be in the queue again, and another station may
@@ -91,7 +98,7 @@ void checkForPending(Station& station) {
     // A screen closed without a choice goes on as "Clear Order": the clear
     // confirmation follows.
     const int chosen = station.dialogs.chooseEntry(choice).value_or(Clear);
-    log::event(log::station(), QStringLiteral("pending order"),
+    log::event(log::station(), QStringLiteral("pending"),
                choice.entries.value(chosen) + QStringLiteral(" chosen"),
                log::orderOf(station.state, orderNumber));
 

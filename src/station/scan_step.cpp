@@ -1,5 +1,6 @@
 #include "station/scan_step.h"
 
+#include "core/station_log.h"
 #include "core/text.h"
 #include "picking/scan_confirm.h"
 #include "picking/scan_store.h"
@@ -27,16 +28,44 @@ QString refusalText(picking::ScanRefusal refusal) {
                           "completed/confirmed");
 }
 
+// "shipped 3 of 6, confirmed, exception 2": the line as a write leaves it.
+QString lineAfter(const picking::ScanLine& line, const picking::LineWrite& write) {
+    QString text =
+        QStringLiteral("shipped %1 of %2")
+            .arg(write.shipped.value_or(line.shipped).toString(), line.ordered.toString());
+    if (write.confirmed)
+        text += *write.confirmed ? QStringLiteral(", confirmed") : QStringLiteral(", unconfirmed");
+    if (write.exceptionCode.value_or(picking::exception_code::none) !=
+        picking::exception_code::none)
+        text += QStringLiteral(", exception %1").arg(*write.exceptionCode);
+    return text;
+}
+
+// "line 7 item 902": an order line as the log names it.
+QString lineName(const picking::ScanTargetLine& line) {
+    return QStringLiteral("line %1 item %2").arg(line.lineNumber).arg(line.values.itemNumber);
+}
+
+// One scan of an entry. Its line in the log, written when it ends, holds
+// the code as scanned, the line it went to, the quantity, and what was
+// written or the message shown.
 class Scan {
 public:
-    explicit Scan(ScanContext& context)
-        : c_(context), alert_(context.sound, context.state.soundEnabled) {}
+    Scan(ScanContext& context, const QString& entry)
+        : c_(context), alert_(context.sound, context.state.soundEnabled), entry_(entry),
+          logged_(log::picking(), QStringLiteral("scan"), log::orderOf(context.state)) {}
+
+    void refuseEntry() {
+        outcome(QStringLiteral("Invalid UPC Entry"));
+        c_.dialogs.showBox(QStringLiteral("Invalid UPC Entry"), getItemTitle, MessageIcon::Warning);
+    }
 
     // Runs the scan of an entry that passed the check. A failure abandons
     // the scan where it stands: what was written stays written.
-    std::optional<Failure> getItem(const QString& entry);
+    std::optional<Failure> getItem();
 
     void reportFailure(const Failure& failure) {
+        outcome(QStringLiteral("Invalid UPC/Item Entry: ") + failure.text());
         alert_.play();
         c_.dialogs.showBox(QStringLiteral("Invalid UPC/Item Entry") + CRLF + CRLF + failure.text(),
                            getItemTitle, MessageIcon::Critical);
@@ -44,10 +73,17 @@ public:
 
 private:
     std::optional<Failure> process(store::Database& db, const picking::ScanTarget& target);
-    picking::ScanDecision decide(const picking::ScanTarget& target);
+    picking::ScanDecision decide(const picking::ScanTarget& target, picking::ScanAnswers& answers);
+    void outcome(const QString& text) {
+        logged_.outcome(QStringLiteral("code \"%1\"").arg(entry_) +
+                        (line_.isEmpty() ? QString() : u' ' + line_) + QStringLiteral(": ") + text);
+    }
 
     ScanContext& c_;
     AlertCue alert_;
+    QString entry_;
+    QString line_; // the order line the scan went to, once found
+    log::StepLog logged_;
 };
 
 // The line list's connection, else the session's.
@@ -57,16 +93,17 @@ Result<store::Database*> connection(ScanContext& context) {
     return context.session.database();
 }
 
-std::optional<Failure> Scan::getItem(const QString& entry) {
+std::optional<Failure> Scan::getItem() {
     const Result<store::Database*> connected = connection(c_);
     if (!connected)
         return connected.failure();
     store::Database& db = **connected;
     const Result<picking::ScanFind> found =
-        picking::findScanTarget(db, c_.state.orderNumber, entry, c_.view);
+        picking::findScanTarget(db, c_.state.orderNumber, entry_, c_.view);
     if (!found)
         return found.failure();
     if (found->refusal) {
+        outcome(refusalText(*found->refusal));
         alert_.play();
         c_.dialogs.myMess(refusalText(*found->refusal));
         return std::nullopt;
@@ -76,11 +113,11 @@ std::optional<Failure> Scan::getItem(const QString& entry) {
 
 // Decides the scan, asking the picker each question it comes to; the cue
 // sounds before each exception prompt, never before the keypad.
-picking::ScanDecision Scan::decide(const picking::ScanTarget& target) {
+picking::ScanDecision Scan::decide(const picking::ScanTarget& target,
+                                   picking::ScanAnswers& answers) {
     const picking::ScanSettings settings{c_.state.scanEachLimit, c_.state.quantityEntryMode,
                                          c_.state.userIsAdmin};
     const picking::ScanLine& line = target.line.values;
-    picking::ScanAnswers answers;
     for (;;) {
         picking::ScanDecision decision =
             picking::decideScan(line, target.codeType, settings, answers);
@@ -98,17 +135,27 @@ picking::ScanDecision Scan::decide(const picking::ScanTarget& target) {
 }
 
 std::optional<Failure> Scan::process(store::Database& db, const picking::ScanTarget& target) {
+    line_ = lineName(target.line);
     c_.fields.skipScanFocusOnce = false;
-    const picking::ScanDecision decision = decide(target);
+    picking::ScanAnswers answers;
+    const picking::ScanDecision decision = decide(target, answers);
     if (decision.failure)
         return decision.failure;
+    const QString quantity = QStringLiteral("quantity ") + decision.quantity.toString();
     if (decision.write) {
         const Result<void> written =
             store::writeLine(db, c_.state.orderNumber, target.line.rowId, *decision.write);
         if (!written)
             return written.failure();
+        outcome(quantity + QStringLiteral(": ") + lineAfter(target.line.values, *decision.write));
         if (decision.completionMessage)
             c_.dialogs.myMess(completionText(target.line.values));
+    } else if (answers.keypad && !*answers.keypad) {
+        outcome(QStringLiteral("keypad cancelled: nothing written"));
+    } else {
+        // Declined before or after the quantity was known.
+        outcome((decision.quantity == Decimal() ? QString() : quantity + QStringLiteral(", ")) +
+                QStringLiteral("exception not confirmed: nothing written"));
     }
     picking::showScannedLine(c_.view, target.line.rowId, decision.write.has_value(), decision.done);
     return std::nullopt;
@@ -180,19 +227,15 @@ QString completionText(const picking::ScanLine& line) {
 }
 
 void scanEntry(ScanContext& context, const QString& text) {
-    switch (picking::checkEntry(text)) {
-    case picking::EntryCheck::Empty:
+    const picking::EntryCheck check = picking::checkEntry(text);
+    if (check == picking::EntryCheck::Empty) {
         context.view.setScanFocus();
         return;
-    case picking::EntryCheck::NotNumeric:
-        context.dialogs.showBox(QStringLiteral("Invalid UPC Entry"), getItemTitle,
-                                MessageIcon::Warning);
-        return;
-    case picking::EntryCheck::Ready:
-        break;
     }
-    Scan scan(context);
-    if (auto failure = scan.getItem(text))
+    Scan scan(context, text);
+    if (check == picking::EntryCheck::NotNumeric)
+        return scan.refuseEntry();
+    if (auto failure = scan.getItem())
         scan.reportFailure(*failure);
 }
 
@@ -202,21 +245,36 @@ void manualConfirm(ScanContext& context) {
         context.view.setScanFocus();
         return;
     }
+    log::StepLog logged(log::picking(), QStringLiteral("manual confirm"),
+                        log::orderOf(context.state));
     const Result<store::Database*> db = connection(context);
     const Result<std::optional<picking::ScanTargetLine>> line =
         db ? store::lineWithRowId(**db, context.state.orderNumber, *rowId)
            : Result<std::optional<picking::ScanTargetLine>>(db.failure());
     if (!line) {
+        logged.outcome(line.failure().text());
         context.dialogs.failureBox(line.failure(), QStringLiteral("Manual Confirm"));
         context.view.setScanFocus();
         return;
     }
-    if (!*line || context.dialogs.chooseEntry(manualPrompt(**line)) != 0) {
+    if (!*line) {
+        logged.outcome(QStringLiteral("the selected line is no longer in the order"));
         context.view.setScanFocus();
         return;
     }
-    const Result<void> written =
-        store::writeLine(**db, context.state.orderNumber, *rowId, picking::manualWrite(**line));
+    const QString action = picking::manualAction(**line) == picking::ManualAction::Reset
+                               ? QStringLiteral("reset")
+                               : QStringLiteral("override");
+    const QString which = lineName(**line) + QStringLiteral(": ") + action;
+    if (context.dialogs.chooseEntry(manualPrompt(**line)) != 0) {
+        logged.outcome(which + QStringLiteral(" not confirmed: nothing written"));
+        context.view.setScanFocus();
+        return;
+    }
+    const picking::LineWrite write = picking::manualWrite(**line);
+    const Result<void> written = store::writeLine(**db, context.state.orderNumber, *rowId, write);
+    logged.outcome(which + QStringLiteral(": ") +
+                   (written ? lineAfter((*line)->values, write) : written.failure().text()));
     if (!written)
         context.dialogs.failureBox(written.failure(), QStringLiteral("Manual Confirm"));
     context.view.refreshOrderData();

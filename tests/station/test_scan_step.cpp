@@ -2,6 +2,7 @@
 // words of every prompt, and the manual override and reset, on a small order
 // in a station database.
 
+#include "core/station_log.h"
 #include "picking/scan_store.h"
 #include "station/scan_step.h"
 #include "store/schema.h"
@@ -180,6 +181,22 @@ QString allLines(const StationFolder& folder) {
     return states.join(u' ');
 }
 
+// The lines of the station log in the folder that this picking step wrote,
+// each from the step on.
+QStringList pickingLines(const StationFolder& folder, const QString& step) {
+    QFile file(folder.path() + "tarvo.log");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    const QString category = " picking ";
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        const QString rest = line.mid(line.indexOf(category) + category.size());
+        if (line.contains(category) && rest.startsWith(step + u' '))
+            lines << rest;
+    }
+    return lines;
+}
+
 struct Run {
     StationFolder folder;
     StationState state;
@@ -192,6 +209,7 @@ struct Run {
     std::unique_ptr<ScanContext> context;
 
     Run() {
+        log::openStationLog(folder.path());
         loadOrder(folder);
         state.dbPath = folder.dbPath();
         session.setPath(state.dbPath);
@@ -489,6 +507,85 @@ private slots:
         }
     }
 
+    // Each scan leaves one line in the log: the code as scanned, the line it
+    // went to, the quantity, and what was written or the message shown. An
+    // empty entry scans nothing.
+    void scanLogged_data() {
+        QTest::addColumn<QString>("arrange"); // SQL run on the order first
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("keypad");
+        QTest::addColumn<QList<int>>("choices");
+        QTest::addColumn<QString>("logged"); // empty: no line
+        QTest::newRow("empty") << ""
+                               << "  " << QStringList{} << QList<int>{} << "";
+        QTest::newRow("letters") << ""
+                                 << "12AB" << QStringList{} << QList<int>{}
+                                 << R"(code "12AB": Invalid UPC Entry)";
+        QTest::newRow("control characters") << ""
+                                            << "\x1b[2K12\r" << QStringList{} << QList<int>{}
+                                            << "code \"\\x1b[2K12\\r\": Invalid UPC Entry";
+        QTest::newRow("unknown code") << ""
+                                      << "8888" << QStringList{} << QList<int>{}
+                                      << R"(code "8888": Entered UPC/Item Number was not found)";
+        QTest::newRow("line confirmed")
+            << ""
+            << "4000" << QStringList{} << QList<int>{}
+            << R"(code "4000": Item was found in this order but has already been )"
+               "completed/confirmed";
+        QTest::newRow("store failure")
+            << "DROP TABLE Order_Detail"
+            << "71234500001" << QStringList{} << QList<int>{}
+            << R"(code "71234500001": Invalid UPC/Item Entry: 1 no such table: Order_Detail)";
+        QTest::newRow("confirms the line")
+            << ""
+            << "071234500001" << QStringList{} << QList<int>{}
+            << R"(code "071234500001" line 1 item 123456: quantity 1: shipped 1 of 1, confirmed)";
+        QTest::newRow("one more on the keypad")
+            << ""
+            << "902" << QStringList{""} << QList<int>{}
+            << R"(code "902" line 7 item 902: quantity 1: shipped 1 of 3)";
+        QTest::newRow("keyed below the order")
+            << ""
+            << "902" << QStringList{"2"} << QList<int>{}
+            << R"(code "902" line 7 item 902: quantity 2: shipped 2 of 3, confirmed, exception 2)";
+        QTest::newRow("keyed above the order, confirmed")
+            << ""
+            << "902" << QStringList{"007"} << QList<int>{0}
+            << R"(code "902" line 7 item 902: quantity 7: shipped 7 of 3, confirmed, exception 3)";
+        QTest::newRow("keyed above the order, declined")
+            << ""
+            << "902" << QStringList{"6"} << QList<int>{}
+            << R"(code "902" line 7 item 902: quantity 6, exception not confirmed: )"
+               "nothing written";
+        QTest::newRow("pack code declined")
+            << ""
+            << "42000000000043" << QStringList{} << QList<int>{}
+            << R"(code "42000000000043" line 3 item 42: exception not confirmed: nothing written)";
+        QTest::newRow("keypad cancelled") << ""
+                                          << "902" << QStringList{} << QList<int>{}
+                                          << R"(code "902" line 7 item 902: keypad cancelled: )"
+                                             "nothing written";
+        QTest::newRow("keyed text not a number")
+            << ""
+            << "902" << QStringList{"12x"} << QList<int>{}
+            << R"(code "902" line 7 item 902: Invalid UPC/Item Entry: 13 Type mismatch)";
+    }
+    void scanLogged() {
+        QFETCH(QString, arrange);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, keypad);
+        QFETCH(QList<int>, choices);
+        QFETCH(QString, logged);
+        Run run;
+        if (!arrange.isEmpty())
+            run.folder.exec(arrange);
+        run.prompt.keypadAnswers.append(keypad);
+        run.prompt.choiceAnswers.append(choices);
+        run.scan(entry);
+        QCOMPARE(pickingLines(run.folder, "scan"),
+                 logged.isEmpty() ? QStringList{} : QStringList{"scan order 5001: " + logged});
+    }
+
     void completionText() {
         const ScanLine line{123456, "COLA 12OZ & MORE", "", 4, 0, 1};
         QCOMPARE(tarvo::completionText(line),
@@ -543,21 +640,28 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("logged");
         const QString override0 = "Manual Override\r\n\r\nConfirm QTY= 0";
         const QString reset = "Reset Item\r\nto\r\n'Unconfirmed'";
         QTest::newRow("override, nothing counted")
             << 7LL << "0/0/0" << 0 << override0 << "Confirm Item"
-            << "0/3/1";
+            << "0/3/1"
+            << "line 7 item 902: override: shipped 0 of 3, confirmed, exception 3";
         QTest::newRow("override, partly counted")
             << 7LL << "2/0/0" << 0 << "Manual Override\r\n\r\nConfirm QTY= 2"
             << "Confirm Item"
-            << "2/3/1";
-        QTest::newRow("override declined") << 7LL << "0/0/0" << 1 << override0 << "Confirm Item"
-                                           << "0/0/0";
+            << "2/3/1"
+            << "line 7 item 902: override: shipped 2 of 3, confirmed, exception 3";
+        QTest::newRow("override declined")
+            << 7LL << "0/0/0" << 1 << override0 << "Confirm Item"
+            << "0/0/0"
+            << "line 7 item 902: override not confirmed: nothing written";
         QTest::newRow("reset") << 8LL << "3/2/1" << 0 << reset << "Reset This Item"
-                               << "0/0/0";
+                               << "0/0/0"
+                               << "line 8 item 400: reset: shipped 0 of 4, unconfirmed";
         QTest::newRow("reset declined") << 8LL << "3/2/1" << 1 << reset << "Reset This Item"
-                                        << "3/2/1";
+                                        << "3/2/1"
+                                        << "line 8 item 400: reset not confirmed: nothing written";
     }
     void manualConfirm() {
         QFETCH(qint64, line);
@@ -566,6 +670,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, action);
         QFETCH(QString, after);
+        QFETCH(QString, logged);
         Run run;
         const QStringList before = arrange.split(u'/');
         run.folder.exec("UPDATE Order_Detail SET Quantity_Shipped = ?, Exception_Code = ?, "
@@ -593,6 +698,8 @@ private slots:
         const QStringList calls = choice == 0 ? QStringList{"refreshOrderData", "setScanFocus"}
                                               : QStringList{"setScanFocus"};
         QCOMPARE(run.view->calls, calls);
+        QCOMPARE(pickingLines(run.folder, "manual confirm"),
+                 QStringList{"manual confirm order 5001: " + logged});
     }
 
     void manualConfirmWithoutSelection() {
