@@ -321,6 +321,55 @@ private slots:
         QCOMPARE(waiting, 9);
     }
 
+    // A name shows on one line of its table, whatever it holds: a control
+    // character as its code, a backslash as itself unless it would read as
+    // such a code.
+    void namesStayOnTheirLine_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line feed") << "A\nB"
+                                   << R"(A\x0aB)";
+        QTest::newRow("carriage return") << "A\rB"
+                                         << R"(A\x0dB)";
+        QTest::newRow("tab") << "A\tB"
+                             << R"(A\x09B)";
+        QTest::newRow("terminal escape") << "A\x1b[2JB"
+                                         << R"(A\x1b[2JB)";
+        QTest::newRow("delete") << "A\x7f"
+                                << R"(A\x7f)";
+        QTest::newRow("backslash") << R"(A\B)"
+                                   << R"(A\B)";
+        QTest::newRow("backslash before x") << R"(A\x0aB)"
+                                            << R"(A\x5cx0aB)";
+        QTest::newRow("beyond ASCII") << "KÜHL"
+                                      << "KÜHL";
+    }
+    void namesStayOnTheirLine() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const auto table = [](const QString& text) {
+            tools::HostStatus status;
+            status.now = now;
+            status.waiting << tools::WaitingArea{text, 1, at(6, 0)};
+            status.problems << tools::NamingProblem{"OUT/" + text,
+                                                    "not an order or index file name"};
+            return tools::statusTable(status, "host/" + text).split(u'\n');
+        };
+        const QStringList lines = table(name);
+        QCOMPARE(lines.size(), table("plain").size());
+        QCOMPARE(lines[0], "Host folder host/" + shown + " at 2026-12-15 10:30");
+        QCOMPARE(lines
+                     .filter(QRegularExpression("^" + QRegularExpression::escape(shown) +
+                                                " +1 +2026-12-15 06:00$"))
+                     .size(),
+                 1);
+        QCOMPARE(lines
+                     .filter(QRegularExpression("^OUT/" + QRegularExpression::escape(shown) +
+                                                " +not an order or index file name$"))
+                     .size(),
+                 1);
+    }
+
     // The run reads the folder only: every name, size and time stays.
     void leavesTheFolderAsItWas() {
         GeneratedHost h;

@@ -10,6 +10,24 @@ namespace {
 
 using host::OrderFileName;
 
+// Text as a line of a table shows it: a control character (below 0x20, and
+// 0x7F) as "\xHH" in lower-case hex, so that a name cannot break a line or
+// steer the terminal; a backslash as "\x5c" only before an "x", where it
+// would read as such an escape.
+QString visible(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool escapeLike = c == u'\\' && i + 1 < text.size() && text[i + 1] == u'x';
+        if (c < 0x20 || c == 0x7F || escapeLike)
+            shown += QStringLiteral("\\x%1").arg(unsigned(c), 2, 16, QChar(u'0'));
+        else
+            shown += QChar(c);
+    }
+    return shown;
+}
+
 QString timeText(const QDateTime& time) {
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
@@ -46,7 +64,8 @@ QString kindText(InFlight::Kind kind) {
     return {};
 }
 
-// Columns left-aligned to their widest cell, two blanks apart.
+// Columns left-aligned to their widest cell, two blanks apart; every cell
+// on one line, whatever the names hold.
 struct TextTable {
     QStringList headers;
     QList<QStringList> rows;
@@ -54,14 +73,21 @@ struct TextTable {
     QString text() const {
         if (rows.isEmpty())
             return QStringLiteral("  none\n");
+        QList<QStringList> shown;
+        for (const QStringList& row : rows) {
+            QStringList cells;
+            for (const QString& cell : row)
+                cells << visible(cell);
+            shown << cells;
+        }
         QList<qsizetype> widths;
         for (const QString& header : headers)
             widths << header.size();
-        for (const QStringList& row : rows)
+        for (const QStringList& row : shown)
             for (qsizetype i = 0; i < row.size(); ++i)
                 widths[i] = std::max(widths[i], row[i].size());
         QString text = line(headers, widths);
-        for (const QStringList& row : rows)
+        for (const QStringList& row : shown)
             text += line(row, widths);
         return text;
     }
@@ -223,7 +249,7 @@ QJsonObject jsonSections(const HostStatus& status) {
 } // namespace
 
 QString statusTable(const HostStatus& status, const QString& hostPath) {
-    return QStringLiteral("Host folder %1 at %2\n").arg(hostPath, timeText(status.now)) +
+    return QStringLiteral("Host folder %1 at %2\n").arg(visible(hostPath), timeText(status.now)) +
            waitingTable(status) + claimedTable(status) + blockedTable(status) +
            returnedTable(status) + inFlightTable(status) + problemTable(status);
 }
