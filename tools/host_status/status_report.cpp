@@ -58,6 +58,8 @@ QString kindText(InFlight::Kind kind) {
         return QStringLiteral("claim");
     case InFlight::Kind::Return:
         return QStringLiteral("return");
+    case InFlight::Kind::Finalize:
+        return QStringLiteral("finalize");
     case InFlight::Kind::Write:
         return QStringLiteral("write");
     }
@@ -122,14 +124,28 @@ QString waitingTable(const HostStatus& status) {
     return section(QStringLiteral("Order parts waiting in the queue"), parts, table);
 }
 
+QString heldText(const ClaimedPart& claim) {
+    if (claim.minutesHeld)
+        return durationText(*claim.minutesHeld);
+    return QStringLiteral("? clock ahead by ") + durationText(claim.clockAheadMinutes);
+}
+
 QString claimedTable(const HostStatus& status) {
     TextTable table{{"ORDER", "PART", "AREA", "USER", "CLAIMED SINCE", "HELD"}, {}};
-    for (const ClaimedPart& claim : status.claimed)
-        table.rows << QStringList{
-            claim.part.orderDigits, partText(claim.part),
-            claim.part.pickArea,    userText(claim.userNumber),
-            timeText(claim.since),  durationText(minutesBetween(claim.since, status.now))};
-    return section(claimedTitle(status), status.claimed.size(), table);
+    bool ahead = false;
+    for (const ClaimedPart& claim : status.claimed) {
+        table.rows << QStringList{claim.part.orderDigits, partText(claim.part),
+                                  claim.part.pickArea,    userText(claim.userNumber),
+                                  timeText(claim.since),  heldText(claim)};
+        ahead = ahead || !claim.minutesHeld;
+    }
+    QString text = section(claimedTitle(status), status.claimed.size(), table);
+    if (ahead)
+        text += QStringLiteral(
+            "? The claim's file time lies ahead of this machine's clock: the clock of the station "
+            "or file server that wrote it differs, and how long the claim is held is not known. "
+            "It is listed whatever --older-than asks.\n");
+    return text;
 }
 
 QString blockedTable(const HostStatus& status) {
@@ -211,15 +227,19 @@ QJsonObject jsonSections(const HostStatus& status) {
                                                           {"count", area.count},
                                                           {"oldestSince", jsonTime(area.oldest)}};
                                    })},
-        {"claimed", jsonList(status.claimed,
-                             [&](const ClaimedPart& claim) {
-                                 return with(
-                                     jsonPart(claim.part),
-                                     {{"user", claim.userNumber},
-                                      {"since", jsonTime(claim.since)},
-                                      {"minutesHeld", minutesBetween(claim.since, status.now)},
-                                      {"file", claim.file}});
-                             })},
+        {"claimed",
+         jsonList(status.claimed,
+                  [](const ClaimedPart& claim) {
+                      return with(
+                          jsonPart(claim.part),
+                          {{"user", claim.userNumber},
+                           {"since", jsonTime(claim.since)},
+                           {"minutesHeld",
+                            claim.minutesHeld ? QJsonValue(*claim.minutesHeld) : QJsonValue()},
+                           {"clockAheadMinutes",
+                            claim.minutesHeld ? QJsonValue() : QJsonValue(claim.clockAheadMinutes)},
+                           {"file", claim.file}});
+                  })},
         {"waitingForEarlierPart", jsonList(status.blocked,
                                            [](const BlockedPart& blocked) {
                                                return with(jsonPart(blocked.part),
