@@ -136,6 +136,28 @@ bool writeQueue(const QString& hostPath, int pairs, QString* error) {
     return true;
 }
 
+bool writeClaimsAndReturns(const QString& hostPath, int claims, int returns, QString* error) {
+    const auto claimed = [](qint32 orderNumber, int n) {
+        return pairBaseName(orderNumber, 1, 1, QString::number(1 + n % 4)) +
+               QStringLiteral("_USER%1").arg(11 + n % 40, 5, 10, QChar(u'0'));
+    };
+    for (int n = 0; n < claims; ++n) {
+        const qint32 orderNumber = 400000 + n;
+        const QString base = hostPath + QStringLiteral("PND/") + claimed(orderNumber, n);
+        if (!writeBytes(base + QStringLiteral(".PND"), customerLine(orderNumber), error) ||
+            !writeBytes(base + QStringLiteral(".IDX"), "0100000030011~300001~1~~\r\n", error))
+            return false;
+    }
+    for (int n = 0; n < returns; ++n) {
+        const qint32 orderNumber = 500000 + n;
+        if (!writeBytes(hostPath + QStringLiteral("RTN/") + claimed(orderNumber, n) +
+                            QStringLiteral(".RTN"),
+                        customerLine(orderNumber), error))
+            return false;
+    }
+    return true;
+}
+
 bool makeStationFolder(const QString& folder, const QString& hostPath, QString* error) {
     if (!QDir().mkpath(folder)) {
         *error = QStringLiteral("cannot create ") + folder;

@@ -32,6 +32,10 @@ QString pairBaseName(qint32 orderNumber, int part, int parts, const QString& pic
 // pick areas "1" to "4".
 bool writeQueue(const QString& hostPath, int pairs, QString* error);
 
+// Beside the queue: `claims` claimed pairs in PND and `returns` return files
+// in RTN, of orders of their own.
+bool writeClaimsAndReturns(const QString& hostPath, int claims, int returns, QString* error);
+
 // A station folder as provisioning leaves it, with a signed-on user, the
 // host folder and the settings under which a scan needs no keypad.
 bool makeStationFolder(const QString& folder, const QString& hostPath, QString* error);

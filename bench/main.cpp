@@ -16,6 +16,9 @@
 //                the same on the SMB share named by TARVO_SHARE, beside `ls`
 //                of the same folder on the same mount; run only with a share
 //                (scripts/bench starts one when the machine can)
+//   host status  the supervisor's tarvo-host-status on a host folder of
+//                waiting pairs, claims and return files, beside `ls -f` of
+//                its three folders
 //   return file  writeReturnFile beside the SQLite C API reading the same
 //                columns in line order, formatting the same bytes and
 //                writing them with one write and one flush
@@ -59,6 +62,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -76,6 +81,9 @@ struct Sizes {
     int scans;
     int queuePairs;
     int shareQueuePairs;
+    int statusPairs; // the host status: waiting pairs, claimed pairs and return files
+    int statusClaims;
+    int statusReturns;
     int returnLines;
     int startupLines;
     int memoryLines;
@@ -92,6 +100,9 @@ const Sizes fullSizes{.importLines = 10000,
                       .scans = 2000,
                       .queuePairs = 20000,
                       .shareQueuePairs = 2000,
+                      .statusPairs = 20000,
+                      .statusClaims = 2000,
+                      .statusReturns = 2000,
                       .returnLines = 10000,
                       .startupLines = 5000,
                       .memoryLines = 10000,
@@ -107,6 +118,9 @@ const Sizes quickSizes{.importLines = 120,
                        .scans = 20,
                        .queuePairs = 40,
                        .shareQueuePairs = 40,
+                       .statusPairs = 40,
+                       .statusClaims = 4,
+                       .statusReturns = 4,
                        .returnLines = 120,
                        .startupLines = 60,
                        .memoryLines = 120,
@@ -141,6 +155,42 @@ std::size_t namesByLs(const QString& folder) {
     if (!ls.waitForFinished(60000) || ls.exitCode() != 0)
         return 0;
     return std::size_t(ls.readAllStandardOutput().count('\n'));
+}
+
+// The names `ls -f` lists in folders, unsorted, as the file system gives them.
+std::size_t namesByLsUnsorted(const QStringList& folders) {
+    QProcess ls;
+    ls.start(QStringLiteral("ls"), QStringList{QStringLiteral("-f")} + folders);
+    if (!ls.waitForFinished(60000) || ls.exitCode() != 0)
+        return 0;
+    std::size_t names = 0;
+    for (const QByteArray& line : ls.readAllStandardOutput().split('\n'))
+        names += !line.isEmpty() && !line.endsWith(':'); // not a folder's heading
+    return names;
+}
+
+// A bare listing of the host's folders with one look at each file whose
+// time the host status shows: every name but the index files'. The number
+// of files looked at.
+std::size_t listAndLook(const QString& host) {
+    std::size_t looked = 0;
+    for (const char* folder : {"OUT", "PND", "RTN"}) {
+        const QByteArray path = QFile::encodeName(host + QLatin1String(folder));
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* dir = fd < 0 ? nullptr : fdopendir(::dup(fd));
+        while (const dirent* entry = dir ? readdir(dir) : nullptr) {
+            const std::string_view name(entry->d_name);
+            struct stat info;
+            if (name != "." && name != ".." && !name.ends_with(".IDX") &&
+                ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+                ++looked;
+        }
+        if (dir)
+            closedir(dir);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return looked;
 }
 
 // The bytes written to a new file with one write and one flush.
@@ -197,6 +247,7 @@ public:
     std::optional<bench::Result> feltScanRow(QString* error);
     std::optional<bench::Result> queueRow(QString* error);
     std::optional<bench::Result> shareQueueRow(QString* error);
+    std::optional<bench::Result> hostStatusRow(QString* error);
     std::optional<bench::Result> returnFileRow(QString* error);
     std::optional<bench::Result> startupRow(QString* error);
     std::optional<bench::Result> memoryRow(QString* error);
@@ -523,6 +574,62 @@ std::optional<bench::Result> Bench::shareQueueRow(QString* error) {
     return result;
 }
 
+// The supervisor's report of a host folder, as a process of its own, beside
+// `ls -f` of its three folders; a bare listing with a look at each file
+// whose time the report shows is given beside them.
+std::optional<bench::Result> Bench::hostStatusRow(QString* error) {
+    const QString host = folder(QStringLiteral("status-host"));
+    if (!writeQueue(host, sizes_.statusPairs, error) ||
+        !writeClaimsAndReturns(host, sizes_.statusClaims, sizes_.statusReturns, error))
+        return std::nullopt;
+    const QStringList folders = {host + QStringLiteral("OUT"), host + QStringLiteral("PND"),
+                                 host + QStringLiteral("RTN")};
+    const std::size_t names =
+        std::size_t(2 * (sizes_.statusPairs + sizes_.statusClaims) + sizes_.statusReturns);
+    const std::size_t timed =
+        std::size_t(sizes_.statusPairs + sizes_.statusClaims + sizes_.statusReturns);
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/tarvo-host-status");
+    const QStringList expected = {
+        QStringLiteral("Order parts waiting in the queue: %1\n").arg(sizes_.statusPairs),
+        QStringLiteral("Claimed orders: %1\n").arg(sizes_.statusClaims),
+        QStringLiteral("Files that break the naming rules: 0\n")};
+    std::vector<double> reportMs, limitMs, bareMs;
+    for (int run = 0; run < sizes_.runs; ++run) {
+        QProcess report;
+        reportMs.push_back(millis([&] {
+            report.start(program, {host});
+            report.waitForFinished(120000);
+        }));
+        const QString text = QString::fromUtf8(report.readAllStandardOutput());
+        for (const QString& line : expected)
+            if (report.exitCode() != 0 || !text.contains(line)) {
+                *error = QStringLiteral("the report does not say \"%1\": %2%3")
+                             .arg(line.trimmed(), text.left(2000),
+                                  QString::fromLocal8Bit(report.readAllStandardError()));
+                return std::nullopt;
+            }
+        std::size_t listed = 0, looked = 0;
+        limitMs.push_back(millis([&] { listed = namesByLsUnsorted(folders); }));
+        bareMs.push_back(millis([&] { looked = listAndLook(host); }));
+        if (listed != names + 6 || looked != timed) {
+            *error = QStringLiteral("ls listed %1 names, not %2; %3 files looked at, not %4")
+                         .arg(listed)
+                         .arg(names + 6)
+                         .arg(looked)
+                         .arg(timed);
+            return std::nullopt;
+        }
+    }
+    bench::Result r = compare(median(reportMs), median(limitMs), "ms", 3);
+    r.details << QStringLiteral("%1 files; a bare listing with a look at the %2 whose time the "
+                                "report shows, in one process: %3")
+                     .arg(names)
+                     .arg(timed)
+                     .arg(amount(median(bareMs), "ms"));
+    return r;
+}
+
 // OrderQueue::listOrders of a queue of `pairs` order pairs in four sections,
 // beside the limit's listing of the same OUT folder.
 std::optional<bench::Result>
@@ -812,6 +919,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("scan as felt"), &Bench::feltScanRow},
         {QStringLiteral("queue"), &Bench::queueRow},
         {QStringLiteral("queue on share"), &Bench::shareQueueRow},
+        {QStringLiteral("host status"), &Bench::hostStatusRow},
         {QStringLiteral("return file"), &Bench::returnFileRow},
         {QStringLiteral("start-up"), &Bench::startupRow},
         {QStringLiteral("memory"), &Bench::memoryRow},

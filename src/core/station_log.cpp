@@ -1,5 +1,7 @@
 #include "core/station_log.h"
 
+#include "core/text.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QSysInfo>
@@ -48,40 +50,12 @@ LogFile& logFile() {
 
 thread_local QString currentStep;
 
-// The text of a line with every control character (C0, DEL, C1) escaped:
-// \r, \n and \t, the others as \xHH (\x1b), and the backslash itself as
-// \\. A line of the log stays one line on any terminal, and reads back
-// unambiguously.
-QByteArray escaped(const QString& text) {
-    const auto needsEscape = [](QChar c) {
-        return c < u'\x20' || (c >= u'\x7f' && c <= u'\x9f') || c == u'\\';
-    };
-    if (std::none_of(text.begin(), text.end(), needsEscape))
-        return text.toUtf8();
-    QString out;
-    out.reserve(text.size() + 16);
-    for (const QChar c : text) {
-        if (!needsEscape(c))
-            out += c;
-        else if (c == u'\\')
-            out += QStringLiteral("\\\\");
-        else if (c == u'\r')
-            out += QStringLiteral("\\r");
-        else if (c == u'\n')
-            out += QStringLiteral("\\n");
-        else if (c == u'\t')
-            out += QStringLiteral("\\t");
-        else
-            out += QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QChar(u'0'));
-    }
-    return out.toUtf8();
-}
-
 QByteArray lineOf(const LogFile& f, QByteArrayView category, const QString& text) {
     return QDateTime::currentDateTime()
                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
                .toUtf8() +
-           ' ' + f.hostName + ' ' + category.toByteArray() + ' ' + escaped(text) + '\n';
+           ' ' + f.hostName + ' ' + category.toByteArray() + ' ' + escapeControls(text).toUtf8() +
+           '\n';
 }
 
 void openFile(LogFile& f) {
@@ -213,7 +187,7 @@ StepLog::~StepLog() {
 void openStationLog(const QString& programFolder) {
     LogFile& f = logFile();
     std::lock_guard lock(f.mutex);
-    f.hostName = escaped(QSysInfo::machineHostName());
+    f.hostName = escapeControls(QSysInfo::machineHostName()).toUtf8();
     if (f.hostName.isEmpty())
         f.hostName = "-";
     f.path = programFolder + QStringLiteral("tarvo.log");

@@ -19,9 +19,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <functional>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,6 +199,28 @@ QString readExpected(const QString& name) {
     return QString::fromUtf8(file.readAll());
 }
 
+// The names of the files opened in the host's folders while `work` runs.
+QStringList filesOpened(const GeneratedHost& h, const std::function<void()>& work) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0)
+        return {"cannot watch: " + QString::fromLocal8Bit(std::strerror(errno))};
+    for (const char* folder : {"OUT", "PND", "RTN"})
+        ::inotify_add_watch(watch, h.path(QLatin1String(folder)).constData(), IN_OPEN);
+    work();
+    QStringList opened;
+    alignas(inotify_event) char buffer[64 * 1024];
+    ssize_t size;
+    while ((size = ::read(watch, buffer, sizeof buffer)) > 0)
+        for (const char* at = buffer; at < buffer + size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0 && !(event->mask & IN_ISDIR))
+                opened << QFile::decodeName(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    ::close(watch);
+    return opened;
+}
+
 struct Run {
     int exitCode = -1;
     QString out;
@@ -322,6 +347,158 @@ private slots:
         for (const auto& area : status.waiting)
             waiting += area.count;
         QCOMPARE(waiting, 9);
+    }
+
+    // A name shows on one line of its table, whatever it holds: a control
+    // character as its code, a backslash as itself unless it would read as
+    // such a code.
+    void namesStayOnTheirLine_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line feed") << "A\nB"
+                                   << R"(A\nB)";
+        QTest::newRow("carriage return") << "A\rB"
+                                         << R"(A\rB)";
+        QTest::newRow("tab") << "A\tB"
+                             << R"(A\tB)";
+        QTest::newRow("terminal escape") << "A\x1b[2JB"
+                                         << R"(A\x1b[2JB)";
+        QTest::newRow("delete") << "A\x7f"
+                                << R"(A\x7f)";
+        QTest::newRow("backslash") << R"(A\B)"
+                                   << R"(A\\B)";
+        QTest::newRow("escape as typed") << R"(A\x0aB)"
+                                         << R"(A\\x0aB)";
+        QTest::newRow("beyond ASCII") << "KÜHL"
+                                      << "KÜHL";
+    }
+    void namesStayOnTheirLine() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const auto table = [](const QString& text) {
+            tools::HostStatus status;
+            status.now = now;
+            status.waiting << tools::WaitingArea{text, 1, at(6, 0)};
+            status.problems << tools::NamingProblem{"OUT/" + text,
+                                                    "not an order or index file name"};
+            return tools::statusTable(status, "host/" + text).split(u'\n');
+        };
+        const QStringList lines = table(name);
+        QCOMPARE(lines.size(), table("plain").size());
+        QCOMPARE(lines[0], "Host folder host/" + shown + " at 2026-12-15 10:30");
+        QCOMPARE(lines
+                     .filter(QRegularExpression("^" + QRegularExpression::escape(shown) +
+                                                " +1 +2026-12-15 06:00$"))
+                     .size(),
+                 1);
+        QCOMPARE(lines
+                     .filter(QRegularExpression("^OUT/" + QRegularExpression::escape(shown) +
+                                                " +not an order or index file name$"))
+                     .size(),
+                 1);
+    }
+
+    // A claim whose file time lies ahead of this clock is held for a time
+    // nobody knows: shown as such and listed whatever --older-than says.
+    // A return file ahead of the clock is today's.
+    void claimAheadOfTheClock_data() {
+        QTest::addColumn<std::optional<int>>("minutes");
+        QTest::newRow("every claim") << std::optional<int>();
+        QTest::newRow("older than 0") << std::optional<int>(0);
+        QTest::newRow("older than a day") << std::optional<int>(24 * 60);
+    }
+    void claimAheadOfTheClock() {
+        QFETCH(std::optional<int>, minutes);
+        GeneratedHost h;
+        h.claim(h.part(100102, 1), 13, at(12, 29)); // 1 h 59 min ahead
+        h.finish(h.part(100103, 1), 11, at(9, 0), at(0, 10, -1));
+        const auto status = tools::readHostStatus(h.host(), {now, minutes});
+        QCOMPARE(claimedOrders(status), QStringList{"100102/1"});
+        QVERIFY(!status.claimed[0].minutesHeld);
+        QCOMPARE(status.claimed[0].clockAheadMinutes, 119);
+        QCOMPARE(status.returnedToday.size(), 1);
+
+        const QString table = tools::statusTable(status, "host");
+        QVERIFY2(table.contains(QRegularExpression(
+                     "\n100102 +1/1 +3 +13 +2026-12-15 12:29 +\\? clock ahead by 1 h 59 min\n")),
+                 qPrintable(table));
+        const QJsonObject claim = QJsonDocument::fromJson(tools::statusJson(status, "host"))
+                                      .object()["claimed"]
+                                      .toArray()[0]
+                                      .toObject();
+        QVERIFY(claim["minutesHeld"].isNull());
+        QCOMPARE(claim["clockAheadMinutes"].toInt(), 119);
+    }
+
+    // A finalize deletes the claimed order file before the claimed index, a
+    // return puts the claimed index back into the queue before the order
+    // file: for that moment the step is under way; apart for longer, the
+    // step stopped and the lone files are naming problems.
+    void stepsBetweenTheirMoves_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("minutesLater");
+        QTest::addColumn<QStringList>("underWay");
+        QTest::addColumn<QStringList>("problems");
+        const QString claimed = "WHS01.1001.BATCH00001.1001020101.20261215.3_USER00012";
+        const QString queued = "WHS01.1001.BATCH00001.1001020101.20261215.3";
+        QTest::newRow("finalize") << "finalize" << 0
+                                  << QStringList{"finalize PND/" + claimed + ".IDX"}
+                                  << QStringList{};
+        QTest::newRow("finalize that stopped")
+            << "finalize" << 10 << QStringList{}
+            << QStringList{"PND/" + claimed + ".IDX: a claimed index file without its order file"};
+        QTest::newRow("return") << "return" << 0
+                                << QStringList{"return OUT/" + queued + ".IDX",
+                                               "return PND/" + claimed + ".PND"}
+                                << QStringList{};
+        QTest::newRow("return that stopped")
+            << "return" << 10 << QStringList{}
+            << QStringList{"OUT/" + queued + ".IDX: an index file without its order file",
+                           "PND/" + claimed + ".PND: a claimed order file without its index file"};
+    }
+    void stepsBetweenTheirMoves() {
+        QFETCH(QString, step);
+        QFETCH(int, minutesLater);
+        QFETCH(QStringList, underWay);
+        QFETCH(QStringList, problems);
+        // The moves happen now, by the clock that stamps renames.
+        const QDateTime moved = QDateTime::currentDateTime();
+        GeneratedHost h;
+        const QString name = h.part(100102, 1);
+        const QString pnd = h.host() + "PND/" + h.claim(name, 12, moved.addSecs(-3600));
+        const QString claimedIndex =
+            h.host() + "PND/" + host::QueueName::claimedName(name, 12, ".IDX");
+        if (step == "finalize") {
+            h.put("RTN/" + QFile::encodeName(QFileInfo(pnd).completeBaseName()) + ".RTN", moved);
+            QVERIFY(QFile::remove(pnd));
+        } else {
+            QVERIFY(QFile::rename(claimedIndex, h.host() + "OUT/" + name.chopped(4) + ".IDX"));
+        }
+        const auto status =
+            tools::readHostStatus(h.host(), {moved.addSecs(60 * minutesLater), std::nullopt});
+        QStringList shownUnderWay, shownProblems;
+        for (const auto& entry : status.inFlight)
+            shownUnderWay << QString(entry.kind == tools::InFlight::Kind::Finalize ? "finalize"
+                                     : entry.kind == tools::InFlight::Kind::Return ? "return"
+                                                                                   : "other") +
+                                 " " + entry.file;
+        for (const auto& problem : status.problems)
+            shownProblems << problem.file + ": " + problem.problem;
+        QCOMPARE(shownUnderWay, underWay);
+        QCOMPARE(shownProblems, problems);
+        QCOMPARE(status.claimed.size(), 0);
+    }
+
+    // Names answer most of the report, and the times of the files that show
+    // one come with a look at the file: no file is opened.
+    void opensNoFile() {
+        GeneratedHost h;
+        layOutTheFloor(h);
+        QCOMPARE(filesOpened(h,
+                             [&] {
+                                 tools::readHostStatus(h.host(), {now, std::nullopt});
+                             }),
+                 QStringList());
     }
 
     // The run reads the folder only: every name, size and time stays.

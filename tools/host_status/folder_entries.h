@@ -1,27 +1,59 @@
 #pragma once
 
-#include <QDateTime>
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 namespace tarvo::tools {
 
-// One name of a host folder as it stands, read without changing anything.
-struct FolderEntry {
+// One name of a host folder as its listing gives it.
+struct FolderName {
     QString name; // decoded as the host writes names
-    QDateTime modified;
-    bool regular = false; // a regular file; links and folders are not
-    int openError = 0;    // errno of opening it for reading; 0 when it opens
+    enum class Type { Regular, Other, Unknown };
+    Type type = Type::Unknown; // what the listing says; Unknown where it does not
 };
 
-struct FolderListing {
-    int error = 0; // errno of listing the folder; 0 when it was listed
-    QList<FolderEntry> entries;
+// What one look at a file tells: its attributes, links not followed.
+struct FileFacts {
+    int error = 0; // errno of the look: ENOENT when the name has gone since the listing
+    bool regular = false;
+    qint64 modifiedMs = 0; // milliseconds since the epoch
+    qint64 changedMs = 0;  // the last change of its name or attributes where the file system
+                           // keeps one (a rename sets it on most), and not before modifiedMs
+    int readError = 0;     // errno of opening it for reading; 0 when it can be read
 };
 
-// Every name of the folder, hidden ones included, with its time. A regular
-// file is opened for reading and closed at once to learn whether it can be
-// read; nothing is read from it, written or renamed.
-FolderListing readFolder(const QString& folder);
+// A host folder read without changing anything: its names first, in one
+// listing; a file is looked at only when asked, once, and opened only when
+// its permission bits say it cannot be read, to learn why. On a share the
+// listing brings many names in one round trip, while every look at a file
+// and every open is a round trip of its own.
+class HostFolder {
+public:
+    // `folder` names the folder under the host folder (ending in "/").
+    HostFolder(const QString& hostPath, const char* folder);
+    ~HostFolder();
+    HostFolder(const HostFolder&) = delete;
+    HostFolder& operator=(const HostFolder&) = delete;
+
+    const char* folder() const { return folder_; }
+    int error() const { return error_; } // errno of listing the folder; 0 when it was listed
+    const QList<FolderName>& names() const { return names_; }
+
+    bool looked(qsizetype name) const { return facts_[std::size_t(name)].has_value(); }
+    const FileFacts& look(qsizetype name) const;
+
+private:
+    const char* folder_;
+    int fd_ = -1;
+    int error_ = 0;
+    QList<FolderName> names_;
+    QByteArray raw_;            // the names as the file system holds them, each ended by a NUL
+    QList<qsizetype> rawStart_; // where each name starts in raw_
+    mutable std::vector<std::optional<FileFacts>> facts_;
+};
 
 } // namespace tarvo::tools

@@ -11,7 +11,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace tarvo::tools {
 
@@ -26,7 +29,15 @@ bool hasExtension(const QString& name, const char* extension) {
 // The key of a name without its extension; letter case does not matter on
 // the host's file system.
 QString keyOf(const QString& name) {
-    return name.chopped(4).toCaseFolded();
+    const QStringView base = QStringView(name).chopped(4);
+    QString key(base.size(), Qt::Uninitialized);
+    QChar* out = key.data();
+    for (const QChar c : base) {
+        if (c.unicode() >= 0x80) // beyond ASCII: folded as Unicode says
+            return base.toString().toCaseFolded();
+        *out++ = c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+    }
+    return key;
 }
 
 QString errorText(int error) {
@@ -48,39 +59,72 @@ NamedPart partNamed(const QString& name) {
     return {host::QueueName::parse(name), 0, keyOf(name)};
 }
 
+QDateTime localTime(qint64 ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms);
+}
+
+// A name of a listed host folder.
+struct Listed {
+    const HostFolder* folder = nullptr; // none for no file
+    qsizetype at = 0;
+
+    explicit operator bool() const { return folder != nullptr; }
+    const QString& name() const { return folder->names()[at].name; }
+    QString file() const { return QLatin1String(folder->folder()) + u'/' + name(); }
+    // Looked at before, and found unreadable.
+    bool unreadable() const {
+        if (!folder->looked(at))
+            return false;
+        const FileFacts& facts = folder->look(at);
+        return facts.error != 0 || facts.readError != 0;
+    }
+};
+
 // The two files of an order part in one folder.
 struct Pair {
-    std::optional<FolderEntry> order;
-    std::optional<FolderEntry> index;
+    Listed order;
+    Listed index;
     QString queueKey;
+    bool underWay = false; // apart for a moment of a return or a finalize
 };
 
 class StatusBuilder {
 public:
-    explicit StatusBuilder(const StatusOptions& options) : options_(options) {
+    explicit StatusBuilder(const StatusOptions& options)
+        : options_(options), nowMs_(options.now.toMSecsSinceEpoch()),
+          todayMs_(options.now.date().startOfDay().toMSecsSinceEpoch()) {
         status_.now = options.now;
         status_.claimsOlderThanMin = options.claimsOlderThanMin;
     }
 
+    // The names first; a file is looked at only where its name asks for its
+    // time.
     void read(const QString& hostPath, const char* folder) {
-        const FolderListing listing = readFolder(hostPath + QLatin1String(folder));
-        if (listing.error != 0)
+        folders_.push_back(std::make_unique<HostFolder>(hostPath, folder));
+        const HostFolder& listing = *folders_.back();
+        if (qstrcmp(folder, "OUT") == 0)
+            queue_.reserve(listing.names().size() / 2);
+        else if (qstrcmp(folder, "PND") == 0)
+            claims_.reserve(listing.names().size() / 2);
+        if (listing.error() != 0)
             problem(QLatin1String(folder),
-                    QStringLiteral("the folder cannot be read: ") + errorText(listing.error));
-        for (const FolderEntry& entry : listing.entries) {
-            const QString file = QLatin1String(folder) + u'/' + entry.name;
-            if (takenAsAnyFile(file, entry))
+                    QStringLiteral("the folder cannot be read: ") + errorText(listing.error()));
+        for (qsizetype at = 0; at < listing.names().size(); ++at) {
+            const Listed file{&listing, at};
+            if (takenAsAnyFile(file))
                 continue;
             if (qstrcmp(folder, "OUT") == 0)
-                takeQueueFile(file, entry);
+                takeQueueFile(file);
             else if (qstrcmp(folder, "PND") == 0)
-                takeClaimedFile(file, entry);
+                takeClaimedFile(file);
             else
-                takeReturnFile(file, entry);
+                takeReturnFile(file);
         }
     }
 
     HostStatus finish() {
+        findReturnsUnderWay();
+        findFinalizesUnderWay();
         finishQueue();
         finishClaims();
         sortLists();
@@ -92,9 +136,31 @@ private:
         status_.problems << NamingProblem{file, text};
     }
 
-    void underWay(InFlight::Kind kind, const NamedPart& named, const QString& file,
-                  const FolderEntry& entry) {
-        status_.inFlight << InFlight{kind, named.part, named.userNumber, entry.modified, file};
+    // The file's attributes, looked at once; a file that cannot be looked at
+    // or read is reported. None when its name has gone since the listing: a
+    // station renamed or deleted it meanwhile.
+    const FileFacts* facts(const Listed& file) {
+        const bool first = !file.folder->looked(file.at);
+        const FileFacts& facts = file.folder->look(file.at);
+        const int error = facts.error != 0 ? facts.error : facts.readError;
+        if (first && error != 0 && error != ENOENT)
+            problem(file.file(), QStringLiteral("cannot be read: ") + errorText(error));
+        return facts.error == ENOENT ? nullptr : &facts;
+    }
+
+    static QDateTime modified(const FileFacts& facts) {
+        return facts.error == 0 ? localTime(facts.modifiedMs) : QDateTime();
+    }
+
+    // Within underWayMinutes of the report's moment, or ahead of it.
+    bool recent(qint64 ms) const { return nowMs_ - ms < qint64(underWayMinutes) * 60 * 1000; }
+
+    void underWay(InFlight::Kind kind, const NamedPart& named, const Listed& file) {
+        const FileFacts* looked = facts(file);
+        if (!looked)
+            return;
+        status_.inFlight << InFlight{kind, named.part, named.userNumber, modified(*looked),
+                                     file.file()};
         underWayKeys_ << named.queueKey;
     }
 
@@ -102,63 +168,146 @@ private:
     // names of claims and returns under way, and temporaries of writes. A
     // file that cannot be read is reported and still taken by its name: the
     // station lists it, and its partner is not lone.
-    bool takenAsAnyFile(const QString& file, const FolderEntry& entry) {
-        if (entry.openError != 0)
-            problem(file, QStringLiteral("cannot be read: ") + errorText(entry.openError));
-        if (!entry.regular) {
-            if (entry.openError == 0)
-                problem(file, QStringLiteral("not a regular file: the station does not list it"));
-        } else if (const auto target = host::temporaryTarget(entry.name)) {
-            underWay(InFlight::Kind::Write, partNamed(*target), file, entry);
-        } else if (const auto hidden = host::parseHiddenClaimName(entry.name)) {
-            underWay(hidden->claiming ? InFlight::Kind::Claim : InFlight::Kind::Return,
-                     partNamed(hidden->hiddenFile), file, entry);
-        } else if (entry.name.startsWith(u'.')) {
-            problem(file, QStringLiteral("a hidden file that no station makes"));
-        } else {
+    bool takenAsAnyFile(const Listed& file) {
+        const FolderName::Type type = file.folder->names()[file.at].type;
+        if (type == FolderName::Type::Unknown) {
+            const FileFacts* looked = facts(file);
+            if (!looked || looked->error != 0)
+                return true;
+            if (!looked->regular) {
+                problem(file.file(),
+                        QStringLiteral("not a regular file: the station does not list it"));
+                return true;
+            }
+        } else if (type == FolderName::Type::Other) {
+            problem(file.file(),
+                    QStringLiteral("not a regular file: the station does not list it"));
+            return true;
+        }
+        if (!file.name().startsWith(u'.'))
             return false;
+        if (const auto target = host::temporaryTarget(file.name())) {
+            underWay(InFlight::Kind::Write, partNamed(*target), file);
+        } else if (const auto hidden = host::parseHiddenClaimName(file.name())) {
+            underWay(hidden->claiming ? InFlight::Kind::Claim : InFlight::Kind::Return,
+                     partNamed(hidden->hiddenFile), file);
+        } else {
+            problem(file.file(), QStringLiteral("a hidden file that no station makes"));
         }
         return true;
     }
 
     // OUT: queue pairs, and claimed names of a claim that has not yet moved
-    // the pair on.
-    void takeQueueFile(const QString& file, const FolderEntry& entry) {
-        const bool index = hasExtension(entry.name, ".IDX");
-        if (index || hasExtension(entry.name, ".PND")) {
-            const auto claimed = host::parseClaimedName(entry.name);
+    // the pair on. Only the order file's time is shown.
+    void takeQueueFile(const Listed& file) {
+        const QString& name = file.name();
+        const bool index = hasExtension(name, ".IDX");
+        if (index || hasExtension(name, ".PND")) {
+            const auto claimed = host::parseClaimedName(name);
             if (claimed && host::QueueName::parse(claimed->queueOrderFile))
-                return underWay(InFlight::Kind::Claim, partNamed(entry.name), file, entry);
+                return underWay(InFlight::Kind::Claim, partNamed(name), file);
         }
-        if ((index || hasExtension(entry.name, ".ORD")) && host::QueueName::parse(entry.name)) {
-            Pair& pair = queue_[keyOf(entry.name)];
-            (index ? pair.index : pair.order) = entry;
-            pair.queueKey = keyOf(entry.name);
+        if ((index || hasExtension(name, ".ORD")) && host::QueueName::parse(name)) {
+            QString key = keyOf(name);
+            if (!index && !facts(file))
+                return moved(key);
+            Pair& pair = queue_[key];
+            (index ? pair.index : pair.order) = file;
+            pair.queueKey = std::move(key);
             return;
         }
-        problem(file, QStringLiteral("not an order or index file name"));
+        problem(file.file(), QStringLiteral("not an order or index file name"));
     }
 
-    void takeClaimedFile(const QString& file, const FolderEntry& entry) {
-        const bool index = hasExtension(entry.name, ".IDX");
-        const NamedPart named = partNamed(entry.name);
-        if ((index || hasExtension(entry.name, ".PND")) && named.part && named.userNumber != 0) {
-            Pair& pair = claims_[keyOf(entry.name)];
-            (index ? pair.index : pair.order) = entry;
+    // PND: claimed pairs; only the claimed order file's time is shown.
+    void takeClaimedFile(const Listed& file) {
+        const QString& name = file.name();
+        const bool index = hasExtension(name, ".IDX");
+        const NamedPart named = partNamed(name);
+        if ((index || hasExtension(name, ".PND")) && named.part && named.userNumber != 0) {
+            if (!index && !facts(file))
+                return moved(named.queueKey);
+            Pair& pair = claims_[keyOf(name)];
+            (index ? pair.index : pair.order) = file;
             pair.queueKey = named.queueKey;
             return;
         }
-        problem(file, QStringLiteral("not a claimed order or index file name"));
+        problem(file.file(), QStringLiteral("not a claimed order or index file name"));
     }
 
-    void takeReturnFile(const QString& file, const FolderEntry& entry) {
-        const NamedPart named = partNamed(entry.name);
-        if (!hasExtension(entry.name, ".RTN") || !named.part || named.userNumber == 0)
-            return problem(file, QStringLiteral("not a return file name"));
-        returnsByOrder_.insert(named.part->orderDigits, entry.name);
-        if (entry.modified.date() == options_.now.date())
-            status_.returnedToday << ReturnedPart{*named.part, named.userNumber, entry.modified,
-                                                  file};
+    void takeReturnFile(const Listed& file) {
+        const QString& name = file.name();
+        const NamedPart named = partNamed(name);
+        if (!hasExtension(name, ".RTN") || !named.part || named.userNumber == 0)
+            return problem(file.file(), QStringLiteral("not a return file name"));
+        returnsByOrder_.insert(named.part->orderDigits, name);
+        const FileFacts* looked = facts(file);
+        if (!looked || looked->error != 0)
+            return;
+        returnTimes_.insert(keyOf(name), looked->changedMs);
+        // A time ahead of the clock is not yesterday's either.
+        if (looked->modifiedMs >= todayMs_)
+            status_.returnedToday << ReturnedPart{*named.part, named.userNumber,
+                                                  localTime(looked->modifiedMs), file.file()};
+    }
+
+    // A part whose file went while the folder was read moved on meanwhile:
+    // its other file is not lone.
+    void moved(const QString& queueKey) { movedKeys_ << queueKey; }
+
+    // The newest time of a file, looked at now where it was not yet; none
+    // when it has gone.
+    std::optional<qint64> changed(const Listed& file) {
+        const FileFacts* looked = facts(file);
+        if (!looked || looked->error != 0)
+            return std::nullopt;
+        return looked->changedMs;
+    }
+
+    // A return of a claimed part ("Return Order", or a station undoing its
+    // claim) renames the claimed index into OUT under its queue name, then
+    // the claimed order file to a hidden name in OUT: in between, the
+    // queue's index stands alone in OUT and the claimed order file alone in
+    // PND. The rename gives the index a new change time.
+    void findReturnsUnderWay() {
+        QHash<QString, Pair*> loneClaimedOrders; // by queue key
+        for (Pair& pair : claims_)
+            if (pair.order && !pair.index)
+                loneClaimedOrders.insert(pair.queueKey, &pair);
+        for (Pair& queued : queue_) {
+            Pair* claimed = queued.order ? nullptr : loneClaimedOrders.value(queued.queueKey);
+            if (!claimed || underWayKeys_.contains(queued.queueKey))
+                continue;
+            const auto indexTime = changed(queued.index);
+            const auto orderTime = changed(claimed->order);
+            if (!indexTime || !orderTime || !recent(std::max(*indexTime, *orderTime)))
+                continue;
+            const NamedPart named = partNamed(claimed->order.name());
+            for (const Listed& file : {queued.index, claimed->order})
+                underWay(InFlight::Kind::Return, named, file);
+            queued.underWay = claimed->underWay = true;
+        }
+    }
+
+    // A finalize, once its return file is in RTN, deletes the claimed order
+    // file, then the claimed index: in between, the claimed index stands
+    // alone in PND, beside a return file of the same name that the finalize
+    // has just written (unless the host has collected it already).
+    void findFinalizesUnderWay() {
+        for (Pair& pair : claims_) {
+            if (pair.order || pair.underWay || underWayKeys_.contains(pair.queueKey))
+                continue;
+            auto newest = changed(pair.index);
+            if (!newest)
+                continue;
+            if (const auto returned = returnTimes_.constFind(keyOf(pair.index.name()));
+                returned != returnTimes_.cend())
+                newest = std::max(*newest, *returned);
+            if (!recent(*newest))
+                continue;
+            underWay(InFlight::Kind::Finalize, partNamed(pair.index.name()), pair.index);
+            pair.underWay = true;
+        }
     }
 
     // The station claims a part once a return of the part before it is in RTN.
@@ -173,62 +322,72 @@ private:
     }
 
     void finishQueue() {
-        QMap<QString, WaitingArea> areas;
+        struct Area {
+            int count = 0;
+            qint64 oldestMs = 0;
+        };
+        QMap<QString, Area> areas;
         for (const Pair& pair : std::as_const(queue_)) {
             if (!pair.order || !pair.index) {
-                lonePair(QStringLiteral("OUT/"), pair, "an order file without its index file",
+                lonePair(pair, "an order file without its index file",
                          "an index file without its order file");
                 continue;
             }
-            if (unreadable(pair))
+            if (pair.order.unreadable() || pair.index.unreadable())
                 continue; // no station can claim it
-            const QueueName part = *host::QueueName::parse(pair.order->name);
-            WaitingArea& area = areas[part.pickArea];
-            area.area = part.pickArea;
-            ++area.count;
-            if (!area.oldest.isValid() || pair.order->modified < area.oldest)
-                area.oldest = pair.order->modified;
+            const QueueName part = *host::QueueName::parse(pair.order.name());
+            const qint64 time = pair.order.folder->look(pair.order.at).modifiedMs;
+            Area& area = areas[part.pickArea];
+            if (area.count++ == 0 || time < area.oldestMs)
+                area.oldestMs = time;
             if (waitsForEarlierPart(part))
-                status_.blocked << BlockedPart{part, pair.order->modified,
-                                               QStringLiteral("OUT/") + pair.order->name};
+                status_.blocked << BlockedPart{part, localTime(time), pair.order.file()};
         }
-        status_.waiting = areas.values();
+        for (auto area = areas.cbegin(); area != areas.cend(); ++area)
+            status_.waiting << WaitingArea{area.key(), area->count, localTime(area->oldestMs)};
     }
 
     void finishClaims() {
         for (const Pair& pair : std::as_const(claims_)) {
             if (!pair.order || !pair.index) {
-                lonePair(QStringLiteral("PND/"), pair,
-                         "a claimed order file without its index file",
+                lonePair(pair, "a claimed order file without its index file",
                          "a claimed index file without its order file");
                 continue;
             }
-            if (unreadable(pair))
+            if (pair.order.unreadable() || pair.index.unreadable())
                 continue; // its station cannot finish it
-            const NamedPart named = partNamed(pair.order->name);
-            const QDateTime since = pair.order->modified;
-            if (options_.claimsOlderThanMin &&
-                since.secsTo(options_.now) <= qint64(*options_.claimsOlderThanMin) * 60)
-                continue;
-            status_.claimed << ClaimedPart{*named.part, named.userNumber, since,
-                                           QStringLiteral("PND/") + pair.order->name};
+            const NamedPart named = partNamed(pair.order.name());
+            const qint64 sinceMs = pair.order.folder->look(pair.order.at).modifiedMs;
+            ClaimedPart claim{*named.part,       named.userNumber, localTime(sinceMs),
+                              pair.order.file(), std::nullopt,     0};
+            const qint64 heldSecs = (nowMs_ - sinceMs) / 1000;
+            if (heldSecs < 0) {
+                // Held for no one knows how long: listed whatever the
+                // minutes asked for, flagged.
+                claim.clockAheadMinutes = (-heldSecs + 59) / 60;
+            } else {
+                if (options_.claimsOlderThanMin &&
+                    heldSecs <= qint64(*options_.claimsOlderThanMin) * 60)
+                    continue;
+                claim.minutesHeld = heldSecs / 60;
+            }
+            status_.claimed << claim;
         }
     }
 
-    static bool unreadable(const Pair& pair) {
-        return pair.order->openError != 0 || pair.index->openError != 0;
-    }
-
     // A file whose partner is missing, unless a claim or a return of the part
-    // is under way: those move the two files one after the other.
-    void lonePair(const QString& folder, const Pair& pair, const char* orderAlone,
-                  const char* indexAlone) {
-        if (underWayKeys_.contains(pair.queueKey))
+    // is under way: those move the two files one after the other. Nor is a
+    // file that has gone since the listing lone: its part moved on.
+    void lonePair(const Pair& pair, const char* orderAlone, const char* indexAlone) {
+        const Listed& alone = pair.order ? pair.order : pair.index;
+        if (pair.underWay || underWayKeys_.contains(pair.queueKey) ||
+            movedKeys_.contains(pair.queueKey) ||
+            (alone.folder->looked(alone.at) && alone.folder->look(alone.at).error == ENOENT))
             return;
         if (pair.order)
-            problem(folder + pair.order->name, QLatin1String(orderAlone));
+            problem(pair.order.file(), QLatin1String(orderAlone));
         else
-            problem(folder + pair.index->name, QLatin1String(indexAlone));
+            problem(pair.index.file(), QLatin1String(indexAlone));
     }
 
     void sortLists() {
@@ -249,11 +408,16 @@ private:
     }
 
     StatusOptions options_;
+    qint64 nowMs_;
+    qint64 todayMs_; // the report's midnight
     HostStatus status_;
-    QMap<QString, Pair> queue_;  // OUT, by key of the queue name
-    QMap<QString, Pair> claims_; // PND, by key of the claimed name
+    std::vector<std::unique_ptr<HostFolder>> folders_; // the listed names point into them
+    QHash<QString, Pair> queue_;                       // OUT, by key of the queue name
+    QHash<QString, Pair> claims_;                      // PND, by key of the claimed name
     QSet<QString> underWayKeys_; // queue keys of the parts of claims, returns and writes
+    QSet<QString> movedKeys_;    // queue keys of the parts that moved while the folder was read
     QMultiHash<QString, QString> returnsByOrder_; // RTN names by order number
+    QHash<QString, qint64> returnTimes_;          // RTN change times by key of the claimed name
 };
 
 } // namespace
@@ -263,10 +427,6 @@ HostStatus readHostStatus(const QString& hostPath, const StatusOptions& options)
     for (const char* folder : {"OUT", "PND", "RTN"})
         builder.read(hostPath, folder);
     return builder.finish();
-}
-
-qint64 minutesBetween(const QDateTime& from, const QDateTime& to) {
-    return from.secsTo(to) / 60;
 }
 
 } // namespace tarvo::tools

@@ -25,6 +25,11 @@ struct ClaimedPart {
     qint32 userNumber = 0;
     QDateTime since; // the time of the claimed order file in PND
     QString file;    // PND/<claimed name>
+    // How long it is held by this machine's clock; none when `since` lies
+    // ahead of that clock, which then differs from the clock that wrote the
+    // file by at least clockAheadMinutes (whole minutes, rounded up).
+    std::optional<qint64> minutesHeld;
+    qint64 clockAheadMinutes = 0;
 };
 
 // A queued part of an order in several parts whose part before it has no
@@ -42,11 +47,13 @@ struct ReturnedPart {
     QString file;       // RTN/<return file>
 };
 
-// A claim, a return or a write that was under way when the folder was read,
-// or that stopped there: the station's hidden names, claimed names still in
-// the queue folder, and the temporaries of writes.
+// A claim, a return, a finalize or a write that was under way when the
+// folder was read, or that stopped there: the station's hidden names,
+// claimed names still in the queue folder, the temporaries of writes, and
+// the files a return or a finalize moves one after the other while the last
+// move of the part is younger than underWayMinutes.
 struct InFlight {
-    enum class Kind { Claim, Return, Write };
+    enum class Kind { Claim, Return, Finalize, Write };
     Kind kind = Kind::Claim;
     std::optional<host::QueueName> part; // none for a write of another file
     qint32 userNumber = 0;               // 0 where the name does not say
@@ -59,27 +66,34 @@ struct NamingProblem {
     QString problem;
 };
 
+// A return puts the claimed index back into the queue before the claimed
+// order file, and a finalize deletes the claimed order file before the
+// claimed index: for that moment the part's files are apart. Apart for
+// longer than this after the newest time of the files involved, the step
+// stopped, and they are naming problems.
+constexpr int underWayMinutes = 5;
+
 struct HostStatus {
     QDateTime now;
-    std::optional<int> claimsOlderThanMin; // the claims listed are only those held longer
+    std::optional<int> claimsOlderThanMin; // the claims listed are only those held longer, and
+                                           // those whose time lies ahead of the clock
     QList<WaitingArea> waiting;            // by area
     QList<ClaimedPart> claimed;            // oldest claim first
     QList<BlockedPart> blocked;            // by name
-    QList<ReturnedPart> returnedToday;     // in the order they came back
+    QList<ReturnedPart> returnedToday;     // since midnight (and any time ahead of the clock),
+                                           // in the order they came back
     QList<InFlight> inFlight;              // by file
     QList<NamingProblem> problems;         // by file
 };
 
 struct StatusOptions {
     QDateTime now;                         // the moment the report is for
-    std::optional<int> claimsOlderThanMin; // list only claims held longer
+    std::optional<int> claimsOlderThanMin; // list only claims held longer (and those whose
+                                           // time lies ahead of the clock: they may be)
 };
 
 // Reads OUT, PND and RTN under the host folder (ending in "/"); never
 // changes the folder.
 HostStatus readHostStatus(const QString& hostPath, const StatusOptions& options);
-
-// Whole minutes between two times.
-qint64 minutesBetween(const QDateTime& from, const QDateTime& to);
 
 } // namespace tarvo::tools

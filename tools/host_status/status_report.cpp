@@ -1,5 +1,7 @@
 #include "host_status/status_report.h"
 
+#include "core/text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,6 +11,12 @@ namespace tarvo::tools {
 namespace {
 
 using host::QueueName;
+
+// Text as a line of a table shows it, escaped as the station log escapes
+// it, so that a name cannot break a line or steer the terminal.
+QString visible(const QString& text) {
+    return escapeControls(text);
+}
 
 QString timeText(const QDateTime& time) {
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
@@ -40,13 +48,16 @@ QString kindText(InFlight::Kind kind) {
         return QStringLiteral("claim");
     case InFlight::Kind::Return:
         return QStringLiteral("return");
+    case InFlight::Kind::Finalize:
+        return QStringLiteral("finalize");
     case InFlight::Kind::Write:
         return QStringLiteral("write");
     }
     return {};
 }
 
-// Columns left-aligned to their widest cell, two blanks apart.
+// Columns left-aligned to their widest cell, two blanks apart; every cell
+// on one line, whatever the names hold.
 struct TextTable {
     QStringList headers;
     QList<QStringList> rows;
@@ -54,14 +65,21 @@ struct TextTable {
     QString text() const {
         if (rows.isEmpty())
             return QStringLiteral("  none\n");
+        QList<QStringList> shown;
+        for (const QStringList& row : rows) {
+            QStringList cells;
+            for (const QString& cell : row)
+                cells << visible(cell);
+            shown << cells;
+        }
         QList<qsizetype> widths;
         for (const QString& header : headers)
             widths << header.size();
-        for (const QStringList& row : rows)
+        for (const QStringList& row : shown)
             for (qsizetype i = 0; i < row.size(); ++i)
                 widths[i] = std::max(widths[i], row[i].size());
         QString text = line(headers, widths);
-        for (const QStringList& row : rows)
+        for (const QStringList& row : shown)
             text += line(row, widths);
         return text;
     }
@@ -96,14 +114,28 @@ QString waitingTable(const HostStatus& status) {
     return section(QStringLiteral("Order parts waiting in the queue"), parts, table);
 }
 
+QString heldText(const ClaimedPart& claim) {
+    if (claim.minutesHeld)
+        return durationText(*claim.minutesHeld);
+    return QStringLiteral("? clock ahead by ") + durationText(claim.clockAheadMinutes);
+}
+
 QString claimedTable(const HostStatus& status) {
     TextTable table{{"ORDER", "PART", "AREA", "USER", "CLAIMED SINCE", "HELD"}, {}};
-    for (const ClaimedPart& claim : status.claimed)
-        table.rows << QStringList{
-            claim.part.orderDigits, partText(claim.part),
-            claim.part.pickArea,    userText(claim.userNumber),
-            timeText(claim.since),  durationText(minutesBetween(claim.since, status.now))};
-    return section(claimedTitle(status), status.claimed.size(), table);
+    bool ahead = false;
+    for (const ClaimedPart& claim : status.claimed) {
+        table.rows << QStringList{claim.part.orderDigits, partText(claim.part),
+                                  claim.part.pickArea,    userText(claim.userNumber),
+                                  timeText(claim.since),  heldText(claim)};
+        ahead = ahead || !claim.minutesHeld;
+    }
+    QString text = section(claimedTitle(status), status.claimed.size(), table);
+    if (ahead)
+        text += QStringLiteral(
+            "? The claim's file time lies ahead of this machine's clock: the clock of the station "
+            "or file server that wrote it differs, and how long the claim is held is not known. "
+            "It is listed whatever --older-than asks.\n");
+    return text;
 }
 
 QString blockedTable(const HostStatus& status) {
@@ -185,15 +217,19 @@ QJsonObject jsonSections(const HostStatus& status) {
                                                           {"count", area.count},
                                                           {"oldestSince", jsonTime(area.oldest)}};
                                    })},
-        {"claimed", jsonList(status.claimed,
-                             [&](const ClaimedPart& claim) {
-                                 return with(
-                                     jsonPart(claim.part),
-                                     {{"user", claim.userNumber},
-                                      {"since", jsonTime(claim.since)},
-                                      {"minutesHeld", minutesBetween(claim.since, status.now)},
-                                      {"file", claim.file}});
-                             })},
+        {"claimed",
+         jsonList(status.claimed,
+                  [](const ClaimedPart& claim) {
+                      return with(
+                          jsonPart(claim.part),
+                          {{"user", claim.userNumber},
+                           {"since", jsonTime(claim.since)},
+                           {"minutesHeld",
+                            claim.minutesHeld ? QJsonValue(*claim.minutesHeld) : QJsonValue()},
+                           {"clockAheadMinutes",
+                            claim.minutesHeld ? QJsonValue() : QJsonValue(claim.clockAheadMinutes)},
+                           {"file", claim.file}});
+                  })},
         {"waitingForEarlierPart", jsonList(status.blocked,
                                            [](const BlockedPart& blocked) {
                                                return with(jsonPart(blocked.part),
@@ -223,7 +259,7 @@ QJsonObject jsonSections(const HostStatus& status) {
 } // namespace
 
 QString statusTable(const HostStatus& status, const QString& hostPath) {
-    return QStringLiteral("Host folder %1 at %2\n").arg(hostPath, timeText(status.now)) +
+    return QStringLiteral("Host folder %1 at %2\n").arg(visible(hostPath), timeText(status.now)) +
            waitingTable(status) + claimedTable(status) + blockedTable(status) +
            returnedTable(status) + inFlightTable(status) + problemTable(status);
 }
