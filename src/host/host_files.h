@@ -27,6 +27,23 @@ Result<void> renameNoReplace(const QString& from, const QString& to);
 // answered by the file system proves the rename happened.
 Result<void> renameToOwnName(const QString& from, const QString& to);
 
+// File names: a name that is not plain ASCII is opened, renamed and deleted
+// by the bytes the folder holds it under, UTF-8 or the host's code page
+// (Windows-1252); a new name takes the form of the name it comes from, or
+// the code page (see nativeName in host_files.cpp).
+
+// Whether the station can claim a queue file of this name and give the
+// names it makes from it back in a form the host reads: every character one
+// of the code page's (names in UTF-8 included). A name holding a byte the
+// code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D), or a character
+// it lacks, is refused with the reason, naming the file (EILSEQ).
+Result<void> checkHostFileName(const QString& name);
+
+// Whether a file (or folder) is there under the name.
+bool fileExists(const QString& path);
+// The same, with the failure of the look (ENOENT: it is not there).
+Result<void> lookUpFile(const QString& path);
+
 // Deletes a note of the station's own folder when it is there, and flushes
 // the folder: a note back after a power loss would be acted on again.
 void forgetLocalNote(const QString& path);

@@ -49,10 +49,7 @@ Result<void> writeDelivery(const QString& appPath, const Delivery& delivery) {
 
 // Whether a file is there; the failure of the look (ENOENT: it is not).
 Result<void> present(const QString& path) {
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) == 0)
-        return {};
-    return systemFailure(errno, path);
+    return lookUpFile(path);
 }
 
 } // namespace
@@ -81,7 +78,7 @@ Result<void> sendReturnFile(const QString& hostPath, const QString& appPath,
             // An error answered for a rename that happened: the temporary
             // is gone and the file is there.
             const auto left = present(temporary);
-            if (left || left.failure().number != ENOENT || !QFileInfo::exists(target)) {
+            if (left || left.failure().number != ENOENT || !fileExists(target)) {
                 forgetReturnDelivery(appPath);
                 (void)deleteFile(temporary);
                 return renamed;
