@@ -28,7 +28,7 @@ Claim failed(const QString& step, const Failure& failure, bool restored) {
 }
 
 bool exists(const QString& path) {
-    return QFileInfo::exists(path);
+    return fileExists(path);
 }
 
 // One file of a claimed pair back to its queue name in OUT, in one rename,
@@ -241,6 +241,8 @@ std::optional<ClaimedName> parseClaimedName(const QString& name) {
 Claim claimOrderFiles(const QString& hostPath, const QString& appPath, const QString& orderFile,
                       qint32 userNumber) {
     return onHost([&]() -> Claim {
+        if (const auto usable = checkHostFileName(orderFile); !usable)
+            return failed(QStringLiteral("Name"), usable.failure(), true);
         const QString out = hostPath + QStringLiteral("OUT/");
         const QString pnd = hostPath + QStringLiteral("PND/");
         const QString indexFile = queuedIndexName(out, orderFile);

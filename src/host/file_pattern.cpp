@@ -1,4 +1,5 @@
 #include "host/file_pattern.h"
+#include "host/codepage.h"
 
 #include "host/host_files.h"
 #include "host/host_wait.h"
@@ -170,7 +171,7 @@ Result<QStringList> listFiles(const QString& folder, QStringView pattern) {
             }
             if (entry->d_name[0] == '.')
                 continue;
-            const QString name = QFile::decodeName(entry->d_name);
+            const QString name = decodeFileName(entry->d_name);
             if (!matchesAny(name, parts))
                 continue;
             // A link is not listed, whatever it points to.

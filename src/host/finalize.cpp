@@ -44,7 +44,9 @@ Result<void> writeReturnFile(store::Session& session, const FinalizeOrder& order
         db->rollback();
         return bytes.failure();
     }
-    return writeFileAtomically(order.appPath + rtnFileName, *bytes);
+    // The return file's name keeps the bytes of its order's names.
+    return writeFileAtomically(order.appPath + rtnFileName, *bytes,
+                               order.appPath + pendingFileName);
 }
 
 namespace {

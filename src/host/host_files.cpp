@@ -1,4 +1,5 @@
 #include "host/host_files.h"
+#include "host/codepage.h"
 #include "host/host_wait.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -22,13 +24,59 @@ namespace tarvo::host {
 
 namespace {
 
-QByteArray nativePath(const QString& path) {
-    return QFile::encodeName(path);
-}
-
 bool exists(const QByteArray& path) {
     struct stat info;
     return ::stat(path.constData(), &info) == 0;
+}
+
+bool isAscii(QStringView text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// A path as the file system holds it. The folders are the station's own
+// configuration and go as UTF-8. A file name of plain ASCII has one byte
+// form; any other is written the way the folder holds it: as UTF-8 when a
+// file of that UTF-8 name is there, else in the host's code page
+// (Windows-1252) when a file of that name is there. A name not there yet
+// takes the form of the name it comes from (a rename's or copy's target
+// that of its source, a temporary that of its target, a return file that of
+// its order's claimed file), and any other new name is UTF-8, as on an SMB
+// mount, which shows every name as UTF-8 and takes no other; a name with
+// characters outside the code page can only be UTF-8. So a pair
+// the host queued under code-page bytes is claimed, returned and finalized
+// under names of the same bytes, and listFiles, which decodes names the same
+// way (decodeFileName), lists every one of them as the station opens it.
+enum class NameForm { Any, Utf8, CodePage };
+
+struct NativeName {
+    QByteArray path;
+    NameForm form = NameForm::Any;
+};
+
+NativeName nativeName(const QString& path, NameForm like = NameForm::Any) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString name = path.mid(slash + 1);
+    if (isAscii(name))
+        return {QFile::encodeName(path), NameForm::Any};
+    const QByteArray folder = QFile::encodeName(path.left(slash + 1));
+    const QByteArray utf8 = folder + name.toUtf8();
+    const QByteArray codePageName = encode1252(name);
+    const bool inCodePage = decode1252(codePageName) == name;
+    const QByteArray codePage = folder + codePageName;
+    if (exists(utf8))
+        return {utf8, NameForm::Utf8};
+    if (inCodePage && exists(codePage))
+        return {codePage, NameForm::CodePage};
+    if (inCodePage && like == NameForm::CodePage)
+        return {codePage, NameForm::CodePage};
+    return {utf8, NameForm::Utf8};
+}
+
+QByteArray nativePath(const QString& path) {
+    return nativeName(path).path;
 }
 
 bool writeAll(int fd, const QByteArray& bytes) {
@@ -136,8 +184,9 @@ Failure systemFailure(int error, const QString& path) {
 
 Result<void> renameNoReplace(const QString& from, const QString& to) {
     return onHost([&]() -> Result<void> {
-        const QByteArray source = nativePath(from);
-        const QByteArray target = nativePath(to);
+        const NativeName sourceName = nativeName(from);
+        const QByteArray& source = sourceName.path;
+        const QByteArray target = nativeName(to, sourceName.form).path;
         if (whileBusy([&] { return renameWithoutReplacing(source, target); }) == 0)
             return {};
         const int error = errno;
@@ -153,8 +202,9 @@ Result<void> renameNoReplace(const QString& from, const QString& to) {
 
 Result<void> renameToOwnName(const QString& from, const QString& to) {
     return onHost([&]() -> Result<void> {
-        const QByteArray source = nativePath(from);
-        const QByteArray target = nativePath(to);
+        const NativeName sourceName = nativeName(from);
+        const QByteArray& source = sourceName.path;
+        const QByteArray target = nativeName(to, sourceName.form).path;
         if (whileBusy([&] { return ::rename(source.constData(), target.constData()); }) == 0)
             return {};
         const int error = errno;
@@ -165,15 +215,46 @@ Result<void> renameToOwnName(const QString& from, const QString& to) {
     });
 }
 
+bool fileExists(const QString& path) {
+    return onHost([&] { return exists(nativePath(path)); });
+}
+
+Result<void> checkHostFileName(const QString& name) {
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D)
+            return Failure{EILSEQ, QStringLiteral("The file name %1 holds a byte that is no "
+                                                  "character of the host's code page "
+                                                  "(Windows-1252): it cannot be claimed.")
+                                       .arg(name)};
+    }
+    if (decode1252(encode1252(name)) != name)
+        return Failure{EILSEQ, QStringLiteral("The file name %1 holds characters that the host's "
+                                              "code page (Windows-1252) does not have: it "
+                                              "cannot be claimed.")
+                                   .arg(name)};
+    return {};
+}
+
+Result<void> lookUpFile(const QString& path) {
+    return onHost([&]() -> Result<void> {
+        struct stat info;
+        if (::stat(nativePath(path).constData(), &info) == 0)
+            return {};
+        return systemFailure(errno, path);
+    });
+}
+
 void forgetLocalNote(const QString& path) {
-    if (QFileInfo::exists(path) && deleteFile(path))
+    if (fileExists(path) && deleteFile(path))
         syncFolder(path);
 }
 
 Result<void> replaceFile(const QString& from, const QString& to) {
     return onHost([&]() -> Result<void> {
-        const QByteArray source = nativePath(from);
-        const QByteArray target = nativePath(to);
+        const NativeName sourceName = nativeName(from);
+        const QByteArray& source = sourceName.path;
+        const QByteArray target = nativeName(to, sourceName.form).path;
         if (whileBusy([&] { return ::rename(source.constData(), target.constData()); }) != 0)
             return systemFailure(errno, from);
         syncFolder(to);
@@ -196,12 +277,20 @@ std::optional<QString> temporaryTarget(const QString& name) {
 // Deletes the temporaries of a folder's writes, of one target or, without a
 // name, of any.
 static void removeTemporaries(const QString& folder, const QString& targetName) {
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    for (const QString& name : names) {
-        const auto target = temporaryTarget(name);
+    const QByteArray path = QFile::encodeName(folder) + '/';
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return;
+    QList<QByteArray> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray raw(entry->d_name);
+        const auto target = temporaryTarget(decodeFileName(raw));
         if (target && (targetName.isEmpty() || *target == targetName))
-            ::unlink(nativePath(folder + u'/' + name).constData());
+            stale << raw;
     }
+    ::closedir(dir);
+    for (const QByteArray& raw : stale)
+        ::unlink((path + raw).constData());
 }
 
 void removeStaleTemporaries(const QString& target) {
@@ -221,12 +310,11 @@ QString fixedTemporary(const QString& target) {
 
 namespace {
 
-// Writes the temporary through the writer, which returns a failure of its
-// own (a read of the source) or none, leaving errno for a failed write.
-Result<void> writeTemporaryWith(const QString& target, const QString& temporary,
+// Writes the temporary (a path in its byte form) through the writer, which
+// returns a failure of its own (a read of the source) or none.
+Result<void> writeTemporaryWith(const QString& target, const QByteArray& tempPath,
                                 bool replaceLeftover,
                                 const std::function<std::optional<Failure>(int fd)>& write) {
-    const QByteArray tempPath = nativePath(temporary);
     if (replaceLeftover)
         ::unlink(tempPath.constData());
     const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -249,6 +337,15 @@ Result<void> writeTemporaryWith(const QString& target, const QString& temporary,
     return {};
 }
 
+std::function<std::optional<Failure>(int fd)> writerOf(const QByteArray& bytes,
+                                                       const QString& target) {
+    return [&bytes, target](int fd) -> std::optional<Failure> {
+        if (writeAll(fd, bytes))
+            return std::nullopt;
+        return systemFailure(errno, target);
+    };
+}
+
 QString randomTemporary(const QString& target) {
     return temporaryPrefix(QFileInfo(target)) +
            QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
@@ -256,9 +353,8 @@ QString randomTemporary(const QString& target) {
 }
 
 // The second half of a write: the temporary under the target's name.
-Result<void> moveIntoPlace(const QString& temporary, const QString& target) {
-    const QByteArray tempPath = nativePath(temporary);
-    const QByteArray targetPath = nativePath(target);
+Result<void> moveIntoPlace(const QByteArray& tempPath, const QByteArray& targetPath,
+                           const QString& target) {
     if (whileBusy([&] { return ::rename(tempPath.constData(), targetPath.constData()); }) != 0) {
         const int error = errno;
         ::unlink(tempPath.constData());
@@ -271,23 +367,25 @@ Result<void> moveIntoPlace(const QString& temporary, const QString& target) {
 } // namespace
 
 Result<void> writeTemporaryAs(const QString& target, const QString& temporary,
-                              const QByteArray& bytes, bool replaceLeftover) {
+                              const QByteArray& bytes, bool replaceLeftover, const QString& like) {
     return onHost([&]() -> Result<void> {
-        return writeTemporaryWith(target, temporary, replaceLeftover,
-                                  [&](int fd) -> std::optional<Failure> {
-                                      if (writeAll(fd, bytes))
-                                          return std::nullopt;
-                                      return systemFailure(errno, target);
-                                  });
+        const NameForm targetForm =
+            nativeName(target, like.isEmpty() ? NameForm::Any : nativeName(like).form).form;
+        const QByteArray tempPath = nativeName(temporary, targetForm).path;
+        return writeTemporaryWith(target, tempPath, replaceLeftover, writerOf(bytes, target));
     });
 }
 
-Result<void> writeFileAtomically(const QString& target, const QByteArray& bytes) {
+Result<void> writeFileAtomically(const QString& target, const QByteArray& bytes,
+                                 const QString& like) {
     return onHost([&]() -> Result<void> {
-        const QString temporary = randomTemporary(target);
-        if (auto written = writeTemporaryAs(target, temporary, bytes, false); !written)
+        const NativeName targetName =
+            nativeName(target, like.isEmpty() ? NameForm::Any : nativeName(like).form);
+        const QByteArray tempPath = nativeName(randomTemporary(target), targetName.form).path;
+        if (auto written = writeTemporaryWith(target, tempPath, false, writerOf(bytes, target));
+            !written)
             return written;
-        return moveIntoPlace(temporary, target);
+        return moveIntoPlace(tempPath, targetName.path, target);
     });
 }
 
@@ -330,14 +428,16 @@ Result<void> openForReading(QFile& file, const QString& path) {
 
 Result<void> copyFileAtomically(const QString& source, const QString& target) {
     return onHost([&]() -> Result<void> {
-        const int in = ::open(nativePath(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const NativeName sourceName = nativeName(source);
+        const int in = ::open(sourceName.path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (in < 0)
             return systemFailure(errno, source);
         // The copy goes through in pieces: a file of any size costs one
-        // buffer, not its size in memory.
-        const QString temporary = randomTemporary(target);
+        // buffer, not its size in memory. Its name takes the source's form.
+        const NativeName targetName = nativeName(target, sourceName.form);
+        const QByteArray tempPath = nativeName(randomTemporary(target), targetName.form).path;
         const auto written =
-            writeTemporaryWith(target, temporary, false, [&](int out) -> std::optional<Failure> {
+            writeTemporaryWith(target, tempPath, false, [&](int out) -> std::optional<Failure> {
                 QByteArray buffer(65536, Qt::Uninitialized);
                 for (;;) {
                     const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
@@ -354,7 +454,7 @@ Result<void> copyFileAtomically(const QString& source, const QString& target) {
         ::close(in);
         if (!written)
             return written;
-        return moveIntoPlace(temporary, target);
+        return moveIntoPlace(tempPath, targetName.path, target);
     });
 }
 

@@ -49,10 +49,7 @@ Result<void> writeDelivery(const QString& appPath, const Delivery& delivery) {
 
 // Whether a file is there; the failure of the look (ENOENT: it is not).
 Result<void> present(const QString& path) {
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) == 0)
-        return {};
-    return systemFailure(errno, path);
+    return lookUpFile(path);
 }
 
 } // namespace
@@ -70,7 +67,9 @@ Result<void> sendReturnFile(const QString& hostPath, const QString& appPath,
         const auto bytes = readFile(appPath + rtnFileName);
         if (!bytes)
             return bytes.failure();
-        if (auto written = writeTemporaryAs(target, temporary, *bytes, true); !written)
+        // The host's copy keeps the bytes of the station's name.
+        if (auto written = writeTemporaryAs(target, temporary, *bytes, true, appPath + rtnFileName);
+            !written)
             return written;
         const Delivery sending{false, rtnFileName, QFileInfo(temporary).fileName()};
         if (auto noted = writeDelivery(appPath, sending); !noted) {
@@ -81,7 +80,7 @@ Result<void> sendReturnFile(const QString& hostPath, const QString& appPath,
             // An error answered for a rename that happened: the temporary
             // is gone and the file is there.
             const auto left = present(temporary);
-            if (left || left.failure().number != ENOENT || !QFileInfo::exists(target)) {
+            if (left || left.failure().number != ENOENT || !fileExists(target)) {
                 forgetReturnDelivery(appPath);
                 (void)deleteFile(temporary);
                 return renamed;

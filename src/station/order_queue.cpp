@@ -191,6 +191,8 @@ void OrderQueue::showOrderDetail(int index) {
     if (!parsed)
         return previewUnreadable(name, QStringLiteral("This file name does not follow the "
                                                       "order file naming."));
+    if (const auto usable = host::checkHostFileName(name); !usable)
+        return previewUnreadable(name, usable.failure().description);
     state.pickArea = parsed->pickArea;
     state.orderPartNumber = parsed->partNumber;
     state.orderPartCount = parsed->partCount;

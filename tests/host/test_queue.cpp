@@ -6,6 +6,7 @@
 #include "host/file_pattern.h"
 #include "host/host_files.h"
 #include "host/queue.h"
+#include "support/byte_names.h"
 #include "support/preloaded_environment.h"
 #include "support/scripted_prompt.h"
 
@@ -332,6 +333,84 @@ private slots:
         QCOMPARE(decodeFileName("AREA.K\xC3\x9CHL.ORD"), QStringLiteral("AREA.KÜHL.ORD"));
         QCOMPARE(decodeFileName("AREA.K\xDCHL.ORD"), QStringLiteral("AREA.KÜHL.ORD"));
         QCOMPARE(decodeFileName("AREA.\x80.ORD"), QStringLiteral("AREA.€.ORD"));
+    }
+
+    // A pair queued under a name in the host's code page (or in UTF-8) is
+    // listed, claimed and returned under names of the same bytes; a return
+    // file takes the bytes of its order's names.
+    void namesKeepTheirBytes_data() {
+        QTest::addColumn<QByteArray>("area");
+        QTest::addColumn<QString>("decoded");
+        QTest::newRow("code page") << QByteArray("K\xDCHL") << QStringLiteral("KÜHL");
+        QTest::newRow("UTF-8") << QByteArray("K\xC3\x9CHL") << QStringLiteral("KÜHL");
+        QTest::newRow("code page C1 byte") << QByteArray("\x80\x8A") << QStringLiteral("€Š");
+    }
+    void namesKeepTheirBytes() {
+        QFETCH(QByteArray, area);
+        QFETCH(QString, decoded);
+        HostFolder h;
+        const QByteArray base = "AAAAA.BBBB.CCCCCCCCCC.0001230101.DDDDDDDD." + area;
+        const testing::ByteNamesCleanup cleanup{h.dir.path()};
+        const auto raw = [&](const char* folder) {
+            return testing::namesByBytes(h.host() + folder);
+        };
+        for (const char* extension : {".ORD", ".IDX"})
+            QVERIFY(testing::putByName(h.host() + "OUT", base + extension, "x"));
+        const QString name = "AAAAA.BBBB.CCCCCCCCCC.0001230101.DDDDDDDD." + decoded + ".ORD";
+        QCOMPARE(listQueue(h.host(), "ALL", {}).valueOr({}), QStringList{name});
+        QCOMPARE(listQueue(h.host(), decoded, {}).valueOr({}), QStringList{name});
+
+        const Claim claim = claimOrderFiles(h.host(), h.app(), name, 7);
+        QCOMPARE(claim.status, ClaimStatus::Claimed);
+        QCOMPARE(raw("OUT"), QList<QByteArray>());
+        QCOMPARE(raw("PND"), QList<QByteArray>({base + "_USER00007.IDX", base + "_USER00007.PND"}));
+        QVERIFY(readFile(claim.localOrderFile));
+        forgetClaim(h.app());
+
+        const QString claimed = QueueName::claimedName(name, 7, ".PND");
+        QVERIFY(releaseClaim(h.host(), h.app(), claimed));
+        QCOMPARE(raw("OUT"), QList<QByteArray>({base + ".IDX", base + ".ORD"}));
+        QCOMPARE(raw("PND"), QList<QByteArray>());
+
+        // A return file: a new name, in the form of the order's names.
+        const QString rtn = QueueName::claimedName(name, 7, ".RTN");
+        QVERIFY(writeFileAtomically(h.host() + "RTN/" + rtn, "return", h.host() + "OUT/" + name));
+        QVERIFY(fileExists(h.host() + "RTN/" + rtn));
+        QCOMPARE(raw("RTN"), QList<QByteArray>{base + "_USER00007.RTN"});
+        QCOMPARE(readFile(h.host() + "RTN/" + rtn).valueOr({}), QByteArray("return"));
+        QVERIFY(deleteFile(h.host() + "RTN/" + rtn));
+        QCOMPARE(raw("RTN"), QList<QByteArray>());
+    }
+
+    // A name the host cannot have written in its code page is refused with
+    // the reason before anything moves.
+    void namesOutsideTheCodePage_data() {
+        QTest::addColumn<QByteArray>("area");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("undefined byte")
+            << QByteArray("K\x81") << "holds a byte that is no character";
+        QTest::newRow("UTF-8 outside") << QByteArray("\xCE\xA9") << "holds characters that";
+    }
+    void namesOutsideTheCodePage() {
+        QFETCH(QByteArray, area);
+        QFETCH(QString, why);
+        HostFolder h;
+        const QByteArray base = "AAAAA.BBBB.CCCCCCCCCC.0001230101.DDDDDDDD." + area;
+        for (const char* extension : {".ORD", ".IDX"})
+            QVERIFY(testing::putByName(h.host() + "OUT", base + extension, "x"));
+        const testing::ByteNamesCleanup cleanup{h.dir.path()};
+        const QString name = decodeFileName(base + ".ORD");
+        QCOMPARE(listQueue(h.host(), "ALL", {}).valueOr({}), QStringList{name});
+        const auto usable = checkHostFileName(name);
+        QVERIFY(!usable);
+        QVERIFY2(usable.failure().description.startsWith("The file name " + name + " " + why),
+                 qPrintable(usable.failure().description));
+        const Claim claim = claimOrderFiles(h.host(), h.app(), name, 7);
+        QCOMPARE(claim.status, ClaimStatus::Failed);
+        QCOMPARE(claim.step, QStringLiteral("Name"));
+        QCOMPARE(testing::namesByBytes(h.host() + "OUT"),
+                 QList<QByteArray>({base + ".IDX", base + ".ORD"}));
+        QCOMPARE(h.files("app"), QStringList());
     }
 
     // A claim stopped after its lock: the order file lies under the claim's

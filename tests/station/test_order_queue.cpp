@@ -1,14 +1,15 @@
 // The order queue on the main screen's logic: listing, preview with its
 // traffic light, search, and the claim with its import.
 
+#include "host/codepage.h"
+#include "host/host_files.h"
+#include "station/order_completion.h"
 #include "station/order_queue.h"
+#include "support/byte_names.h"
 #include "support/hosted_station.h"
 
 #include <QDir>
 #include <QtTest>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace tarvo;
 using testing::StationFolder;
@@ -182,20 +183,22 @@ private slots:
 
     // A listed order file that cannot be opened (here a name whose bytes do
     // not round-trip) is said once; the next order can still be claimed.
-    void unreadableOrderFileLeavesTheRest() {
+    // A name with a byte the host's code page leaves undefined is refused
+    // with that reason; the other orders can still be chosen.
+    void refusedFileNameLeavesTheRest() {
         Queue q;
         q.queueOrder(orderName(123, 1, 1));
-        const QByteArray broken = QFile::encodeName(q.state.hostPath + "OUT/") +
-                                  "AAAAA.BBBB.CCCCCCCCCC.0001220101.DDDDDDDD.\xff.ORD";
-        const int fd = ::open(broken.constData(), O_WRONLY | O_CREAT, 0644);
-        QVERIFY(fd >= 0);
-        ::close(fd);
+        const testing::ByteNamesCleanup cleanup{q.hostDir.path()};
+        QVERIFY(testing::putByName(q.state.hostPath + "OUT",
+                                   "AAAAA.BBBB.CCCCCCCCCC.0001220101.DDDDDDDD.\x81.ORD", {}));
         q.queue.listOrders();
         QCOMPARE(q.queueView.lines.size(), 2);
-        QCOMPARE(q.prompt.records.size(), 1);
-        QCOMPARE(q.prompt.records[0].text.left(37),
-                 QStringLiteral("This order is no longer in the queue."));
-        QVERIFY(q.queueView.preview[1].startsWith("This order file cannot be read: "));
+        QCOMPARE(q.prompt.records.size(), 0);
+        QCOMPARE(
+            q.queueView.preview[1],
+            QStringLiteral("The file name AAAAA.BBBB.CCCCCCCCCC.0001220101.DDDDDDDD.\u0081.ORD "
+                           "holds a byte that is no character of the host's code page "
+                           "(Windows-1252): it cannot be claimed."));
         QVERIFY(!q.queueView.acceptEnabled);
         q.queue.showOrderDetail(1);
         QVERIFY(q.queueView.acceptEnabled);
@@ -236,6 +239,45 @@ private slots:
         QCOMPARE(q.state.orderNumber, -1);
         QVERIFY(q.prompt.records.last().title.startsWith("Load Order "));
         QVERIFY(q.view.calls.last() == "disableDetails");
+    }
+
+    // A pair the host queued under a name in its code page ("Ü" as the one
+    // byte 0xDC) is listed, claimed, picked and finalized under names of the
+    // same bytes, the return file included.
+    void codePageNameFromClaimToReturn() {
+        Queue q;
+        const QByteArray base = "AAAAA.BBBB.CCCCCCCCCC.0001230101.DDDDDDDD.K\xDCHL";
+        const testing::ByteNamesCleanup cleanup{q.hostDir.path()};
+        const auto raw = [&](const char* folder) {
+            return testing::namesByBytes(q.state.hostPath + folder);
+        };
+        const auto putRaw = [&](const QByteArray& name, const QByteArray& bytes) {
+            QVERIFY(testing::putByName(q.state.hostPath + "OUT", name, bytes));
+        };
+        putRaw(base + ".ORD", customer + "\r\n123~1~A~A-01~2~P~1001~SODA~1L~6~1~2~4~~0~0~0~12~\r\n"
+                                         "TTL123~0~0~1~0~~~7~\r\n");
+        putRaw(base + ".IDX", "0012345678905~1001~1~123~~\r\n");
+        q.queue.listOrders();
+        QCOMPARE(q.queueView.lines.size(), 1);
+        QCOMPARE(q.queueView.preview[0], QStringLiteral("Order 000123 06/01/2026 KÜHL (1 of 1)"));
+        QVERIFY(q.queueView.acceptEnabled);
+        q.queue.accept();
+        QCOMPARE(q.state.orderNumber, 123);
+        QCOMPARE(q.folder.scalar("SELECT PickArea FROM Order_Header"), QVariant("KÜHL"));
+        QCOMPARE(raw("OUT"), QList<QByteArray>());
+        QCOMPARE(raw("PND"), QList<QByteArray>({base + "_USER00007.IDX", base + "_USER00007.PND"}));
+
+        q.folder.exec("UPDATE Order_Detail SET Quantity_Shipped = Quantity_Ordered, Confirmed = 1");
+        q.prompt.records.clear();
+        finalizeOrder(q.station);
+        QCOMPARE(q.prompt.transcript().last(),
+                 QStringLiteral("Message|Order has been completed and returned to host"));
+        QCOMPARE(raw("PND"), QList<QByteArray>());
+        QCOMPARE(raw("RTN"), QList<QByteArray>{base + "_USER00007.RTN"});
+        QVERIFY(host::readFile(q.state.hostPath + "RTN/" + host::decodeFileName(base) +
+                               "_USER00007.RTN")
+                    .valueOr({})
+                    .startsWith(customer + "\r\n"));
     }
 
     void takenByAnotherStation() {

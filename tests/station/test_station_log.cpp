@@ -11,6 +11,7 @@
 #include "station/pending_order.h"
 #include "store/schema.h"
 #include "store/users.h"
+#include "support/byte_names.h"
 #include "support/hosted_station.h"
 
 #include <QRegularExpression>
@@ -184,14 +185,18 @@ private slots:
             << " host preview: AAAAA.BBBB.CCCCCCCCCC.00012A0101.DDDDDDDD.7.ORD cannot be "
                "claimed: Characters 23 to 28 of this file name are not an order number: it "
                "cannot be claimed.";
-        QTest::newRow("unreadable")
-            << QByteArray("AAAAA.BBBB.CCCCCCCCCC.0001220101.DDDDDDDD.\xff.ORD")
-            << " cannot be claimed: This order file cannot be read: ";
+        QTest::newRow("name outside the code page")
+            << QByteArray("AAAAA.BBBB.CCCCCCCCCC.0001220101.DDDDDDDD.\x81.ORD")
+            << " cannot be claimed: The file name "
+               "AAAAA.BBBB.CCCCCCCCCC.0001220101.DDDDDDDD.\\x81.ORD "
+               "holds a byte that is no character of the host's code page (Windows-1252): it "
+               "cannot be claimed.";
     }
     void unofferedOrderFileSaid() {
         QFETCH(QByteArray, name);
         QFETCH(QString, said);
         testing::HostedStation s;
+        const testing::ByteNamesCleanup cleanup{s.hostDir.path()};
         // Written by its bytes: a name that is not UTF-8 stays as it is.
         const QByteArray path = QFile::encodeName(s.state.hostPath + "OUT/") + name;
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0644);
