@@ -28,10 +28,11 @@ QByteArray markedUsers(const QByteArray& bytes) {
         users += c;
         if (c == '~' && ++tildes == 2)
             users += mark;
-        if (c == '\r') {
+        if (c == '\r' || c == '\n') {
             tildes = 0;
-            if (++lines == userLines && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                users += '\n';
+            ++lines;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                users += bytes[++i];
         }
     }
     return users;

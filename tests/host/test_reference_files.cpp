@@ -89,7 +89,9 @@ private slots:
         QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
         QTest::newRow("lone CR, no end") << QByteArray("a\rb") << QStringList{"a", "b"};
         QTest::newRow("empty line") << QByteArray("a\r\n\r\nb") << QStringList{"a", "", "b"};
-        QTest::newRow("LF is text") << QByteArray("a\nb") << QStringList{"a\nb"};
+        QTest::newRow("lone LF") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+        QTest::newRow("mixed ends")
+            << QByteArray("a\r\n\nb\rc\n") << QStringList{"a", "", "b", "c"};
         QTest::newRow("empty file") << QByteArray() << QStringList{};
         QTest::newRow("code page") << QByteArray("caf\xe9\x80") << QStringList{u"café€"_qs};
     }
