@@ -2,12 +2,14 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
+#include "host/queue_name.h"
 #include "host/text_lines.h"
 #include "store/database.h"
 #include "store/order_tables.h"
 #include "store/session.h"
 #include "store/statement.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -147,6 +149,7 @@ public:
     QDate orderDate;
 
 private:
+    QString orderFileName() const;
     bool readCustomer(HostLineReader& reader);
     bool importLines(HostLineReader& reader);
     bool insertLine(store::Statement& insert, const DetailFields& f);
@@ -173,6 +176,12 @@ private:
     qint64 lineNumber_ = 0;
     bool mismatched_ = false;
 };
+
+// The order file as the queue named it: the messages speak of the file the
+// picker claimed, not of its local copy.
+QString OrderImport::orderFileName() const {
+    return QueueName::queueNameOf(QFileInfo(orderFile_).fileName(), QStringLiteral(".ORD"));
+}
 
 // Fields are converted a line at a time; the first bad one is reported.
 bool OrderImport::mismatch(const Failure& base, const char* column, const QString& text) {
@@ -249,7 +258,8 @@ bool OrderImport::readCustomer(HostLineReader& reader) {
     const auto line = reader.next();
     lineNumber_ = 1;
     if (!line) {
-        failure = reader.error().value_or(Failure{62, QStringLiteral("Input past end of file")});
+        failure = reader.error().value_or(
+            Failure{62, QStringLiteral("The order file %1 is empty.").arg(orderFileName())});
         return false;
     }
     customer_ = parseCustomer(*line);
@@ -266,6 +276,7 @@ bool OrderImport::readCustomer(HostLineReader& reader) {
 
 bool OrderImport::importLines(HostLineReader& reader) {
     std::optional<store::Statement> insert;
+    int orderLines = 0;
     while (const auto line = reader.next()) {
         ++lineNumber_;
         // A blank line holds no field: there is nothing to import from it.
@@ -287,8 +298,17 @@ bool OrderImport::importLines(HostLineReader& reader) {
         }
         if (!insertLine(*insert, detail))
             return false;
+        ++orderLines;
     }
-    return !readFailed(reader);
+    if (readFailed(reader))
+        return false;
+    // An order of no lines would be finished as soon as it is shown.
+    if (orderLines == 0) {
+        failure = {62,
+                   QStringLiteral("The order file %1 holds no order lines.").arg(orderFileName())};
+        return false;
+    }
+    return true;
 }
 
 // The columns in table order. Any text but "0" confirms the line.

@@ -61,7 +61,9 @@ struct ImportedOrder {
 // when every line and code is in. An order line of fewer than 17 fields (cut
 // short by a transfer or a host still writing) ends the import: its missing
 // shipped quantity, exception code and flag would make it a confirmed line
-// nobody picked. On any failure nothing of the order stays; the failure names
+// nobody picked. An empty order file, and one without a single order line,
+// is refused with a message that says so. On any failure nothing of the
+// order stays; the failure names
 // the file and line where the import stopped. The session's connection is
 // opened once the order file's customer line is read.
 Result<ImportedOrder> importOrder(store::Session& session, const OrderPart& part,

@@ -6,6 +6,7 @@
 #include "host/host_wait.h"
 #include "store/database.h"
 #include "store/order_tables.h"
+#include "store/schema.h"
 #include "store/session.h"
 #include "store/settings.h"
 #include "store/users.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace tarvo::host {
 
@@ -57,7 +60,24 @@ struct Import {
     QString fileName;
     Result<void> (*clear)(store::Database&) = nullptr; // empties the table first
     std::function<Result<void>(store::Database&, const QString& line)> storeLine;
+    // The rule a line breaks, checked before it is stored; empty when none.
+    QString (*brokenRule)(const QString& line) = nullptr;
 };
+
+// The failure of the line that stopped a file, with where it stands and
+// what it means for the lines after it.
+Failure lineFailure(const Import& import, int lineNumber, bool more, const QString& rule,
+                    Failure failure) {
+    if (rule.isEmpty())
+        failure.description += QStringLiteral(" (%1 line %2)").arg(import.fileName).arg(lineNumber);
+    else
+        failure = {5,
+                   QStringLiteral("%1 line %2: %3").arg(import.fileName).arg(lineNumber).arg(rule)};
+    if (more)
+        failure.description +=
+            QStringLiteral(". The rest of %1 was not loaded.").arg(import.fileName);
+    return failure;
+}
 
 ReferenceLoad runImport(const QString& hostPath, store::Session& session, const Import& import,
                         const Progress& progress) {
@@ -85,13 +105,12 @@ ReferenceLoad runImport(const QString& hostPath, store::Session& session, const 
     if (progress)
         progress(0, total);
     for (int i = 0; stored && i < total; ++i) {
-        const auto line = import.storeLine(*db, lines->at(i));
-        stored = line.ok();
+        const QString rule = import.brokenRule ? import.brokenRule(lines->at(i)) : QString();
+        const auto line = rule.isEmpty() ? import.storeLine(*db, lines->at(i)) : Result<void>();
+        stored = line.ok() && rule.isEmpty();
         // The import stops at the line; the message says which it is.
-        if (!stored) {
-            failure = line.failure();
-            failure.description += QStringLiteral(" (%1 line %2)").arg(import.fileName).arg(i + 1);
-        }
+        if (!stored)
+            failure = lineFailure(import, i + 1, i + 1 < total, rule, line.failure());
         if (progress)
             progress(i + 1, total);
     }
@@ -120,6 +139,28 @@ Result<void> storeCategoryLine(store::Database& db, const QString& line) {
     return store::renameCategory(db, *number, text);
 }
 
+// A text longer than its column of the Areas table.
+QString overlongAreaText(const QString& line) {
+    const QStringList fields = tildeFields(line);
+    const QList<store::ColumnDef>& columns = store::areaColumns();
+    const struct {
+        const QString& text;
+        const char* column;
+        const char* what;
+    } texts[] = {{fields[1], "PickArea", "area code"},
+                 {fields[2], "PickAreaDescription", "area description"}};
+    for (const auto& t : texts) {
+        const auto column = std::find_if(columns.begin(), columns.end(), [&](const auto& c) {
+            return c.name == QLatin1String(t.column);
+        });
+        if (column != columns.end() && column->size > 0 && t.text.size() > column->size)
+            return QStringLiteral("the %1 \"%2\" is longer than %3 characters")
+                .arg(QLatin1String(t.what), t.text)
+                .arg(column->size);
+    }
+    return {};
+}
+
 Result<void> storeAreaLine(store::Database& db, const QString& line) {
     const QStringList fields = tildeFields(line);
     const auto category = toWholeNumber(fields[0], 32);
@@ -135,10 +176,10 @@ QStringList hostLines(QByteArrayView bytes) {
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\r')
+        if (text[i] != u'\r' && text[i] != u'\n')
             continue;
         lines << text.mid(start, i - start);
-        if (i + 1 < text.size() && text[i + 1] == u'\n')
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
@@ -191,7 +232,9 @@ ReferenceLoad loadReferenceFile(ReferenceFile file, const QString& hostPath,
         // A user numbered 0 is left out, and the file goes on.
         auto storeUser = [&](store::Database& db, const QString& line) -> Result<void> {
             const QStringList fields = tildeFields(line);
-            if (fields[3] == u"0") {
+            // Number 0 stands for nobody signed on: "00" or " 0" is that
+            // number too.
+            if (const auto number = toWholeNumber(fields[3], 32); number && *number == 0) {
                 zeroNumberUsers << fields[0];
                 return {};
             }
@@ -205,7 +248,8 @@ ReferenceLoad loadReferenceFile(ReferenceFile file, const QString& hostPath,
     case ReferenceFile::Areas:
         break;
     }
-    return runImport(hostPath, session, {name, store::clearAreas, storeAreaLine}, progress);
+    return runImport(hostPath, session, {name, store::clearAreas, storeAreaLine, overlongAreaText},
+                     progress);
 }
 
 } // namespace tarvo::host

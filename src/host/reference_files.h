@@ -18,8 +18,8 @@ namespace tarvo::host {
 // Reports the loading of a long file: lines done so far, lines in all.
 using Progress = std::function<void(int done, int total)>;
 
-// The lines of a host text file. A line ends at CR LF or at a lone CR, which
-// are not part of it; a last line without an end counts too.
+// The lines of a host text file. A line ends at CR LF, at a lone CR or at a
+// lone LF, which are not part of it; a last line without an end counts too.
 QStringList hostLines(QByteArrayView bytes);
 
 // The five fields of a "~" line: text after the fifth "~" is ignored and

@@ -145,7 +145,7 @@ Result<QByteArray> readFirstLine(const QString& path) {
             return opened.failure();
         QByteArray line;
         char c;
-        while (file.getChar(&c) && c != '\r')
+        while (file.getChar(&c) && c != '\r' && c != '\n')
             line += c;
         return line;
     });

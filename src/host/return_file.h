@@ -25,8 +25,7 @@ Result<QByteArray> buildReturnFile(store::Database& db, qint32 orderNumber,
                                    const QByteArray& headerLine);
 
 // The first line of a file, without its line end, byte for byte: it ends at
-// a CR (of a CR LF or alone), as the import reads lines; a lone LF is part
-// of the line.
+// the first CR or LF, as the import reads lines.
 Result<QByteArray> readFirstLine(const QString& path);
 
 } // namespace tarvo::host

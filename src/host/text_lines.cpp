@@ -3,6 +3,7 @@
 #include "host/codepage.h"
 #include "host/host_files.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tarvo::host {
@@ -37,17 +38,21 @@ bool HostLineReader::fill() {
 }
 
 std::optional<QString> HostLineReader::next() {
-    qsizetype searched = 0; // bytes after pos_ known to hold no CR
+    qsizetype searched = 0; // bytes after pos_ known to hold no line end
     for (;;) {
-        const qsizetype cr = buffer_.indexOf('\r', pos_ + searched);
-        if (cr >= 0) {
-            searched = cr - pos_;
+        const char* begin = buffer_.constData() + pos_ + searched;
+        const char* end = buffer_.constData() + buffer_.size();
+        const char* found = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
+        if (found != end) {
+            const qsizetype at = found - buffer_.constData();
+            const char ending = *found; // fill() below moves the buffer
+            searched = at - pos_;
             // A CR as the last byte: the next byte tells CR LF from a lone CR.
-            if (cr + 1 == buffer_.size() && fill())
+            if (ending == '\r' && at + 1 == buffer_.size() && fill())
                 continue;
             QString line = decode1252(QByteArrayView(buffer_).sliced(pos_, searched));
             pos_ += searched + 1;
-            if (pos_ < buffer_.size() && buffer_[pos_] == '\n')
+            if (ending == '\r' && pos_ < buffer_.size() && buffer_[pos_] == '\n')
                 ++pos_;
             return line;
         }

@@ -11,8 +11,8 @@
 namespace tarvo::host {
 
 // Reads a host text file one line at a time without holding more than a
-// buffer and the current line. A line ends at CR LF or at a lone CR; a lone
-// LF belongs to the line. The last line needs no ending.
+// buffer and the current line. A line ends at CR LF, at a lone CR or at a
+// lone LF, as hosts write them; the last line needs no ending.
 class HostLineReader {
 public:
     // Fails with 53 when the file is missing, 75 when it cannot be opened.

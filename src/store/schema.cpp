@@ -133,11 +133,15 @@ Result<void> createDeliveredDatabase(const QString& path) {
     return db->commit();
 }
 
+const QList<ColumnDef>& areaColumns() {
+    static const QList<ColumnDef> columns = {{"Sales_Category", Kind::Integer32, 0, true, 0},
+                                             {"PickArea", Kind::Text, 5, true, {}},
+                                             {"PickAreaDescription", Kind::Text, 20, true, {}}};
+    return columns;
+}
+
 Result<void> areaTableCheck(Database& db) {
-    return tableCheck(db, QStringLiteral("Areas"),
-                      {{"Sales_Category", Kind::Integer32, 0, true, 0},
-                       {"PickArea", Kind::Text, 5, true, {}},
-                       {"PickAreaDescription", Kind::Text, 20, true, {}}});
+    return tableCheck(db, QStringLiteral("Areas"), areaColumns());
 }
 
 Result<void> optionTableCheck(Database& db) {

@@ -17,6 +17,9 @@ Result<void> createDeliveredDatabase(const QString& path);
 // the creation. The patches pass over what fails: the import then fails on
 // its first line, and a list without its indexes is only slower.
 Result<void> areaTableCheck(Database& db);
+// The columns of the Areas table as the check creates it: the area file's
+// import holds its texts to their sizes.
+const QList<ColumnDef>& areaColumns();
 Result<void> optionTableCheck(Database& db);
 void patchCheck(Database& db);
 void patchCheck(const QString& dbPath);

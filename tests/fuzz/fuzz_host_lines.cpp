@@ -36,14 +36,15 @@ void checkFile(const QString& path, const QByteArray& bytes) {
     file.close();
     const QStringList lines = readLines(path);
     check(lines == host::hostLines(bytes), "both readers read the same lines");
-    // Each line ended by a CR is the file with CR LF as CR and a last end added.
+    // Each line ended by a CR is the file with CR LF and a lone LF as CR and a
+    // last end added.
     QByteArray rebuilt;
     for (const QString& line : lines) {
-        check(!line.contains(u'\r'), "no line holds a CR");
+        check(!line.contains(u'\r') && !line.contains(u'\n'), "no line holds a CR or LF");
         rebuilt += host::encode1252(line) + '\r';
     }
     QByteArray ended = bytes;
-    ended.replace("\r\n", "\r");
+    ended.replace("\r\n", "\r").replace('\n', '\r');
     if (!ended.isEmpty() && !ended.endsWith('\r'))
         ended += '\r';
     check(rebuilt == ended, "the lines and their ends are the whole file");

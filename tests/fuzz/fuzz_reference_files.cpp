@@ -4,6 +4,7 @@
 // takes its time. Each password is marked with a control byte found nowhere
 // else in the input, so that a password shown or stored in the clear shows.
 
+#include "core/numbers.h"
 #include "fuzz_station.h"
 #include "host/reference_files.h"
 #include "station/host_steps.h"
@@ -28,10 +29,11 @@ QByteArray markedUsers(const QByteArray& bytes) {
         users += c;
         if (c == '~' && ++tildes == 2)
             users += mark;
-        if (c == '\r') {
+        if (c == '\r' || c == '\n') {
             tildes = 0;
-            if (++lines == userLines && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                users += '\n';
+            ++lines;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                users += bytes[++i];
         }
     }
     return users;
@@ -75,7 +77,8 @@ void checkTables(const fuzz::FuzzStation& station, const QByteArray& users) {
         return;
     for (const QString& line : host::hostLines(users)) {
         const QStringList fields = host::tildeFields(line);
-        if (fields[3] == u"0")
+        // Any number text of the value 0 is refused.
+        if (const auto number = toWholeNumber(fields[3], 32); number && *number == 0)
             continue;
         const QSqlRecord& user = stored->front();
         check(user.value(0).toString() == fields[0] && user.value(1).toString() == fields[1],

@@ -133,13 +133,13 @@ private slots:
     }
 
     // The header line ends where the import ends a line: at a CR, alone or
-    // before its LF; a lone LF belongs to the line.
+    // before its LF, or at a lone LF.
     void headerLineEnds_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("header");
         QTest::newRow("CR LF") << QByteArray("a~b~\r\nx") << QByteArray("a~b~");
         QTest::newRow("lone CR") << QByteArray("a~b~\rx") << QByteArray("a~b~");
-        QTest::newRow("lone LF stays") << QByteArray("a~\nb~\r\nx") << QByteArray("a~\nb~");
+        QTest::newRow("lone LF") << QByteArray("a~\nb~\r\nx") << QByteArray("a~");
         QTest::newRow("no line end") << QByteArray("a~b~") << QByteArray("a~b~");
     }
     void headerLineEnds() {

@@ -173,7 +173,8 @@ private slots:
         const QByteArray chunk(65535, 'a'); // a CR right at the end of the first read
         QTest::newRow("CR LF") << QByteArray("a~\r\nb~\r\n") << QStringList{"a~", "b~"};
         QTest::newRow("lone CR") << QByteArray("a\rb\r\nc") << QStringList{"a", "b", "c"};
-        QTest::newRow("lone LF stays") << QByteArray("a\nb\r\n") << QStringList{"a\nb"};
+        QTest::newRow("lone LF") << QByteArray("a\nb\n\nc") << QStringList{"a", "b", "", "c"};
+        QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
         QTest::newRow("CR at the end") << QByteArray("a\r") << QStringList{"a"};
         QTest::newRow("empty lines") << QByteArray("\r\n\r\nx") << QStringList{"", "", "x"};
         QTest::newRow("empty file") << QByteArray() << QStringList{};
@@ -181,6 +182,8 @@ private slots:
             << chunk + "\r\nb" << QStringList{QString::fromLatin1(chunk), "b"};
         QTest::newRow("lone CR across reads")
             << chunk + "\rb" << QStringList{QString::fromLatin1(chunk), "b"};
+        QTest::newRow("lone LF across reads")
+            << chunk + "\nb" << QStringList{QString::fromLatin1(chunk), "b"};
         QTest::newRow("Windows-1252")
             << QByteArray("\x80\xe9\r\n") << QStringList{QString::fromUtf8("€é")};
     }
@@ -231,9 +234,9 @@ private slots:
         QTest::addColumn<int>("codes");
         const QByteArray customer = "42~C1~NAME~~~~~~~2024-01-02~\r\n";
         const QByteArray line = "42~1~A~L~2~P~77~DESC~S~1~0~0~3~~~~0~";
-        QTest::newRow("only a customer line") << customer << QByteArray() << 0 << 0;
-        QTest::newRow("customer line without ending")
-            << customer.chopped(2) << QByteArray("5~77~1~42~") << 0 << 1;
+        QTest::newRow("LF line ends")
+            << QByteArray("42~C1~NAME~~~~~~~2024-01-02~\n") + line + "\nTTL42~\n"
+            << QByteArray("5~77~1~42~\n6~77~1~42~\n") << 1 << 2;
         QTest::newRow("thousands of fields")
             << customer + line + QByteArray(5000, '~') << QByteArray() << 1 << 0;
         QTest::newRow("blank lines pass") << customer + "\r\n" + line + "\r\n\r\n"
@@ -273,7 +276,14 @@ private slots:
         const QByteArray line = "42~1~A~L~2~P~77~DESC~S~1~0~0~3~~~~0~\r\n";
         const QByteArray code = "5~77~1~42~\r\n";
         const QByteArray badItem = "42~2~A~L~2~P~7A~DESC~S~1~0~0~3~~~~0~\r\n";
-        QTest::newRow("empty order file") << QByteArray() << code << 62 << "Input past end of file";
+        QTest::newRow("empty order file")
+            << QByteArray() << code << 62 << "The order file 1234.ORD is empty.";
+        const QString noLines = "The order file 1234.ORD holds no order lines.";
+        QTest::newRow("only a customer line") << customer << code << 62 << noLines;
+        QTest::newRow("customer line without ending")
+            << customer.chopped(2) << code << 62 << noLines;
+        QTest::newRow("customer and totals lines, LF ends")
+            << QByteArray("42~C1~NAME~~~~~~~2024-01-02~\nTTL42~0~\n\n") << code << 62 << noLines;
         QTest::newRow("order number not a number")
             << QByteArray("ABC~C1~~~~~~~~2024-01-02~") << code << 13
             << "Type mismatch in Order_Number \"ABC\" (order file line 1)";

@@ -89,7 +89,9 @@ private slots:
         QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
         QTest::newRow("lone CR, no end") << QByteArray("a\rb") << QStringList{"a", "b"};
         QTest::newRow("empty line") << QByteArray("a\r\n\r\nb") << QStringList{"a", "", "b"};
-        QTest::newRow("LF is text") << QByteArray("a\nb") << QStringList{"a\nb"};
+        QTest::newRow("lone LF") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+        QTest::newRow("mixed ends")
+            << QByteArray("a\r\n\nb\rc\n") << QStringList{"a", "", "b", "c"};
         QTest::newRow("empty file") << QByteArray() << QStringList{};
         QTest::newRow("code page") << QByteArray("caf\xe9\x80") << QStringList{u"café€"_qs};
     }
@@ -145,11 +147,13 @@ private slots:
         QTest::newRow("short category line")
             << "scats.dat" << QByteArray("01~FIRST\r\n7\r\n02~AFTER\r\n")
             << QStringList{"5 Line shorter than three characters (scats.dat "
-                           "line 2)"}
+                           "line 2). The rest of scats.dat was not loaded."}
             << categories << firstCategory;
         QTest::newRow("category number of text")
             << "scats.dat" << QByteArray("01~FIRST\r\nAB~x\r\n02~AFTER\r\n")
-            << QStringList{"13 Type mismatch (scats.dat line 2)"} << categories << firstCategory;
+            << QStringList{"13 Type mismatch (scats.dat line 2). The rest of scats.dat was not "
+                           "loaded."}
+            << categories << firstCategory;
         QTest::newRow("empty category name")
             << "scats.dat" << QByteArray("01~FIRST\r\n02~\r\n03~AFTER\r\n") << QStringList{"*"}
             << categories << firstCategory;
@@ -158,26 +162,40 @@ private slots:
             << QStringList{"*"} << "SELECT count(*) FROM Options" << QStringList{"0"};
 
         const QString users = "SELECT UserID, UserNumber FROM Users ORDER BY rowid";
+        const QString restOfUsers = ". The rest of eu.dat was not loaded.";
         QTest::newRow("user number of text")
             << "eu.dat" << QByteArray("A~Ann~pw~1\r\nB~Bob~pw~two\r\nC~Cy~pw~3\r\n")
-            << QStringList{"13 Type mismatch (eu.dat line 2)"} << users << QStringList{"A|1"};
-        QTest::newRow("user number out of range")
+            << QStringList{"13 Type mismatch (eu.dat line 2)" + restOfUsers} << users
+            << QStringList{"A|1"};
+        // The last line stopped: nothing after it went unloaded.
+        QTest::newRow("user number out of range, last line")
             << "eu.dat" << QByteArray("A~Ann~pw~1\r\nB~Bob~pw~99999999999\r\n")
             << QStringList{"6 Overflow (eu.dat line 2)"} << users << QStringList{"A|1"};
-        QTest::newRow("empty line")
-            << "eu.dat" << QByteArray("A~Ann~pw~1\r\n\r\nC~Cy~pw~3\r\n")
-            << QStringList{"13 Type mismatch (eu.dat line 2)"} << users << QStringList{"A|1"};
+        QTest::newRow("empty line") << "eu.dat" << QByteArray("A~Ann~pw~1\r\n\r\nC~Cy~pw~3\r\n")
+                                    << QStringList{"13 Type mismatch (eu.dat line 2)" + restOfUsers}
+                                    << users << QStringList{"A|1"};
         QTest::newRow("user name too long")
             << "eu.dat" << QByteArray("A~Ann~pw~1\r\nB~" + QByteArray(300, 'n') + "~pw~2\r\n")
             << QStringList{"*"} << users << QStringList{"A|1"};
 
         const QString areas = "SELECT * FROM Areas ORDER BY rowid";
+        const QString restOfAreas = " The rest of area.dat was not loaded.";
+        // Texts are held to the sizes of the table's columns before they
+        // are stored: the message names the rule, not the database's words.
         QTest::newRow("area code too long")
-            << "area.dat" << QByteArray("1~01~CIGS\r\n2~LONGER~X\r\n3~03~Y\r\n") << QStringList{"*"}
+            << "area.dat" << QByteArray("1~01~CIGS\r\n2~ABCDE~X\r\n3~ABCDEF~Y\r\n4~04~Z\r\n")
+            << QStringList{"5 area.dat line 3: the area code \"ABCDEF\" is longer than 5 "
+                           "characters." +
+                           restOfAreas}
+            << areas << QStringList{"1|01|CIGS", "2|ABCDE|X"};
+        QTest::newRow("area description too long, LF ends")
+            << "area.dat" << QByteArray("1~01~CIGS\n2~02~" + QByteArray(21, 'd') + "\n")
+            << QStringList{"5 area.dat line 2: the area description \"" + QString(21, 'd') +
+                           "\" is longer than 20 characters"}
             << areas << QStringList{"1|01|CIGS"};
         QTest::newRow("area category of text")
-            << "area.dat" << QByteArray("1~01~CIGS\r\nxx~02~X\r\n")
-            << QStringList{"13 Type mismatch (area.dat line 2)"} << areas
+            << "area.dat" << QByteArray("1~01~CIGS\r\nxx~02~X\r\n3~03~Y\r\n")
+            << QStringList{"13 Type mismatch (area.dat line 2)." + restOfAreas} << areas
             << QStringList{"1|01|CIGS"};
     }
     void refusedLines() {
@@ -199,24 +217,26 @@ private slots:
     void users() {
         Host h;
         h.station.exec("INSERT INTO Users VALUES (5, 'OLD', 'OLD', 'x')");
-        h.file("EU.DAT", "JOE~JOE SMITH~abc~7~\r\nZED~ZED~pw~0\r\nTWO~ZEROS~pw~00\r\n");
+        // Any text of the value 0 is the number that means nobody.
+        h.file("EU.DAT", "JOE~JOE SMITH~abc~7~\r\nZED~ZED~pw~0\r\nTWO~ZEROS~pw~00\r\n"
+                         "BLANK~B~pw~ 0\r\nTHREE~T~pw~000~\r\nTEN~T~pw~10\r\n");
         QList<QPair<int, int>> progress;
         const auto load = h.load(host::ReferenceFile::Users, [&](int done, int total) {
             progress.append({done, total});
         });
-        QCOMPARE(load.zeroNumberUsers, QStringList{"ZED"});
+        QCOMPARE(load.zeroNumberUsers, QStringList({"ZED", "TWO", "BLANK", "THREE"}));
         QVERIFY(!load.failure && !load.commitFailure);
         QCOMPARE(h.rows("SELECT UserID, UserName, UserNumber FROM Users ORDER BY rowid"),
-                 QStringList({"JOE|JOE SMITH|7", "TWO|ZEROS|0"}));
+                 QStringList({"JOE|JOE SMITH|7", "TEN|T|10"}));
         const QString stored =
             h.station.scalar("SELECT UserPassword FROM Users WHERE UserID='JOE'").toString();
         QVERIFY(stored.startsWith("$argon2id$"));
         QVERIFY(!stored.contains("abc"));
         QVERIFY(store::passwordMatches("abc", stored));
         QVERIFY(!store::passwordMatches("abd", stored));
-        QCOMPARE(progress.first(), qMakePair(0, 3));
-        QCOMPARE(progress.last(), qMakePair(3, 3));
-        QCOMPARE(progress.size(), 4);
+        QCOMPARE(progress.first(), qMakePair(0, 6));
+        QCOMPARE(progress.last(), qMakePair(6, 6));
+        QCOMPARE(progress.size(), 7);
     }
 
     void emptyUserFileEmptiesTheTable() {

@@ -343,8 +343,9 @@ private slots:
         StationFolder folder;
         QTemporaryDir hostDir;
         const QString hostPath = hostWithReferenceFiles(
-            folder, hostDir, "01~FIRST\r\nAB~x\r\n", "A~Ann~pw~1\r\nZED~Z~pw~0\r\nB~Bob~pw~two\r\n",
-            "1~01~CIGARETTES\r\n");
+            folder, hostDir, "01~FIRST\r\nAB~x\r\n",
+            "A~Ann~pw~1\r\nZED~Z~pw~0\r\nTWO~B TWO~pw~00\r\nB~Bob~pw~two\r\nC~Cy~pw~3\r\n",
+            "1~01~CIGARETTES\r\n2~ABCDEFG~X\r\n");
         Run run(folder);
         run.quiet();
         run.menu.refresh();
@@ -353,7 +354,12 @@ private slots:
                               "Retrieve Category Info|13 Type mismatch (scats.dat line 2)",
                               "Retrieve User Info|Invalid User Number (Zero Entry) - User ZED is "
                               "not available.",
-                              "Retrieve User Info|13 Type mismatch (eu.dat line 3)",
+                              "Retrieve User Info|Invalid User Number (Zero Entry) - User TWO is "
+                              "not available.",
+                              "Retrieve User Info|13 Type mismatch (eu.dat line 4). The rest of "
+                              "eu.dat was not loaded.",
+                              "Retrieve Area Info|5 area.dat line 2: the area code \"ABCDEFG\" is "
+                              "longer than 5 characters",
                               "Host: " + hostPath +
                                   "|Process complete. Please exit and restart the "
                                   "application."}));

@@ -40,6 +40,7 @@ struct FakeQueueView : QueueView {
 
 const QByteArray customer =
     "000123~C77~SMITH & SONS~22 MAIN ST~ASHVILLE~OH~43103~07~03~06/01/2026~SOUTH~OH~~ASHVILLE~";
+const QByteArray orderLine = "123~1~A~A-01~2~P~1001~SODA~1L~6~1~2~4~~0~0~0~12~";
 
 QString orderName(int order, int part, int parts, const QString& area = "7") {
     return QStringLiteral("AAAAA.BBBB.CCCCCCCCCC.%1%2%3.DDDDDDDD.%4.ORD")
@@ -53,7 +54,8 @@ struct Queue : testing::HostedStation {
     FakeQueueView queueView;
     OrderQueue queue{station, queueView};
 
-    void queueOrder(const QString& name, const QByteArray& orderFile = customer + "\r\n",
+    void queueOrder(const QString& name,
+                    const QByteArray& orderFile = customer + "\r\n" + orderLine + "\r\n",
                     const QByteArray& index = "") {
         put("OUT/" + name, orderFile);
         put("OUT/" + name.chopped(4) + ".IDX", index);
@@ -206,13 +208,20 @@ private slots:
         QCOMPARE(q.state.orderNumber, 123);
     }
 
+    // Hosts end lines with CR LF, a lone LF or a lone CR: each file imports
+    // with its order line and codes.
+    void claimAndImport_data() {
+        QTest::addColumn<QByteArray>("end");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR") << QByteArray("\r");
+    }
     void claimAndImport() {
+        QFETCH(QByteArray, end);
         Queue q;
         const QString name = orderName(123, 1, 1);
-        q.queueOrder(name,
-                     customer + "\r\n123~1~A~A-01~2~P~1001~SODA~1L~6~1~2~4~~0~0~0~12~\r\n"
-                                "TTL123~0~0~1~0~~~7~\r\n",
-                     "0012345678905~1001~1~123~~\r\n");
+        q.queueOrder(name, customer + end + orderLine + end + "TTL123~0~0~1~0~~~7~" + end,
+                     "0012345678905~1001~1~123~~" + end + "0012345678912~1001~1~123~~" + end);
         q.queue.listOrders();
         q.queue.accept();
         const QString base = name.chopped(4) + "_USER00007";
@@ -221,23 +230,47 @@ private slots:
         QVERIFY(QFile::exists(q.state.appPath + base + ".PND"));
         QCOMPARE(q.state.orderNumber, 123);
         QCOMPARE(q.folder.scalar("SELECT count(*) FROM Order_Detail").toInt(), 1);
+        QCOMPARE(q.folder.scalar("SELECT Quantity_Ordered FROM Order_Detail").toInt(), 4);
+        QCOMPARE(q.folder.scalar("SELECT count(*) FROM UPC").toInt(), 2);
+        QCOMPARE(q.folder.scalar("SELECT C_Number FROM Order_Header"), QVariant("C77"));
         QCOMPARE(q.folder.scalar("SELECT PickArea FROM Order_Header"), QVariant("7"));
         QVERIFY(q.view.calls.contains("enableDetails"));
         QVERIFY(!q.queueView.queueShown);
     }
 
-    // A failed import leaves no row and puts the pair back in the queue.
+    // A refused import leaves no row and puts the pair back in the queue
+    // under its own name; the picker reads why.
+    void failedImportPutsThePairBack_data() {
+        QTest::addColumn<QByteArray>("order");
+        QTest::addColumn<QString>("why");
+        const QString name = orderName(123, 1, 1);
+        QTest::newRow("text in a number field")
+            << customer + "\r\n123~1~A~A-01~TWO~P~1001~SODA~~~~~4~~0~0~0~\r\n"
+            << "Type mismatch in Sales_Category \"TWO\" (order file line 2)";
+        QTest::newRow("empty file") << QByteArray() << "The order file " + name + " is empty.";
+        QTest::newRow("only the customer line")
+            << customer + "\r\n"
+            << "The order file " + name + " holds no order lines.";
+        QTest::newRow("customer and totals lines, LF ends")
+            << customer + "\nTTL123~0~0~0~0~~~7~\n"
+            << "The order file " + name + " holds no order lines.";
+    }
     void failedImportPutsThePairBack() {
+        QFETCH(QByteArray, order);
+        QFETCH(QString, why);
         Queue q;
         const QString name = orderName(123, 1, 1);
-        q.queueOrder(name, customer + "\r\n123~1~A~A-01~TWO~P~1001~SODA~~~~~4~~0~0~0~\r\n");
+        q.queueOrder(name, order);
         q.queue.listOrders();
         q.queue.accept();
+        QCOMPARE(q.prompt.records.last().text, "File Loading Order File\r\n\r\n" + why);
+        QVERIFY(q.prompt.records.last().title.startsWith("Load Order "));
         QCOMPARE(q.files(q.state.hostPath + "OUT"), QStringList({name.chopped(4) + ".IDX", name}));
         QCOMPARE(q.files(q.state.hostPath + "PND"), QStringList());
+        QCOMPARE(q.files(q.state.hostPath + "RTN"), QStringList());
+        QCOMPARE(q.folder.scalar("SELECT count(*) FROM Order_Header").toInt(), 0);
         QCOMPARE(q.folder.scalar("SELECT count(*) FROM Order_Detail").toInt(), 0);
         QCOMPARE(q.state.orderNumber, -1);
-        QVERIFY(q.prompt.records.last().title.startsWith("Load Order "));
         QVERIFY(q.view.calls.last() == "disableDetails");
     }
 

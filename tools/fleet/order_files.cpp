@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QMap>
 
+#include <algorithm>
+
 namespace tarvo::fleet {
 
 QString LineState::text() const {
@@ -68,9 +70,11 @@ bool readLines(const QString& path, QList<QByteArray>& raw, QStringList& lines, 
     const QByteArray bytes = file.readAll();
     lines = host::hostLines(bytes);
     // The raw first line, for the byte-exact header comparison: up to the
-    // first CR, as the station copies it into the return file.
-    qsizetype end = bytes.indexOf('\r');
-    raw = {end < 0 ? bytes : bytes.left(end)};
+    // first CR or LF, as the station copies it into the return file.
+    const qsizetype end =
+        std::find_if(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; }) -
+        bytes.begin();
+    raw = {bytes.left(end)};
     return true;
 }
 
@@ -135,12 +139,13 @@ QString indexPartner(const QString& folder, const QString& orderFile) {
     return names && !names->isEmpty() ? names->first() : wanted;
 }
 
-// Read as the station's import reads them: lines end at CR LF or a lone CR
-// (a lone LF belongs to its line), blank lines are skipped, the fields a line
+// Read as the station's import reads them: lines end at CR LF, a lone CR or
+// a lone LF, blank lines are skipped, the fields a line
 // kind keeps are taken and the rest of the line is not looked at, and numbers
 // are converted by the station's rules ("1e2" is 100, blanks around a number
 // are allowed, a whole-number column rounds half to even). What the import
-// would stop at is an error here.
+// would stop at is an error here, and so is an order file without a single
+// order line, which the import refuses.
 bool readOrderPart(const QString& orderPath, const QString& indexPath, const QString& queueName,
                    OrderPart& part, QString* error) {
     QList<QByteArray> raw;
@@ -169,6 +174,10 @@ bool readOrderPart(const QString& orderPath, const QString& indexPath, const QSt
         if (!line)
             return false;
         part.lines << *line;
+    }
+    if (part.lines.isEmpty()) {
+        *error = "no order lines in " + orderPath;
+        return false;
     }
     QStringList indexLines;
     if (!readLines(indexPath, raw, indexLines, error))
