@@ -47,13 +47,6 @@ Result<QStringList> readLines(const QString& path) {
     return hostLines(*bytes);
 }
 
-// A step of the store: false, with its failure, when it failed.
-bool succeeded(const Result<void>& step, Failure& failure) {
-    if (!step)
-        failure = step.failure();
-    return step.ok();
-}
-
 // One reference file: its table work runs in one transaction, committed
 // also when a line fails so that the rows stored before it stay.
 struct Import {
@@ -91,35 +84,36 @@ ReferenceLoad runImport(const QString& hostPath, store::Session& session, const 
         load.failure = lines.failure();
         return load;
     }
-    Failure failure;
     const Result<store::Database*> opened = session.database();
-    if (!opened || !succeeded((*opened)->transaction(), failure)) {
-        load.failure = opened ? failure : opened.failure();
+    if (!opened) {
+        load.failure = opened.failure();
         return load;
     }
     store::Database* db = *opened;
+    if (const Result<void> begun = db->transaction(); !begun) {
+        load.failure = begun.failure();
+        return load;
+    }
     load.read = true;
-    bool stored = !import.clear || succeeded(import.clear(*db), failure);
+    Result<void> stored = import.clear ? import.clear(*db) : Result<void>();
     const int total = int(lines->size());
     load.lines = total;
     if (progress)
         progress(0, total);
     for (int i = 0; stored && i < total; ++i) {
         const QString rule = import.brokenRule ? import.brokenRule(lines->at(i)) : QString();
-        const auto line = rule.isEmpty() ? import.storeLine(*db, lines->at(i)) : Result<void>();
-        stored = line.ok() && rule.isEmpty();
+        stored = rule.isEmpty() ? import.storeLine(*db, lines->at(i)) : Result<void>(Failure{});
         // The import stops at the line; the message says which it is.
         if (!stored)
-            failure = lineFailure(import, i + 1, i + 1 < total, rule, line.failure());
+            stored = lineFailure(import, i + 1, i + 1 < total, rule, stored.failure());
         if (progress)
             progress(i + 1, total);
     }
     if (!stored)
-        load.failure = failure;
-    Failure commitFailure;
-    if (!succeeded(db->commit(), commitFailure)) {
+        load.failure = stored.failure();
+    if (const Result<void> committed = db->commit(); !committed) {
         db->rollback();
-        load.commitFailure = commitFailure;
+        load.commitFailure = committed.failure();
     }
     return load;
 }
