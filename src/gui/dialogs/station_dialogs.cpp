@@ -137,11 +137,11 @@ ListPrompt::ListPrompt(QWidget* parent, Kind kind, const QString& title, const Q
 
 KeypadDialog::KeypadDialog(QWidget* parent, const QString& askedFor)
     : StationDialog(parent, QStringLiteral("qKeyboard"), QStringLiteral("Quick Keyboard"),
-                    {100, 126, 250, 448}) {
+                    {100, 118, 250, 456}) {
     setBackground(this, QColor(192, 192, 255));
     // What is asked, above the keys; the keys stand lower by its height.
-    constexpr int captionHeight = 48;
-    auto* asked = makeLabel(this, QStringLiteral("lblCaption"), askedFor, {10, 6, 230, 40}, 12);
+    constexpr int captionHeight = 56;
+    auto* asked = makeLabel(this, QStringLiteral("lblCaption"), askedFor, {10, 6, 230, 48}, 13.5);
     asked->setTextFormat(Qt::PlainText);
     asked->setWordWrap(true);
     asked->setAlignment(Qt::AlignCenter);
