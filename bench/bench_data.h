@@ -51,12 +51,14 @@ public:
     QStringList boxes;
     QStringList messages; // the cards: "Item was not found in this order" and the like
 
-    void message(const QString&, const QString& text, const QString&) override { messages << text; }
+    void message(const QString&, const QString& text, const QString&, MessageTone) override {
+        messages << text;
+    }
     Answer okCancel(const QString&, const QString&) override { return Answer::Ok; }
     std::optional<int> choose(const ChoiceRequest& request) override {
         return request.preselected();
     }
-    KeypadEntry keypad() override { return std::nullopt; }
+    KeypadEntry keypad(const QString&) override { return std::nullopt; }
     Answer messageBox(const QString& text, const QString& title, MessageIcon,
                       MessageButtons) override {
         boxes << title + u'|' + text;

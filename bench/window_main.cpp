@@ -98,6 +98,7 @@ void buildWorkArea(QWidget* window) {
     for (int i = 0; i < sorts.size(); ++i)
         button(work, sorts[i], {52 + i * 58, 10, 47, 31}, 8.25);
     grid(work);
+    label(work, {}, {6, 243, 425, 22}, 9.75)->hide(); // the filter strip
 
     auto* item = frame(work, {2, 266, 433, 167}, QColor(128, 255, 255));
     frame(item, {126, 78, 158, 44}, QColor(255, 255, 0));
@@ -111,6 +112,7 @@ void buildWorkArea(QWidget* window) {
     place(new QLineEdit(scan), {8, 32, 301, 29}, 13.5)->setFocus();
     button(scan, QStringLiteral("GO"), {318, 8, 95, 42}, 13.5);
     button(scan, QStringLiteral("Reset"), {318, 54, 95, 42}, 9.75);
+    label(scan, QStringLiteral("0 of 1 line"), {8, 66, 301, 31}, 13.5);
 
     frame(work, {8, 540, 421, 33}, QColor(128, 255, 255));
     label(work, QStringLiteral("TAX JURISDICTION:"), {14, 546, 409, 21}, 9.75);

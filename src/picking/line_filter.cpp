@@ -84,4 +84,28 @@ std::optional<store::SalesCategories> categoriesFor(const QString& workSection,
     return std::nullopt; // no entry chosen: the filter stays
 }
 
+QString filterNotice(int lineDisplayMode, const store::LineFilter& filter,
+                     const QString& categoryFilterText) {
+    using Kind = store::SalesCategories::Kind;
+    static const QStringList modes = {
+        QStringLiteral("All Items"), QStringLiteral("Confirmed Items"),
+        QStringLiteral("Unconfirmed Items"), QStringLiteral("Exceptions")};
+    QStringList parts;
+    if (lineDisplayMode != 2) // any mode but 1 to 3 shows every line
+        parts << QStringLiteral("Showing: ") + modes.value(lineDisplayMode, modes[0]);
+    if (filter.section)
+        parts << QStringLiteral("Section: ") +
+                     (filter.section->isEmpty() ? noSection : *filter.section);
+    const store::SalesCategories& categories = filter.categories;
+    if (categories.kind != Kind::All) {
+        QString named = categoryFilterText;
+        if (named.isEmpty())
+            named = categories.kind == Kind::One
+                        ? QStringLiteral("%1").arg(categories.category, 2, 10, QChar(u'0'))
+                        : nonCigarette;
+        parts << QStringLiteral("Category: ") + named;
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
 } // namespace tarvo::picking

@@ -52,4 +52,11 @@ CategoryMenu categoryMenu(const QString& workSection, const CategoryNames& names
 std::optional<store::SalesCategories> categoriesFor(const QString& workSection,
                                                     int categoryFilterIndex);
 
+// What keeps lines of the order off the list, for the main screen: the
+// display mode unless it is the start-up one (unconfirmed lines), the section
+// and the categories when the list is filtered on them, joined by " | "
+// ("Showing: All Items | Section: A"); empty when none is.
+QString filterNotice(int lineDisplayMode, const store::LineFilter& filter,
+                     const QString& categoryFilterText);
+
 } // namespace tarvo::picking

@@ -61,6 +61,13 @@ QString orderWindowTitle(const OrderHeader& h) {
     return text(h.cNumber) + u' ' + text(h.cName);
 }
 
+QString progressText(const store::LineProgress& progress) {
+    return QStringLiteral("%1 of %2 %3")
+        .arg(progress.confirmed)
+        .arg(progress.total)
+        .arg(progress.total == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
+}
+
 bool isUnitLine(const QVariant& deliveryCode) {
     return isUnitCode(blankIfNull(deliveryCode).toString());
 }

@@ -22,6 +22,8 @@ std::array<QString, 9> orderLabels(qint32 orderNumber, const OrderHeader& header
 // "TAX JURISDICTION " and the state, then the county and the city when set.
 QString taxJurisdictionLine(const OrderHeader& header);
 QString orderWindowTitle(const OrderHeader& header);
+// "12 of 40 lines": the order's confirmed lines, of all its lines.
+QString progressText(const store::LineProgress& progress);
 
 // A line ordered in units: its delivery code, Null or empty read as a blank,
 // trimmed, is "U".

@@ -29,10 +29,11 @@ const QString escapeKey = QStringLiteral("ESC");
 
 } // namespace
 
-void Dialogs::showMessage(const QString& message, const QString& title, const QString& detail) {
+void Dialogs::showMessage(const QString& message, const QString& title, const QString& detail,
+                          MessageTone tone) {
     logShown(state_, QStringLiteral("message"), title,
              detail.isEmpty() ? message : message + u' ' + detail);
-    prompt_.message(message, title, detail);
+    prompt_.message(message, title, detail, tone);
 }
 
 Answer Dialogs::ask(const QString& message, const QString& title) {
@@ -43,9 +44,9 @@ Answer Dialogs::ask(const QString& message, const QString& title) {
     return answer;
 }
 
-void Dialogs::myMess(const QString& text) {
+void Dialogs::myMess(const QString& text, MessageTone tone) {
     logShown(state_, QStringLiteral("message"), QStringLiteral("Message"), text);
-    prompt_.message(text, QStringLiteral("Message"), {});
+    prompt_.message(text, QStringLiteral("Message"), {}, tone);
 }
 
 std::optional<int> Dialogs::chooseEntry(const ChoiceRequest& request) {
@@ -56,9 +57,9 @@ std::optional<int> Dialogs::chooseEntry(const ChoiceRequest& request) {
     return chosen;
 }
 
-KeypadEntry Dialogs::readKeypad() {
+KeypadEntry Dialogs::readKeypad(const QString& caption) {
     state_.keypadResult.clear();
-    KeypadEntry typed = prompt_.keypad();
+    KeypadEntry typed = prompt_.keypad(caption);
     state_.keypadResult = typed.value_or(escapeKey);
     return typed;
 }

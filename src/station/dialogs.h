@@ -14,13 +14,15 @@ class Dialogs {
 public:
     Dialogs(StationState& state, Prompt& prompt) : state_(state), prompt_(prompt) {}
 
-    void showMessage(const QString& message, const QString& title, const QString& detail = {});
+    void showMessage(const QString& message, const QString& title, const QString& detail = {},
+                     MessageTone tone = MessageTone::Notice);
     // The OK/Cancel question.
     Answer ask(const QString& message, const QString& title);
-    void myMess(const QString& text);
+    void myMess(const QString& text, MessageTone tone = MessageTone::Notice);
     // A list prompt: the chosen entry's index, nothing when none is chosen.
     std::optional<int> chooseEntry(const ChoiceRequest& request);
-    KeypadEntry readKeypad();
+    // The keypad, captioned with what it asks for.
+    KeypadEntry readKeypad(const QString& caption);
     Answer showBox(const QString& text, const QString& title, MessageIcon icon = MessageIcon::None,
                    MessageButtons buttons = MessageButtons::Ok);
     // The standard box for a failed operation: "number description".

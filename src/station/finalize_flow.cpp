@@ -54,7 +54,7 @@ QString FinalizeDialog::bundleText() const {
 // A keypad answer of digits changes the value at once; nothing typed or an
 // escaped keypad leave it.
 void FinalizeDialog::enterTotalBundles() {
-    const KeypadEntry typed = station_.dialogs.readKeypad();
+    const KeypadEntry typed = station_.dialogs.readKeypad(QStringLiteral("Total Bundles"));
     if (!typed || typed->isEmpty())
         return;
     if (auto bundles = Decimal::parse(*typed)) {
@@ -64,7 +64,7 @@ void FinalizeDialog::enterTotalBundles() {
 }
 
 void FinalizeDialog::enterOrderLocation() {
-    const KeypadEntry typed = station_.dialogs.readKeypad();
+    const KeypadEntry typed = station_.dialogs.readKeypad(QStringLiteral("Order Location"));
     if (!typed || typed->isEmpty())
         return;
     locationValue_ = *typed;
@@ -114,7 +114,7 @@ void getReturnedStatus(Station& station) {
     if (returned.failure)
         station.dialogs.showMessage(QStringLiteral("List RTN Orders Error") + CRLF + CRLF +
                                         returned.failure->description,
-                                    QStringLiteral("List RTN Orders"));
+                                    QStringLiteral("List RTN Orders"), {}, MessageTone::Refusal);
 }
 
 void cmdfinalize_Click(Station& station) {

@@ -67,7 +67,7 @@ bool checkHostStatus(const QString& hostPath, Dialogs& dialogs) {
 void showHostUnavailable(const QString& hostPath, const Failure& failure, Dialogs& dialogs) {
     dialogs.showMessage(failure.text() + CRLF + CRLF + QStringLiteral("HOST is unavailable at: ") +
                             CRLF + CRLF + hostPath,
-                        QStringLiteral("Check Host Status"));
+                        QStringLiteral("Check Host Status"), {}, MessageTone::Refusal);
 }
 
 void refreshFromHost(const StationState& state, store::Session& session, Dialogs& dialogs,

@@ -8,6 +8,11 @@
 
 namespace tarvo {
 
+// What a scan came to, as the scan panel shows it for a moment: the line
+// counted or confirmed, or the entry refused (not a code of the order, a
+// line done already, a failure).
+enum class ScanOutcome { Counted, Refused };
+
 // What the start-up sequence and the operations of the station ask of the
 // main screen. The widget screen implements it; tests put a recording one in
 // its place.
@@ -45,6 +50,15 @@ public:
     virtual void hideItemDetail() = 0;
     // Every label and shape of the detail panel visible again, the list enabled.
     virtual void restoreItemDetail() = 0;
+
+    // What a picker reads at a glance; a view without them shows nothing.
+    // How far the order is ("12 of 40 lines"); the empty text without an order.
+    virtual void showProgress(const QString& text) { (void)text; }
+    // Why the list shows fewer lines than the order has ("Section: A"); the
+    // empty text when it shows what it shows at start-up.
+    virtual void showLineFilter(const QString& text) { (void)text; }
+    // The outcome of a scan, shown for a moment.
+    virtual void showScanOutcome(ScanOutcome outcome) { (void)outcome; }
 };
 
 } // namespace tarvo

@@ -218,7 +218,7 @@ void OrderQueue::showOrderDetail(int index) {
             vanished_ = name;
             station_.dialogs.showMessage(QStringLiteral("This order is no longer in the queue.") +
                                              CRLF + CRLF + name,
-                                         getOrderTitle);
+                                         getOrderTitle, {}, MessageTone::Refusal);
             return listOrders();
         }
         return previewUnreadable(name, QStringLiteral("This order file cannot be read: ") +
@@ -234,7 +234,7 @@ void OrderQueue::showOrderDetail(int index) {
 
 void OrderQueue::search() {
     searchOrderNumber_.clear();
-    const KeypadEntry typed = station_.dialogs.readKeypad();
+    const KeypadEntry typed = station_.dialogs.readKeypad(QStringLiteral("Order Number"));
     if (!typed)
         return;
     if (!typed->isEmpty()) {
@@ -284,7 +284,7 @@ void OrderQueue::loadOrder() {
     }
     if (claim.status == host::ClaimStatus::TakenElsewhere) {
         station_.dialogs.showMessage(QStringLiteral("This order was taken by another station."),
-                                     getOrderTitle);
+                                     getOrderTitle, {}, MessageTone::Refusal);
         station_.view.disableDetails();
         return listOrders();
     }

@@ -10,6 +10,11 @@ namespace tarvo {
 enum class MessageIcon { None, Information, Warning, Critical };
 enum class MessageButtons { Ok, OkCancel };
 
+// What an OK message tells the picker: a notice ("Order has been completed
+// and returned to host"), or that the station refused what was asked or
+// failed at it, which the message screen shows on a red card.
+enum class MessageTone { Notice, Refusal };
+
 // The button that closed a question or a message box.
 enum class Answer { Ok, Cancel };
 
@@ -62,13 +67,15 @@ public:
     virtual ~Prompt() = default;
 
     // The OK message "TarvoMsg"; detail is its optional second, smaller line.
-    virtual void message(const QString& text, const QString& title, const QString& detail) = 0;
+    virtual void message(const QString& text, const QString& title, const QString& detail,
+                         MessageTone tone) = 0;
     // The OK/Cancel question "frmMess".
     virtual Answer okCancel(const QString& text, const QString& title) = 0;
     // A list prompt: the index of the chosen entry, nothing when none is chosen.
     virtual std::optional<int> choose(const ChoiceRequest& request) = 0;
-    // The keypad "qKeyboard".
-    virtual KeypadEntry keypad() = 0;
+    // The keypad "qKeyboard"; its caption names what is asked ("Order
+    // Number", "Quantity (Ordered: 12)").
+    virtual KeypadEntry keypad(const QString& caption) = 0;
     // The platform's standard message box.
     virtual Answer messageBox(const QString& text, const QString& title, MessageIcon icon,
                               MessageButtons buttons) = 0;

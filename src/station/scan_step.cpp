@@ -41,6 +41,11 @@ QString lineAfter(const picking::ScanLine& line, const picking::LineWrite& write
     return text;
 }
 
+// The keypad's caption when a scan asks for its quantity.
+QString quantityCaption(const picking::ScanLine& line) {
+    return QStringLiteral("Quantity (Ordered: %1)").arg(line.ordered.toString());
+}
+
 // "line 7 item 902": an order line as the log names it.
 QString lineName(const picking::ScanTargetLine& line) {
     return QStringLiteral("line %1 item %2").arg(line.lineNumber).arg(line.values.itemNumber);
@@ -57,6 +62,7 @@ public:
 
     void refuseEntry() {
         outcome(QStringLiteral("Invalid UPC Entry"));
+        show(ScanOutcome::Refused);
         c_.dialogs.showBox(QStringLiteral("Invalid UPC Entry"), getItemTitle, MessageIcon::Warning);
     }
 
@@ -66,6 +72,7 @@ public:
 
     void reportFailure(const Failure& failure) {
         outcome(QStringLiteral("Invalid UPC/Item Entry: ") + failure.text());
+        show(ScanOutcome::Refused);
         alert_.play();
         c_.dialogs.showBox(QStringLiteral("Invalid UPC/Item Entry") + CRLF + CRLF + failure.text(),
                            getItemTitle, MessageIcon::Critical);
@@ -77,6 +84,11 @@ private:
     void outcome(const QString& text) {
         logged_.outcome(QStringLiteral("code \"%1\"").arg(entry_) +
                         (line_.isEmpty() ? QString() : u' ' + line_) + QStringLiteral(": ") + text);
+    }
+    // On the scan panel, before any message the outcome brings.
+    void show(ScanOutcome shown) {
+        if (c_.screen)
+            c_.screen->showScanOutcome(shown);
     }
 
     ScanContext& c_;
@@ -104,8 +116,9 @@ std::optional<Failure> Scan::getItem() {
         return found.failure();
     if (found->refusal) {
         outcome(refusalText(*found->refusal));
+        show(ScanOutcome::Refused);
         alert_.play();
-        c_.dialogs.myMess(refusalText(*found->refusal));
+        c_.dialogs.myMess(refusalText(*found->refusal), MessageTone::Refusal);
         return std::nullopt;
     }
     return process(db, found->target);
@@ -125,7 +138,7 @@ picking::ScanDecision Scan::decide(const picking::ScanTarget& target,
             return decision;
         c_.fields.skipScanFocusOnce = true;
         if (decision.question == picking::ScanQuestion::Keypad) {
-            answers.keypad.emplace(c_.dialogs.readKeypad());
+            answers.keypad.emplace(c_.dialogs.readKeypad(quantityCaption(line)));
             continue;
         }
         alert_.play();
@@ -148,6 +161,7 @@ std::optional<Failure> Scan::process(store::Database& db, const picking::ScanTar
         if (!written)
             return written.failure();
         outcome(quantity + QStringLiteral(": ") + lineAfter(target.line.values, *decision.write));
+        show(ScanOutcome::Counted);
         if (decision.completionMessage)
             c_.dialogs.myMess(completionText(target.line.values));
     } else if (answers.keypad && !*answers.keypad) {

@@ -5,6 +5,7 @@
 #include "picking/scan_rules.h"
 #include "station/dialogs.h"
 #include "station/main_fields.h"
+#include "station/main_view.h"
 #include "station/station_state.h"
 #include "store/database.h"
 #include "store/session.h"
@@ -39,6 +40,8 @@ struct ScanContext {
     // without that one, the operation asks the session for its connection.
     store::Session& session;
     store::Database* db = nullptr;
+    // The main screen, which shows each scan's outcome; none without a screen.
+    MainView* screen = nullptr;
 };
 
 // "GO": checks the entry, finds its item and the line to confirm, asks the

@@ -210,6 +210,7 @@ bool Station::retrieveSettings() {
 void Station::scanEntry(const QString& text) {
     ScanContext context{
         state, fields, dialogs, sound, *this, storeSession(), database().valueOr(nullptr)};
+    context.screen = &view;
     tarvo::scanEntry(context, text);
 }
 
@@ -311,6 +312,10 @@ void Station::refreshOrderData() {
     state.pickArea = header->pickArea.toString();
     view.setTitle(picking::orderWindowTitle(*header));
     view.showOrderInfo(labels, picking::taxJurisdictionLine(*header));
+    const auto progress = store::lineProgress(**db, state.orderNumber);
+    view.showProgress(progress ? picking::progressText(*progress) : QString());
+    view.showLineFilter(
+        picking::filterNotice(state.lineDisplayMode, fields.lineFilter, state.categoryFilterText));
     view.clearScanEntry();
     showDetail();
     view.setScanPanelVisible(true);
@@ -331,6 +336,8 @@ void Station::showWithoutOrder(const Failure& failure) {
     view.disableDetails();
     view.setScanPanelVisible(false);
     view.setInfoEnabled(false);
+    view.showProgress({});
+    view.showLineFilter({});
 }
 
 void Station::showDetail() {

@@ -188,7 +188,7 @@ UtilityOutcome util_latestVersionUpdate(Station& station, Clipboard& clipboard) 
     if (state.hostPath.isEmpty() || !host::onHost([&] { return QFileInfo(program).isFile(); })) {
         logged.outcome(program + QStringLiteral(" not found"));
         station.dialogs.showMessage(updateText(QStringLiteral("Update file not found.")),
-                                    updateTitle);
+                                    updateTitle, {}, MessageTone::Refusal);
         return UtilityOutcome::PanelDone;
     }
     Check check;
@@ -197,7 +197,7 @@ UtilityOutcome util_latestVersionUpdate(Station& station, Clipboard& clipboard) 
         logged.outcome(QStringLiteral("refused: ") + check.refusal);
         station.dialogs.showMessage(
             updateText(check.refusal + CRLF + CRLF + QStringLiteral("The update was not started.")),
-            updateTitle);
+            updateTitle, {}, MessageTone::Refusal);
         return UtilityOutcome::PanelDone;
     }
     // Started in the program folder, so the update finds it even where the

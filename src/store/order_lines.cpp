@@ -209,4 +209,18 @@ Result<QVariantList> orderSections(Database& db, qint32 orderNumber) {
     return sections;
 }
 
+Result<LineProgress> lineProgress(Database& db, qint32 orderNumber) {
+    // Counted after every scan: kept prepared, and read through the table,
+    // which holds the one order, as the sums are.
+    auto counted = firstRow(db,
+                            QStringLiteral("SELECT count(*), total(Confirmed=1) FROM Order_Detail "
+                                           "NOT INDEXED WHERE Order_Number=?"),
+                            {orderNumber}, [](const Statement& row) {
+                                return LineProgress{row.integer(1), row.integer(0)};
+                            });
+    if (!counted)
+        return counted.failure();
+    return counted->value_or(LineProgress());
+}
+
 } // namespace tarvo::store

@@ -88,4 +88,13 @@ Result<PieceTotals> sumLineQuantities(Database& db, qint32 orderNumber, LineQuan
 // The distinct Section values of the order's lines, ascending, Null first.
 Result<QVariantList> orderSections(Database& db, qint32 orderNumber);
 
+// How far the order is: its confirmed lines, of all its lines.
+struct LineProgress {
+    qint64 confirmed = 0;
+    qint64 total = 0;
+
+    bool operator==(const LineProgress&) const = default;
+};
+Result<LineProgress> lineProgress(Database& db, qint32 orderNumber);
+
 } // namespace tarvo::store

@@ -215,7 +215,7 @@ private slots:
         cut += cutTextsShown(message, "message");
         ui::FrmMess question(&main, "OK to retrieve data from host ?", "Host");
         cut += cutTextsShown(question, "question");
-        ui::KeypadDialog keypad(&main);
+        ui::KeypadDialog keypad(&main, "Quantity (Ordered: 12345.5)");
         cut += cutTextsShown(keypad, "keypad");
         ui::ListPrompt exception(
             &main, ui::ListPrompt::Kind::Exception, "Tarvo Exception",

@@ -422,6 +422,18 @@ private slots:
         QCOMPARE(picking::orderWindowTitle(*header), QStringLiteral("C100 CORNER MART"));
     }
 
+    // How far the order is counts every line, whatever the list shows.
+    void progress() {
+        StationFolder folder;
+        folder.addSampleOrder();
+        auto db = folder.db();
+        const auto progress = store::lineProgress(db, StationFolder::sampleOrder);
+        QCOMPARE(progress.value(), (store::LineProgress{2, 6}));
+        QCOMPARE(picking::progressText(*progress), QStringLiteral("2 of 6 lines"));
+        QCOMPARE(picking::progressText({0, 1}), QStringLiteral("0 of 1 line"));
+        QCOMPARE(store::lineProgress(db, 4712).value(), store::LineProgress());
+    }
+
     void sectionFilter() {
         QCOMPARE(picking::sectionEntries({QVariant(), "", " A ", "B"}),
                  QStringList({"All Sections", "", "No Section", "A", "B"}));
@@ -496,6 +508,43 @@ private slots:
             << "0" << -1 << all << 0 << -1 << Categories();
         QTest::newRow("section ALL") << "ALL" << 0 << QStringList{} << -1 << -1 << Categories();
     }
+    void filterNotice_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<std::optional<QString>>("section");
+        QTest::addColumn<picking::SalesCategories>("categories");
+        QTest::addColumn<QString>("categoryText");
+        QTest::addColumn<QString>("notice");
+        using picking::SalesCategories;
+        const std::optional<QString> none;
+        QTest::newRow("start-up view") << 2 << none << SalesCategories::all() << "All Categories"
+                                       << "";
+        QTest::newRow("all items") << 0 << none << SalesCategories::all() << ""
+                                   << "Showing: All Items";
+        QTest::newRow("no mode chosen: every line") << -1 << none << SalesCategories::all() << ""
+                                                    << "Showing: All Items";
+        QTest::newRow("exceptions of a section")
+            << 3 << std::optional<QString>("A") << SalesCategories::all() << ""
+            << "Showing: Exceptions | Section: A";
+        QTest::newRow("lines without a section")
+            << 2 << std::optional<QString>("") << SalesCategories::all() << ""
+            << "Section: No Section";
+        QTest::newRow("one category") << 1 << none << SalesCategories::only(3) << "03 CANDY"
+                                      << "Showing: Confirmed Items | Category: 03 CANDY";
+        QTest::newRow("one category, no text") << 2 << none << SalesCategories::only(1) << ""
+                                               << "Category: 01";
+        QTest::newRow("all but cigarettes, no text")
+            << 2 << none << SalesCategories::allButCigarettes() << ""
+            << "Category: 02-12 NON CIGARETTE";
+    }
+    void filterNotice() {
+        QFETCH(int, mode);
+        QFETCH(std::optional<QString>, section);
+        QFETCH(picking::SalesCategories, categories);
+        QFETCH(QString, categoryText);
+        QFETCH(QString, notice);
+        QCOMPARE(picking::filterNotice(mode, {categories, section}, categoryText), notice);
+    }
+
     void categoryFilter() {
         QFETCH(QString, section);
         QFETCH(int, kept);

@@ -26,9 +26,10 @@ private slots:
         prompt.keypadAnswers << "007"
                              << "ESC";
         state.keypadResult = "stale";
-        QCOMPARE(dialogs.readKeypad(), KeypadEntry("007"));
+        QCOMPARE(dialogs.readKeypad("Order Number"), KeypadEntry("007"));
+        QCOMPARE(prompt.records.last().text, QStringLiteral("Order Number"));
         QCOMPARE(state.keypadResult, QStringLiteral("007"));
-        QVERIFY(!dialogs.readKeypad());
+        QVERIFY(!dialogs.readKeypad("Order Number"));
         QCOMPARE(state.keypadResult, QStringLiteral("ESC"));
 
         prompt.choiceAnswers << -1;

@@ -86,6 +86,11 @@ private slots:
         f.prompt.keypadAnswers << "3"
                                << "15";
         cmdfinalize_Click(f.station);
+        QStringList asked; // the keypad's captions
+        for (const auto& shown : f.prompt.records)
+            if (shown.kind == u"keypad")
+                asked << shown.text;
+        QCOMPARE(asked, QStringList({"Total Bundles", "Order Location"}));
         QCOMPARE(f.folder.scalar("SELECT Bundles01 FROM Order_Header").toDouble(), 3.0);
         QCOMPARE(f.folder.scalar("SELECT Order_Location FROM Order_Header"), QVariant("15"));
         QCOMPARE(f.state.bundleCount, Decimal(3));

@@ -130,6 +130,7 @@ private slots:
                                << "";
         q.queue.search();
         QVERIFY(q.prompt.records.size() == 1 && !q.queueView.queueShown);
+        QCOMPARE(q.prompt.records[0].text, QStringLiteral("Order Number")); // the keypad's caption
         q.queue.search();
         QCOMPARE(q.queueView.lines, QStringList({"AAAAA:CCCCCCCCCC:000456:7"}));
         q.queue.search();

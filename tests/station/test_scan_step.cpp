@@ -322,6 +322,9 @@ private slots:
         const QStringList calls =
             transcript.isEmpty() ? QStringList{"setScanFocus"} : QStringList{};
         QCOMPARE(run.view->calls, calls);
+        for (const auto& shown : run.prompt.records) // on the red card
+            if (shown.kind == u"message")
+                QCOMPARE(shown.tone, MessageTone::Refusal);
         if (entry == u"12AB") {
             QCOMPARE(run.prompt.records[0].icon, MessageIcon::Warning);
             QCOMPARE(run.state.messageResult, 1);
@@ -440,7 +443,7 @@ private slots:
         QTest::addColumn<qint64>("line");
         QTest::addColumn<QString>("after");
         const QString exception = "Tarvo Exception|";
-        const QString keypad = "Quick Keyboard|";
+        const QString keypad = "Quick Keyboard|Quantity (Ordered: 3)";
         const QString completed7 = "Message|ITEM 902\r\n\r\nCOMPLETED/CONFIRMED\r\n\r\nNUTS";
         QTest::newRow("pack code, not in units")
             << ""
@@ -493,6 +496,8 @@ private slots:
             run.scan(entry);
             QCOMPARE(run.prompt.transcript(), transcript);
             for (const auto& r : run.prompt.records) {
+                if (r.kind == u"message") // the completion is no refusal
+                    QCOMPARE(r.tone, MessageTone::Notice);
                 if (r.kind != u"choose")
                     continue;
                 QCOMPARE(r.entries, QStringList({"Confirm Exception", "Continue Processing"}));

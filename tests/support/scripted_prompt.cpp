@@ -2,8 +2,9 @@
 
 namespace tarvo::testing {
 
-void ScriptedPrompt::message(const QString& text, const QString& title, const QString& detail) {
-    records.append({"message", title, text, detail, {}, {}, -1, MessageIcon::None});
+void ScriptedPrompt::message(const QString& text, const QString& title, const QString& detail,
+                             MessageTone tone) {
+    records.append({"message", title, text, detail, {}, {}, -1, MessageIcon::None, tone});
 }
 
 Answer ScriptedPrompt::okCancel(const QString& text, const QString& title) {
@@ -26,8 +27,8 @@ std::optional<int> ScriptedPrompt::choose(const ChoiceRequest& request) {
     return chosen < 0 ? std::nullopt : std::optional<int>(chosen);
 }
 
-KeypadEntry ScriptedPrompt::keypad() {
-    records.append({"keypad", "Quick Keyboard", {}, {}, {}, {}, -1, MessageIcon::None});
+KeypadEntry ScriptedPrompt::keypad(const QString& caption) {
+    records.append({"keypad", "Quick Keyboard", caption, {}, {}, {}, -1, MessageIcon::None});
     if (keypadAnswers.isEmpty())
         return std::nullopt;
     QString typed = keypadAnswers.dequeue();

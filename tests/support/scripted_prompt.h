@@ -12,12 +12,13 @@ namespace tarvo::testing {
 struct PromptRecord {
     QString kind; // "message", "okCancel", "choose", "keypad", "messageBox"
     QString title;
-    QString text;
+    QString text;        // the keypad: its caption
     QString detail;      // the message's second line
     QString screen;      // list prompts: "exceptionPrompt", "orderPrompt"
     QStringList entries; // list prompts
     int preselect = -1;  // list prompts
     MessageIcon icon = MessageIcon::None;
+    MessageTone tone = MessageTone::Notice; // messages
 };
 
 // Plays back queued answers and records every prompt. With no answer
@@ -37,10 +38,11 @@ public:
     QQueue<QString> finalActions;
     QList<PromptRecord> records;
 
-    void message(const QString& text, const QString& title, const QString& detail) override;
+    void message(const QString& text, const QString& title, const QString& detail,
+                 MessageTone tone) override;
     Answer okCancel(const QString& text, const QString& title) override;
     std::optional<int> choose(const ChoiceRequest& request) override;
-    KeypadEntry keypad() override;
+    KeypadEntry keypad(const QString& caption) override;
     Answer messageBox(const QString& text, const QString& title, MessageIcon icon,
                       MessageButtons buttons) override;
     FinalAnswer finalPrompt(FinalizeScreen& screen) override;

@@ -33,7 +33,8 @@ QStringList PickerPrompt::reportedFailures() const {
     return texts;
 }
 
-void PickerPrompt::message(const QString& text, const QString& title, const QString& detail) {
+void PickerPrompt::message(const QString& text, const QString& title, const QString& detail,
+                           MessageTone) {
     record(QStringLiteral("message"), title, detail.isEmpty() ? text : text + u' ' + detail);
 }
 
@@ -60,8 +61,8 @@ std::optional<int> PickerPrompt::choose(const ChoiceRequest& request) {
     return request.preselected();
 }
 
-KeypadEntry PickerPrompt::keypad() {
-    record(QStringLiteral("keypad"), QStringLiteral("Quick Keyboard"), {});
+KeypadEntry PickerPrompt::keypad(const QString& caption) {
+    record(QStringLiteral("keypad"), QStringLiteral("Quick Keyboard"), caption);
     return keypadAnswers.isEmpty() ? std::nullopt : keypadAnswers.dequeue();
 }
 

@@ -9,7 +9,8 @@ void ConsolePrompt::print(const QString& title, const QString& text) {
     QTextStream(stderr) << title << ": " << flat << Qt::endl;
 }
 
-void ConsolePrompt::message(const QString& text, const QString& title, const QString& detail) {
+void ConsolePrompt::message(const QString& text, const QString& title, const QString& detail,
+                            MessageTone) {
     print(title, detail.isEmpty() ? text : text + u' ' + detail);
 }
 
@@ -23,7 +24,7 @@ std::optional<int> ConsolePrompt::choose(const ChoiceRequest& request) {
     return request.preselected();
 }
 
-KeypadEntry ConsolePrompt::keypad() {
+KeypadEntry ConsolePrompt::keypad(const QString&) {
     return std::nullopt;
 }
 

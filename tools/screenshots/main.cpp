@@ -1,14 +1,16 @@
 // tarvo-screenshots STATIONDIR OUTDIR: pictures of the real screens, taken
 // from a demo station folder (tarvo-demo-host, then tarvo-provision --host
 // --refresh). Signs a demo user on, lists the queue (queue.png), claims the
-// largest order, scans some of its lines (main.png) and opens Finalize
-// (finalize.png). The order is not completed: Finalize is left with
-// "Continue Processing".
+// largest order, scans some of its lines (main.png), scans a code that is
+// not in it (refused.png, refusal.png), shows the keypad (keypad.png) and
+// opens Finalize (finalize.png). The order is not completed: Finalize is
+// left with "Continue Processing".
 
 #include "demo/host_generator.h"
 #include "device/scaling.h"
 #include "device/sound_cue.h"
 #include "gui/dialogs/final_prompt.h"
+#include "gui/dialogs/station_dialogs.h"
 #include "gui/main/tarvo_main.h"
 #include "host/queue.h"
 #include "host/reference_files.h"
@@ -61,14 +63,14 @@ public:
     QWidget* parent = nullptr;
     QStringList keypadAnswers;
 
-    void message(const QString&, const QString&, const QString&) override {}
+    void message(const QString&, const QString&, const QString&, MessageTone) override {}
     Answer okCancel(const QString&, const QString&) override { return Answer::Ok; }
     std::optional<int> choose(const ChoiceRequest& request) override {
         if (request.screen == u"resetPrompt")
             return 0; // "All Items"
         return request.preselected();
     }
-    KeypadEntry keypad() override {
+    KeypadEntry keypad(const QString&) override {
         if (keypadAnswers.isEmpty())
             return std::nullopt;
         return keypadAnswers.takeFirst();
@@ -200,6 +202,22 @@ void showLine(ui::TarvoMain& main, int lineNumber) {
     settle();
 }
 
+// A code that is not in the order: the scan panel red (refused.png), the
+// message on the red card (refusal.png); and the keypad as a scan asks it
+// for a quantity (keypad.png).
+void photographRefusal(ui::TarvoMain& main) {
+    control<QLineEdit>(main, QStringLiteral("txtEnterItem"))->setText(QStringLiteral("77777"));
+    control<QPushButton>(main, QStringLiteral("Command13"))->click();
+    save(main, QStringLiteral("refused.png"));
+    ui::TarvoMsg message(&main, QStringLiteral("Entered UPC/Item Number was not found"),
+                         QStringLiteral("Message"), {}, MessageTone::Refusal);
+    message.show();
+    save(message, QStringLiteral("refusal.png"));
+    ui::KeypadDialog keypad(&main, QStringLiteral("Quantity (Ordered: 12)"));
+    keypad.show();
+    save(keypad, QStringLiteral("keypad.png"));
+}
+
 int fail(const QString& text) {
     QTextStream(stderr) << "tarvo-screenshots: " << text << Qt::endl;
     return 1;
@@ -274,6 +292,7 @@ int main(int argc, char* argv[]) {
     control<QPushButton>(main, QStringLiteral("cmdDisplay"))->click();
     showLine(main, shownLine);
     save(main, QStringLiteral("main.png"));
+    photographRefusal(main);
 
     control<QPushButton>(main, QStringLiteral("cmdFinalize"))->click();
     settle();

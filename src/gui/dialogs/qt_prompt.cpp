@@ -17,8 +17,9 @@ std::optional<int> chosenRow(int row) {
 
 } // namespace
 
-void QtPrompt::message(const QString& text, const QString& title, const QString& detail) {
-    TarvoMsg dialog(parent_, text, title, detail);
+void QtPrompt::message(const QString& text, const QString& title, const QString& detail,
+                       MessageTone tone) {
+    TarvoMsg dialog(parent_, text, title, detail, tone);
     dialog.exec();
 }
 
@@ -47,8 +48,8 @@ std::optional<int> QtPrompt::choose(const ChoiceRequest& request) {
     return chosenRow(dialog.choice());
 }
 
-KeypadEntry QtPrompt::keypad() {
-    KeypadDialog dialog(parent_);
+KeypadEntry QtPrompt::keypad(const QString& caption) {
+    KeypadDialog dialog(parent_, caption);
     dialog.exec();
     return dialog.result();
 }

@@ -12,10 +12,11 @@ class QtPrompt : public Prompt {
 public:
     void setParent(QWidget* parent) { parent_ = parent; }
 
-    void message(const QString& text, const QString& title, const QString& detail) override;
+    void message(const QString& text, const QString& title, const QString& detail,
+                 MessageTone tone) override;
     Answer okCancel(const QString& text, const QString& title) override;
     std::optional<int> choose(const ChoiceRequest& request) override;
-    KeypadEntry keypad() override;
+    KeypadEntry keypad(const QString& caption) override;
     Answer messageBox(const QString& text, const QString& title, MessageIcon icon,
                       MessageButtons buttons) override;
     FinalAnswer finalPrompt(FinalizeScreen& screen) override;

@@ -1,9 +1,11 @@
 #include "gui/dialogs/station_dialogs.h"
 
 #include "gui/dialogs/widgets.h"
+#include "gui/platform/fitted_font.h"
 #include "gui/platform/screen_scaling.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -11,15 +13,20 @@ namespace tarvo::ui {
 
 namespace {
 
-// A message card: the text on pale yellow with a black card behind it as a
-// shadow, 4 pixels to the right and 6 down.
-QLabel* messageCard(QWidget* parent, const QString& text, QRect card, QRect textRect) {
+// The card of a message that reports a refusal or a failure.
+const QColor refusalRed{255, 96, 96};
+
+// A message card: the text on pale yellow (or red) with a black card behind
+// it as a shadow, 4 pixels to the right and 6 down.
+QLabel* messageCard(QWidget* parent, const QString& text, QRect card, QRect textRect,
+                    QColor colour = paleYellow) {
     auto* shadow = new QFrame(parent);
     shadow->setGeometry(card.translated(4, 6));
     setBackground(shadow, Qt::black);
     auto* face = new QFrame(parent);
+    face->setObjectName(QStringLiteral("messageCard"));
     face->setGeometry(card);
-    setBackground(face, paleYellow);
+    setBackground(face, colour);
     auto* label = makeLabel(parent, QStringLiteral("lblMessage"), text, textRect, 12);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -61,9 +68,10 @@ void StationDialog::finish() {
 }
 
 TarvoMsg::TarvoMsg(QWidget* parent, const QString& message, const QString& title,
-                   const QString& detail)
+                   const QString& detail, MessageTone tone)
     : StationDialog(parent, QStringLiteral("TarvoMsg"), title, {48, 158, 328, 308}) {
-    messageCard(this, message, {22, 12, 273, 183}, {30, 22, 255, 165});
+    messageCard(this, message, {22, 12, 273, 183}, {30, 22, 255, 165},
+                tone == MessageTone::Refusal ? refusalRed : paleYellow);
     auto* second = makeLabel(this, QStringLiteral("Label1"), detail, {6, 210, 319, 35}, 9.75);
     second->setWordWrap(true);
     second->setVisible(!detail.isEmpty());
@@ -127,10 +135,19 @@ ListPrompt::ListPrompt(QWidget* parent, Kind kind, const QString& title, const Q
     list->setFocus();
 }
 
-KeypadDialog::KeypadDialog(QWidget* parent)
+KeypadDialog::KeypadDialog(QWidget* parent, const QString& askedFor)
     : StationDialog(parent, QStringLiteral("qKeyboard"), QStringLiteral("Quick Keyboard"),
-                    {100, 150, 250, 400}) {
+                    {100, 118, 250, 456}) {
     setBackground(this, QColor(192, 192, 255));
+    // What is asked, above the keys; the keys stand lower by its height.
+    constexpr int captionHeight = 56;
+    auto* asked = makeLabel(this, QStringLiteral("lblCaption"), askedFor, {10, 6, 230, 48}, 13.5);
+    asked->setTextFormat(Qt::PlainText);
+    asked->setWordWrap(true);
+    asked->setAlignment(Qt::AlignCenter);
+    asked->setAccessibleName(askedFor);
+    keepTextsWhole(asked);
+    fitTexts(asked);
     const char* captions[4][3] = {
         {"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"}, {"0", "CLR", "ESC"}};
     for (int row = 0; row < 4; ++row) {
@@ -141,8 +158,8 @@ KeypadDialog::KeypadDialog(QWidget* parent)
             const QString name = isDigit             ? QStringLiteral("keyp(%1)").arg(digit)
                                  : caption == u"CLR" ? QStringLiteral("Command1")
                                                      : QStringLiteral("command2");
-            auto* button =
-                makeButton(this, name, caption, {10 + col * 78, 10 + row * 78, 72, 72}, 18);
+            auto* button = makeButton(this, name, caption,
+                                      {10 + col * 78, 10 + captionHeight + row * 78, 72, 72}, 18);
             if (isDigit)
                 connect(button, &QPushButton::clicked, this, [this, digit] { press(digit); });
             else if (caption == u"CLR")
@@ -161,14 +178,14 @@ KeypadDialog::KeypadDialog(QWidget* parent)
     }
     field_ = new QLineEdit(this);
     field_->setObjectName(QStringLiteral("Text1"));
-    field_->setGeometry(10, 330, 150, 50);
+    field_->setGeometry(10, 330 + captionHeight, 150, 50);
     field_->setFont(stationFont(18));
     field_->setAlignment(Qt::AlignRight);
     field_->setReadOnly(true);
     field_->setMaxLength(maxDigits);
     field_->setFocusPolicy(Qt::NoFocus);
-    ok_ =
-        makeButton(this, QStringLiteral("command3"), QStringLiteral("OK"), {168, 330, 72, 50}, 18);
+    ok_ = makeButton(this, QStringLiteral("command3"), QStringLiteral("OK"),
+                     {168, 330 + captionHeight, 72, 50}, 18);
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, [this] {
         result_ = field_->text();
@@ -182,6 +199,24 @@ void KeypadDialog::press(int digit) {
     if (field_->text().size() < maxDigits)
         field_->setText(field_->text() + QString::number(digit));
     ok_->setFocus();
+}
+
+// A keyboard's keys do what the keypad's buttons do.
+void KeypadDialog::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return press(key - Qt::Key_0);
+    switch (key) {
+    case Qt::Key_Backspace:
+        field_->setText(field_->text().chopped(qMin<qsizetype>(1, field_->text().size())));
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        ok_->click();
+        return;
+    default:
+        StationDialog::keyPressEvent(event); // Esc presses "ESC"
+    }
 }
 
 } // namespace tarvo::ui

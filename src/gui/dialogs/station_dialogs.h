@@ -35,12 +35,13 @@ private:
     bool closing_ = false;
 };
 
-// "TarvoMsg": the OK message on a pale yellow card, with an optional second line.
+// "TarvoMsg": the OK message on a pale yellow card, a refusal or failure on a
+// red one, with an optional second line.
 class TarvoMsg : public StationDialog {
     Q_OBJECT
 public:
     TarvoMsg(QWidget* parent, const QString& message, const QString& title,
-             const QString& detail = {});
+             const QString& detail = {}, MessageTone tone = MessageTone::Notice);
 };
 
 // "frmMess": the OK/Cancel question; closed otherwise it answers Cancel.
@@ -68,14 +69,18 @@ private:
     int choice_;
 };
 
-// "qKeyboard": digits arrive only through the buttons; "OK" returns the field,
-// "ESC" (or closing it) returns nothing.
+// "qKeyboard": digits arrive through the buttons or a keyboard's digit keys
+// (Backspace takes the last one back); "OK" or Enter returns the field, "ESC"
+// or Esc returns nothing. Its caption names what is asked.
 class KeypadDialog : public StationDialog {
     Q_OBJECT
 public:
     static constexpr int maxDigits = 10;
-    explicit KeypadDialog(QWidget* parent);
+    explicit KeypadDialog(QWidget* parent, const QString& caption = {});
     const KeypadEntry& result() const { return result_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void press(int digit);

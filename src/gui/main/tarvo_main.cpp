@@ -18,6 +18,7 @@
 #include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QTableView>
+#include <QTimer>
 
 namespace tarvo::ui {
 
@@ -25,6 +26,11 @@ namespace {
 const QColor lightCyan{128, 255, 255};
 const QColor unitLineColour{255, 192, 192};
 const QColor ordinaryLineColour{255, 255, 0};
+// A scan's outcome on the scan panel, and the strip that says the list is
+// filtered: colours read across the floor.
+const QColor countedColour{0, 200, 0};
+const QColor refusedColour{230, 40, 40};
+const QColor filterColour{255, 176, 0};
 // Widths of the grid's twelve columns, ORDER to EXCEPTION.
 constexpr int columnWidths[] = {44, 20, 180, 44, 52, 64, 72, 44, 36, 56, 60, 72};
 } // namespace
@@ -77,6 +83,7 @@ void TarvoMain::buildWorkArea() {
     connect(manualConfirm_, &QPushButton::clicked, this, [this] { station_.manualConfirm(); });
 
     buildGrid(work);
+    buildLineFilter(work);
     buildItemPanel(work);
     buildScanPanel(work);
 
@@ -169,6 +176,27 @@ void TarvoMain::onGridRowChanged(const QModelIndex& current) {
         station_.listRowChanged(current.row());
 }
 
+// A strip under the list, shown while a display mode or a filter keeps lines
+// off it; the list gives it the room.
+void TarvoMain::buildLineFilter(QFrame* parent) {
+    lineFilter_ = makeLabel(parent, QStringLiteral("lblLineFilter"), {}, {6, 243, 425, 22}, 9.75);
+    lineFilter_->setTextFormat(Qt::PlainText);
+    lineFilter_->setAlignment(Qt::AlignCenter);
+    setBackground(lineFilter_, filterColour);
+    keepTextsWhole(lineFilter_);
+    lineFilter_->hide();
+}
+
+// The list reaches down to the strip while it shows, to its foot otherwise;
+// measured from the strip as it stands, so that it holds at any scale.
+void TarvoMain::placeLineFilter() {
+    const bool shown = !lineFilter_->text().isEmpty() && !grid_->isHidden();
+    lineFilter_->setVisible(shown);
+    QRect place = grid_->geometry();
+    place.setBottom(shown ? lineFilter_->y() - 1 : lineFilter_->geometry().bottom());
+    grid_->setGeometry(place);
+}
+
 void TarvoMain::buildItemPanel(QFrame* parent) {
     itemPanel_ = makeFrame(parent, QStringLiteral("Frame3"), {2, 266, 433, 167});
     setBackground(itemPanel_, lightCyan);
@@ -202,6 +230,13 @@ void TarvoMain::buildScanPanel(QFrame* parent) {
                               {318, 54, 95, 42}, 9.75);
     connect(resetButton_, &QPushButton::clicked, this, &TarvoMain::onResetEntry);
     connect(goButton_, &QPushButton::clicked, this, &TarvoMain::onGo);
+    progress_ = makeLabel(scanPanel_, QStringLiteral("lblProgress"), {}, {8, 66, 301, 31}, 13.5);
+    progress_->setTextFormat(Qt::PlainText);
+    keepTextsWhole(progress_);
+    outcomeTimer_ = new QTimer(this);
+    outcomeTimer_->setSingleShot(true);
+    outcomeTimer_->setInterval(scanOutcomeMs);
+    connect(outcomeTimer_, &QTimer::timeout, this, &TarvoMain::clearScanOutcome);
 }
 
 void TarvoMain::buildOrderInfoPanel(QFrame* parent) {
@@ -384,6 +419,36 @@ void TarvoMain::restoreItemDetail() {
     grid_->setEnabled(true);
 }
 
+void TarvoMain::showProgress(const QString& text) {
+    progress_->setText(text);
+    progress_->setAccessibleName(text);
+    fitTexts(progress_);
+}
+
+void TarvoMain::showLineFilter(const QString& text) {
+    lineFilter_->setText(text);
+    lineFilter_->setAccessibleName(text);
+    fitTexts(lineFilter_);
+    placeLineFilter();
+}
+
+// The whole scan panel turns green or red, and says so to the
+// accessibility bus, until the timer ends it.
+void TarvoMain::showScanOutcome(ScanOutcome outcome) {
+    const bool counted = outcome == ScanOutcome::Counted;
+    setBackground(scanPanel_, counted ? countedColour : refusedColour);
+    scanPanel_->setAccessibleDescription(counted ? QStringLiteral("Scan confirmed")
+                                                 : QStringLiteral("Scan refused"));
+    outcomeTimer_->start();
+}
+
+void TarvoMain::clearScanOutcome() {
+    outcomeTimer_->stop();
+    scanPanel_->setAutoFillBackground(false);
+    scanPanel_->setPalette(QPalette());
+    scanPanel_->setAccessibleDescription({});
+}
+
 void TarvoMain::setSortButtonsEnabled(bool enabled) {
     for (auto* button : sortButtons_)
         button->setEnabled(enabled);
@@ -391,9 +456,11 @@ void TarvoMain::setSortButtonsEnabled(bool enabled) {
 
 void TarvoMain::setGridVisible(bool visible) {
     grid_->setVisible(visible);
+    placeLineFilter();
 }
 
 void TarvoMain::disableAll() {
+    showProgress({});
     cmdFinalize_->setEnabled(false);
     cmdDisplay_->setEnabled(false);
     cmdGetOrder_->setEnabled(false);
@@ -402,6 +469,7 @@ void TarvoMain::disableAll() {
 }
 
 void TarvoMain::disableDetails() {
+    showProgress({});
     cmdFinalize_->setEnabled(false);
     cmdDisplay_->setEnabled(false);
     cmdGetOrder_->setEnabled(state_.userNumber != 0);

@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace tarvo::ui {
 
@@ -58,6 +59,12 @@ public:
     void showItemDetail(const picking::ItemDetail& detail) override;
     void hideItemDetail() override;
     void restoreItemDetail() override;
+    void showProgress(const QString& text) override;
+    void showLineFilter(const QString& text) override;
+    void showScanOutcome(ScanOutcome outcome) override;
+
+    // How long the scan panel shows a scan's outcome.
+    static constexpr int scanOutcomeMs = 1500;
 
     // QueueView
     void showQueue(const QStringList& lines) override;
@@ -82,6 +89,9 @@ private:
     void setSortButtonsEnabled(bool enabled);
     void setGridVisible(bool visible);
     void buildGrid(QFrame* parent);
+    void buildLineFilter(QFrame* parent);
+    void placeLineFilter();
+    void clearScanOutcome();
     void mirrorGrid();
     void scrollGridLater();
     void onGridRowChanged(const QModelIndex& current);
@@ -116,6 +126,9 @@ private:
     QLineEdit* txtEnterItem_;
     QPushButton* goButton_;    // Command13
     QPushButton* resetButton_; // Command1
+    QLabel* progress_;         // how far the order is, under the scan box
+    QLabel* lineFilter_;       // what keeps lines off the list, under it
+    QTimer* outcomeTimer_;     // ends the scan panel's outcome colour
     QLabel* taxLine_;          // Label2
     QFrame* orderFrame_;
     std::array<QLabel*, 9> orderLabel_;

@@ -1,0 +1,204 @@
+// What a picker reads at a glance on the real screens, offscreen, at the
+// hand-held's, a small monitor's and a large monitor's size: how far the
+// order is, the outcome of each scan, what keeps lines off the list, the
+// message card's colour and what the keypad asks for.
+
+#include "device/scaling.h"
+#include "gui/dialogs/station_dialogs.h"
+#include "gui/dialogs/widgets.h"
+#include "gui/main/tarvo_main.h"
+#include "support/controls.h"
+#include "support/scripted_prompt.h"
+#include "support/station_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace tarvo;
+using testing::child;
+using testing::StationFolder;
+
+namespace {
+
+// The sample order on the main screen, scaled to a display of this size:
+// six lines, two of them confirmed, and a code for the open line of item
+// 2006 (one ordered).
+struct OrderScreen {
+    StationFolder folder;
+    testing::ScriptedPrompt prompt;
+    device::SilentCue sound;
+    std::unique_ptr<ui::TarvoMain> main;
+
+    explicit OrderScreen(QSizeF display) {
+        device::moduleResize() = {};
+        device::moduleResize().displayOverride = display;
+        folder.addSampleOrder();
+        folder.exec("INSERT INTO UPC VALUES (20060000001, 2006, 3, 4711)");
+        main = std::make_unique<ui::TarvoMain>(prompt, sound);
+        main->startUp(folder.path());
+        main->station().refreshOrderData();
+        main->enableDetails();
+        main->show();
+    }
+
+    QLabel* label(const QString& name) { return child<QLabel>(*main, name); }
+    QWidget* scanPanel() { return child(*main, "Frame5"); }
+    void scan(const QString& code) {
+        child<QLineEdit>(*main, "txtEnterItem")->setText(code);
+        child<QPushButton>(*main, "Command13")->click();
+    }
+    QString outcome() {
+        QWidget* panel = scanPanel();
+        if (!panel->autoFillBackground())
+            return "none";
+        const QColor colour = panel->palette().color(QPalette::Window);
+        return colour.green() > colour.red() ? "green" : "red";
+    }
+    // Shown, whole on the screen, its text on one line inside it.
+    bool readable(QLabel* label) {
+        const QRect place(label->mapTo(main.get(), QPoint(0, 0)), label->size());
+        return label->isVisibleTo(main.get()) && main->rect().contains(place) &&
+               label->fontMetrics().horizontalAdvance(label->text()) <=
+                   label->contentsRect().width();
+    }
+};
+
+void addSizes() {
+    QTest::addColumn<QSizeF>("display");
+    QTest::newRow("480x800") << QSizeF(480, 800);
+    QTest::newRow("800x600") << QSizeF(800, 600);
+    QTest::newRow("1920x1080") << QSizeF(1920, 1080);
+}
+
+} // namespace
+
+class TestPickerCues : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { device::moduleResize() = {}; }
+
+    // Every scan updates how far the order is and shows its outcome on the
+    // scan panel: green for a counted line, red for a refused entry, until
+    // the moment is over. A manual confirm counts as well.
+    void progressAndScanOutcome_data() { addSizes(); }
+    void progressAndScanOutcome() {
+        QFETCH(QSizeF, display);
+        OrderScreen screen(display);
+        QLabel* progress = screen.label("lblProgress");
+        QCOMPARE(progress->text(), QStringLiteral("2 of 6 lines"));
+        QCOMPARE(progress->accessibleName(), progress->text());
+        QVERIFY(screen.readable(progress));
+        QCOMPARE(screen.outcome(), QStringLiteral("none"));
+
+        screen.scan("20060000001");
+        QCOMPARE(progress->text(), QStringLiteral("3 of 6 lines"));
+        QCOMPARE(progress->accessibleName(), progress->text());
+        QCOMPARE(screen.outcome(), QStringLiteral("green"));
+        QCOMPARE(screen.scanPanel()->accessibleDescription(), QStringLiteral("Scan confirmed"));
+
+        screen.scan("12AB"); // not a number
+        QCOMPARE(screen.outcome(), QStringLiteral("red"));
+        QCOMPARE(screen.scanPanel()->accessibleDescription(), QStringLiteral("Scan refused"));
+        screen.scan("20060000001"); // the line is done already
+        QCOMPARE(screen.outcome(), QStringLiteral("red"));
+        QCOMPARE(screen.prompt.records.last().tone, MessageTone::Refusal);
+        QCOMPARE(progress->text(), QStringLiteral("3 of 6 lines"));
+
+        screen.main->station().listRowChanged(0);
+        child<QPushButton>(*screen.main, "Command7")->click(); // "Override", confirmed
+        QCOMPARE(progress->text(), QStringLiteral("4 of 6 lines"));
+        QVERIFY(screen.readable(progress));
+
+        // The colour goes after a moment; the wait is bounded only to end a
+        // hang.
+        QTRY_COMPARE_WITH_TIMEOUT(screen.outcome(), QStringLiteral("none"), 60000);
+        QVERIFY(screen.scanPanel()->accessibleDescription().isEmpty());
+    }
+
+    // A display mode or filter other than the start-up view is named in a
+    // strip under the list, which makes room for it.
+    void filterShown_data() { addSizes(); }
+    void filterShown() {
+        QFETCH(QSizeF, display);
+        OrderScreen screen(display);
+        QLabel* strip = screen.label("lblLineFilter");
+        auto* grid = child<QTableView>(*screen.main, "DBGrid1");
+        const int foot = grid->geometry().bottom();
+        QVERIFY(strip->isHidden());
+
+        screen.prompt.choiceAnswers << 2; // "A" of "All Sections", "No Section", "A", "B"
+        child<QPushButton>(*screen.main, "Command16")->click(); // "Sec"
+        QCOMPARE(strip->text(), QStringLiteral("Section: A"));
+        QCOMPARE(strip->accessibleName(), strip->text());
+        QVERIFY(screen.readable(strip));
+        QVERIFY(grid->geometry().bottom() < strip->y());
+
+        screen.prompt.choiceAnswers << 0; // "All Items"
+        child<QPushButton>(*screen.main, "cmdDisplay")->click();
+        QCOMPARE(strip->text(), QStringLiteral("Showing: All Items | Section: A"));
+        QVERIFY(screen.readable(strip));
+
+        screen.prompt.choiceAnswers << 0 << 2; // "All Sections", "Unconfirmed Items"
+        child<QPushButton>(*screen.main, "Command16")->click();
+        child<QPushButton>(*screen.main, "cmdDisplay")->click();
+        QVERIFY(strip->isHidden());
+        QCOMPARE(grid->geometry().bottom(), foot);
+    }
+
+    // A message that reports a refusal or failure stands on a red card, any
+    // other on the yellow one.
+    void messageCard_data() {
+        QTest::addColumn<MessageTone>("tone");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("notice") << MessageTone::Notice << ui::paleYellow;
+        QTest::newRow("refusal") << MessageTone::Refusal << QColor(255, 96, 96);
+    }
+    void messageCard() {
+        QFETCH(MessageTone, tone);
+        QFETCH(QColor, colour);
+        ui::TarvoMsg message(nullptr, "Item was not found in this order", "Message", {}, tone);
+        QCOMPARE(child(message, "messageCard")->palette().color(QPalette::Window), colour);
+    }
+
+    // The keypad names what it asks for, and a keyboard's keys do what its
+    // buttons do.
+    void keypadKeys_data() {
+        QTest::addColumn<QString>("typed"); // "<" Backspace, "!" Enter, "^" Esc
+        QTest::addColumn<KeypadEntry>("result");
+        QTest::newRow("digits and Enter") << "12!" << KeypadEntry("12");
+        QTest::newRow("Backspace") << "12<5!" << KeypadEntry("15");
+        QTest::newRow("Backspace on nothing") << "<<7!" << KeypadEntry("7");
+        QTest::newRow("letters do nothing") << "a1b!" << KeypadEntry("1");
+        QTest::newRow("Enter alone") << "!" << KeypadEntry("");
+        QTest::newRow("Esc") << "4^" << KeypadEntry();
+        QTest::newRow("eleven digits") << "12345678901!" << KeypadEntry("1234567890");
+    }
+    void keypadKeys() {
+        QFETCH(QString, typed);
+        QFETCH(KeypadEntry, result);
+        ui::KeypadDialog keypad(nullptr, "Quantity (Ordered: 12)");
+        auto* caption = child<QLabel>(keypad, "lblCaption");
+        QCOMPARE(caption->text(), QStringLiteral("Quantity (Ordered: 12)"));
+        QCOMPARE(caption->accessibleName(), caption->text());
+        keypad.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&keypad));
+        for (const QChar key : typed) {
+            if (key == u'<')
+                QTest::keyClick(&keypad, Qt::Key_Backspace);
+            else if (key == u'!')
+                QTest::keyClick(&keypad, Qt::Key_Return);
+            else if (key == u'^')
+                QTest::keyClick(&keypad, Qt::Key_Escape);
+            else
+                QTest::keyClick(&keypad, key.toLatin1());
+        }
+        QCOMPARE(keypad.result(), result);
+        QVERIFY(keypad.isHidden());
+    }
+};
+
+QTEST_MAIN(TestPickerCues)
+#include "test_picker_cues.moc"
