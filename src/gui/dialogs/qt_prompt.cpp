@@ -75,6 +75,7 @@ Answer QtPrompt::messageBox(const QString& text, const QString& title, MessageIc
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     else
         box.setStandardButtons(QMessageBox::Ok);
+    fitToStation(box);
     return box.exec() == QMessageBox::Cancel ? Answer::Cancel : Answer::Ok;
 }
 
