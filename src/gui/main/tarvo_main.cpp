@@ -27,6 +27,9 @@ const QColor unitLineColour{255, 192, 192};
 const QColor ordinaryLineColour{255, 255, 0};
 // Widths of the grid's twelve columns, ORDER to EXCEPTION.
 constexpr int columnWidths[] = {44, 20, 180, 44, 52, 64, 72, 44, 36, 56, 60, 72};
+// The size of the sort buttons and the grid, the smallest captions of the
+// screen: no fitted caption becomes smaller.
+constexpr double legiblePoints = 8.25;
 } // namespace
 
 TarvoMain::TarvoMain(Prompt& prompt, device::SoundCue& sound, QWidget* parent)
@@ -65,12 +68,12 @@ void TarvoMain::buildWorkArea() {
         connect(sortButtons_[i], &QPushButton::clicked, this,
                 [this, i] { station_.sortLines(Station::LineSort(i)); });
     }
-    // The size of the sort buttons beside it, smaller only where the
-    // caption would not fit ("Manual Confirm").
+    // The size of the sort buttons beside it, on two lines where the
+    // caption would not fit on one ("Manual Confirm").
     manualConfirm_ = makeButton(work, QStringLiteral("Command7"), QStringLiteral("Manual Confirm"),
                                 {286, 10, 69, 31}, 8.25);
     manualConfirm_->setStyleSheet(QStringLiteral("padding: 0px"));
-    keepTextsWhole(manualConfirm_);
+    keepTextsWhole(manualConfirm_, legiblePoints);
     infoButton_ = makeButton(work, QStringLiteral("Command2"), QStringLiteral("INFO"),
                              {380, 10, 47, 31}, 8.25);
     connect(infoButton_, &QPushButton::clicked, this, &TarvoMain::onInfo);
@@ -84,7 +87,7 @@ void TarvoMain::buildWorkArea() {
     setBackground(taxStrip, lightCyan);
     taxLine_ = makeLabel(work, QStringLiteral("Label2"), QStringLiteral("TAX JURISDICTION:"),
                          {14, 546, 409, 21}, 9.75);
-    keepTextsWhole(taxLine_);
+    keepTextsWhole(taxLine_, legiblePoints);
 
     buildOrderInfoPanel(work);
     buildQueuePanel(work);
@@ -215,7 +218,7 @@ void TarvoMain::buildOrderInfoPanel(QFrame* parent) {
         orderLabel_[index] = makeLabel(orderFrame_, QStringLiteral("orderLabel(%1)").arg(index), {},
                                        {10, 12 + row * 37, 411, 33}, 13.5);
         orderLabel_[index]->setTextFormat(Qt::PlainText);
-        keepTextsWhole(orderLabel_[index]);
+        keepTextsWhole(orderLabel_[index], legiblePoints);
     }
     auto* hide = makeButton(orderFrame_, QStringLiteral("Command4"),
                             QStringLiteral("HIDE ORDER INFO"), {86, 354, 241, 47}, 13.5);
@@ -240,7 +243,7 @@ void TarvoMain::buildQueuePanel(QFrame* parent) {
                                     {6, 6 + i * 30, 330, 28}, 12);
         previewLine_[i]->setTextFormat(Qt::PlainText);
         setBackground(previewLine_[i], paleYellow);
-        keepTextsWhole(previewLine_[i]); // the host's texts, of any length
+        keepTextsWhole(previewLine_[i], legiblePoints); // the host's texts, of any length
     }
     auto* search = makeButton(previewPanel_, QStringLiteral("Command5"), QStringLiteral("Search"),
                               {20, 258, 150, 50}, 13.5);
@@ -365,10 +368,8 @@ void TarvoMain::showItemDetail(const picking::ItemDetail& detail) {
           static_cast<QWidget*>(itemDetail_[4])})
         setBackground(part, colour);
     // Measured only when the caption changes: every scan shows the detail.
-    if (manualConfirm_->text() != detail.manualConfirmCaption) {
-        manualConfirm_->setText(detail.manualConfirmCaption);
-        fitTexts(manualConfirm_);
-    }
+    if (captionOf(manualConfirm_) != detail.manualConfirmCaption)
+        setCaption(manualConfirm_, detail.manualConfirmCaption);
     itemPanel_->show();
 }
 
@@ -474,6 +475,9 @@ void TarvoMain::onOptions() {
 void TarvoMain::onGo() {
     station_.scanEntry(txtEnterItem_->text());
     setScanFocus();
+    // A scan that was refused or answered with a message leaves its code in
+    // the box, selected: the next scan replaces it instead of adding to it.
+    txtEnterItem_->selectAll();
 }
 
 void TarvoMain::onResetEntry() {
