@@ -1,14 +1,16 @@
 // tarvo-screenshots STATIONDIR OUTDIR: pictures of the real screens, taken
 // from a demo station folder (tarvo-demo-host, then tarvo-provision --host
-// --refresh). Signs a demo user on, lists the queue (queue.png), claims the
-// largest order, scans some of its lines (main.png) and opens Finalize
+// --refresh). Signs a demo user on (start.png), lists the queue (queue.png), claims the
+// largest order, scans some of its lines (main.png), shows the platform's
+// message box as the station does (message.png) and opens Finalize
 // (finalize.png). The order is not completed: Finalize is left with
-// "Continue Processing".
+// "Continue Processing". --desktop takes them in DESKTOP mode.
 
 #include "demo/host_generator.h"
 #include "device/scaling.h"
 #include "device/sound_cue.h"
 #include "gui/dialogs/final_prompt.h"
+#include "gui/dialogs/station_dialogs.h"
 #include "gui/main/tarvo_main.h"
 #include "host/queue.h"
 #include "host/reference_files.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QTableView>
@@ -220,6 +223,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption size("size", "the display the screens are laid out for",
                                   "WIDTHxHEIGHT", "449x960");
     parser.addOption(size);
+    const QCommandLineOption desktop("desktop", "the station in DESKTOP mode");
+    parser.addOption(desktop);
     const bool parsed = parser.parse(app.arguments());
     if (parsed && parser.isSet(help))
         parser.showHelp(0);
@@ -234,6 +239,11 @@ int main(int argc, char* argv[]) {
         return fail("cannot create " + outFolder);
 
     device::moduleResize().displayOverride = display;
+    if (parser.isSet(desktop)) {
+        QFile marker(stationFolder + "/" + device::desktopMarkerName);
+        if (!marker.open(QIODevice::WriteOnly))
+            return fail("cannot write " + marker.fileName());
+    }
 
     const tools::DemoUser user = tools::demoUsers().first();
     const QString dbPath = stationFolder + "/tarvo.mdb";
@@ -255,7 +265,7 @@ int main(int argc, char* argv[]) {
     prompt.parent = &main;
     main.startUp(stationFolder);
     main.show();
-    settle();
+    save(main, QStringLiteral("start.png"));
 
     const QueueRows rows = chooseRows(main.state().hostPath);
     control<QPushButton>(main, QStringLiteral("cmdGetOrder"))->click();
@@ -274,6 +284,16 @@ int main(int argc, char* argv[]) {
     control<QPushButton>(main, QStringLiteral("cmdDisplay"))->click();
     showLine(main, shownLine);
     save(main, QStringLiteral("main.png"));
+
+    QMessageBox box(&main);
+    box.setWindowTitle(QStringLiteral("Load Sound File"));
+    box.setText(QStringLiteral("19 No audio output device"));
+    box.setIcon(QMessageBox::Critical);
+    box.setStandardButtons(QMessageBox::Ok);
+    ui::fitToStation(box);
+    box.show();
+    save(box, QStringLiteral("message.png"));
+    box.hide();
 
     control<QPushButton>(main, QStringLiteral("cmdFinalize"))->click();
     settle();
