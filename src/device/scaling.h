@@ -7,7 +7,9 @@ namespace tarvo::device {
 
 // The outer size the main screen is given on a display: its design size in
 // DESKTOP mode; otherwise the whole display when it is wider than high, and
-// the display's width with this share of its height when it is not.
+// the display's width with this share of its height when it is not. A design
+// size that does not fit the display shrinks to fit it, in its proportions:
+// no screen reaches past the display's edges.
 inline constexpr double portraitHeightFactor = 0.7;
 
 QSizeF targetSize(QSizeF display, QSizeF base, bool desktopMode);
@@ -34,8 +36,12 @@ public:
     // target follows from the display and the mode.
     void takeMainForm(const QString& name, QSizeF size, QSizeF display);
     // The new size of a screen of this name and size; the size unchanged
-    // before the main screen has been scaled.
+    // before the main screen has been scaled. The main screen is given the
+    // target whatever size it has now.
     QSizeF formSize(const QString& name, QSizeF size) const;
+    // The width and height ratios of the target to the design size: 1 and 1
+    // before the main screen has been scaled.
+    QSizeF ratios() const;
     // Switches the mode; the target becomes the design size, or the display's.
     void setDesktopMode(bool on, QSizeF display);
 };

@@ -114,8 +114,7 @@ void finalizeOrder(Station& station) {
                                 MessageIcon::Critical);
     station.dialogs.myMess(QStringLiteral("Order has been completed and returned to host"));
     state.orderNumber = -1;
-    station.view.hideDetailPanels();
-    station.view.disableDetails();
+    station.showNoOrder();
 }
 
 bool returnHeldOrder(Station& station) {

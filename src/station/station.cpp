@@ -31,6 +31,9 @@ namespace {
 const QString startupTitle = QStringLiteral("Tarvo Startup");
 const QString userTitle = QStringLiteral("Tarvo User Setting");
 const QString refreshTitle = QStringLiteral("Refresh Order Data");
+const QString applicationTitle = QStringLiteral("Tarvo Order Application   ");
+// The tax line as it stands while no order is shown.
+const QString taxLineCaption = QStringLiteral("TAX JURISDICTION:");
 } // namespace
 
 QString programFolderPath(const QString& folder) {
@@ -83,7 +86,7 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     state.defaultLineSort = 0;
 
     state.versionText = versionTextFor(version);
-    view.setTitle(QStringLiteral("Tarvo Order Application   ") + state.versionText);
+    view.setTitle(applicationTitle + state.versionText);
 
     fields.lineSortOrder = store::lineSortFor(0);
     fields.lineFilter = {};
@@ -330,6 +333,10 @@ picking::LineSelection Station::lineSelection() const {
 // goes to its state without an order.
 void Station::showWithoutOrder(const Failure& failure) {
     dialogs.failureBox(failure, refreshTitle);
+    showNoOrder();
+}
+
+void Station::showNoOrder() {
     lines.unload();
     fields.shownItemNumber = 0;
     view.hideDetailPanels();
@@ -338,6 +345,9 @@ void Station::showWithoutOrder(const Failure& failure) {
     view.setInfoEnabled(false);
     view.showProgress({});
     view.showLineFilter({});
+    view.clearScanEntry();
+    view.showOrderInfo({}, taxLineCaption);
+    view.setTitle(applicationTitle + state.versionText);
 }
 
 void Station::showDetail() {

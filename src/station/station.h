@@ -68,6 +68,11 @@ public:
     // The session on the station's database file: its one connection.
     store::Session& storeSession();
 
+    // The screen without an order, once the order has left the station:
+    // nothing that described it stays on the screen (list, panels, tax line,
+    // title, scan box), and the scan panel and "INFO" are out of reach.
+    void showNoOrder();
+
     // Reads the settings again (options menu, "Continue Processing").
     bool retrieveSettings();
 

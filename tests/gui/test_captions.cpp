@@ -162,33 +162,50 @@ struct FinalizeTexts : FinalizeScreen {
     void storeBundlesAndLocation() override {}
 };
 
+// The displays the screens are checked on, in DESKTOP mode or not.
+void displays() {
+    QTest::addColumn<QSizeF>("display");
+    QTest::addColumn<bool>("desktop");
+    QTest::newRow("DESKTOP mode") << QSizeF(1920, 1080) << true;
+    QTest::newRow("480x800") << QSizeF(480, 800) << false;
+    QTest::newRow("1920x1080") << QSizeF(1920, 1080) << false;
+    QTest::newRow("800x600") << QSizeF(800, 600) << false;
+    QTest::newRow("800x600 DESKTOP mode") << QSizeF(800, 600) << true;
+}
+
+// The real main screen started on a display and shown.
+struct ShownMain {
+    StationFolder folder;
+    testing::ScriptedPrompt prompt;
+    device::SilentCue sound;
+    std::unique_ptr<ui::TarvoMain> main;
+
+    ShownMain(QSizeF display, bool desktop) {
+        device::moduleResize() = {};
+        device::moduleResize().displayOverride = display;
+        if (desktop) {
+            QFile marker(folder.path() + "desktopMode.dat");
+            if (!marker.open(QIODevice::WriteOnly))
+                qFatal("cannot write the DESKTOP marker");
+        }
+        main = std::make_unique<ui::TarvoMain>(prompt, sound);
+        main->startUp(folder.path());
+        main->show();
+    }
+};
+
 } // namespace
 
 class TestCaptions : public QObject {
     Q_OBJECT
 private slots:
-    void everyScreen_data() {
-        QTest::addColumn<QSizeF>("display");
-        QTest::addColumn<bool>("desktop");
-        QTest::newRow("DESKTOP mode") << QSizeF(1920, 1080) << true;
-        QTest::newRow("480x800") << QSizeF(480, 800) << false;
-        QTest::newRow("1920x1080") << QSizeF(1920, 1080) << false;
-    }
+    void everyScreen_data() { displays(); }
     void everyScreen() {
         QFETCH(QSizeF, display);
         QFETCH(bool, desktop);
-        device::moduleResize() = {};
-        device::moduleResize().displayOverride = display;
-        StationFolder folder;
-        if (desktop) {
-            QFile marker(folder.path() + "desktopMode.dat");
-            QVERIFY(marker.open(QIODevice::WriteOnly));
-        }
-        testing::ScriptedPrompt prompt;
-        device::SilentCue sound;
-        ui::TarvoMain main(prompt, sound);
-        main.startUp(folder.path());
-        main.show();
+        ShownMain shown(display, desktop);
+        ui::TarvoMain& main = *shown.main;
+        StationFolder& folder = shown.folder;
         QStringList cut = cutTexts(main, "main screen without an order");
 
         main.showQueue({"WHS01:BATCH00000:100101:12", "WHS01:BATCH00001:100102:1"});
@@ -239,6 +256,43 @@ private slots:
         cut += cutTextsShown(finalize, "finalize");
         options::OptionsPrompt options(main.station(), &main);
         cut += cutTextsShown(options, "options");
+        QVERIFY2(cut.isEmpty(), qPrintable("\n" + cut.join(u'\n')));
+    }
+    // A caption that does not fit goes onto two lines before it shrinks, and
+    // shrinks no further than the smallest captions around it, the sort
+    // buttons' and the grid's: "Manual Confirm" stays as large as "Sec" and
+    // "INFO" beside it, and a long customer name as large as the grid.
+    void fittedCaptionsKeepTheFloor_data() { displays(); }
+    void fittedCaptionsKeepTheFloor() {
+        QFETCH(QSizeF, display);
+        QFETCH(bool, desktop);
+        ShownMain shown(display, desktop);
+        ui::TarvoMain& main = *shown.main;
+        StationFolder& folder = shown.folder;
+        auto* manual = testing::child<QPushButton>(main, "Command7");
+        QCOMPARE(manual->accessibleName(), QStringLiteral("Manual Confirm"));
+        QCOMPARE(manual->text().simplified(), QStringLiteral("Manual Confirm"));
+        for (const char* neighbour : {"Command16", "Command2"})
+            QVERIFY2(manual->font().pointSizeF() >=
+                         testing::child(main, neighbour)->font().pointSizeF() - 0.01,
+                     neighbour);
+        QStringList cut = cutTexts(main, "main screen");
+
+        folder.addSampleOrder();
+        main.station().refreshOrderData();
+        main.enableDetails();
+        const QString longName = "SMITH & SONS WHOLESALE GROCERY AND CONVENIENCE SUPPLY";
+        main.showOrderInfo(
+            {"Order 4711", longName, "1400 RIVER ROAD NORTH", "", "", "", "", "", ""},
+            "TAX JURISDICTION PA| County:CUMBERLAND| City:CAMP HILL");
+        QCOMPARE(manual->accessibleName(), manual->text().simplified()); // "Override"
+        const double smallest =
+            testing::child<QTableView>(main, "DBGrid1")->font().pointSizeF() - 0.01;
+        for (const char* fitted : {"orderLabel(1)", "Label2", "Command7"})
+            QVERIFY2(testing::child(main, fitted)->font().pointSizeF() >= smallest, fitted);
+        // Smaller, or on two lines, but whole.
+        testing::child<QPushButton>(main, "Command2")->click(); // INFO
+        cut += cutTexts(main, "order information");
         QVERIFY2(cut.isEmpty(), qPrintable("\n" + cut.join(u'\n')));
     }
 };

@@ -3,6 +3,7 @@
 
 #include "device/scaling.h"
 #include "device/wave.h"
+#include "gui/dialogs/qt_prompt.h"
 #include "gui/dialogs/station_dialogs.h"
 #include "gui/main/tarvo_main.h"
 #include "gui/platform/screen_scaling.h"
@@ -12,6 +13,8 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
@@ -53,6 +56,44 @@ void writeFile(const QString& path, const QByteArray& bytes = {}) {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
+
+// The displays the real screens are checked on: in either mode from the
+// start, and with DESKTOP mode switched on while running.
+void displays() {
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<bool>("switchedWhileRunning");
+    for (const QSize display : {QSize(480, 800), QSize(800, 600), QSize(1920, 1080)}) {
+        const QString size = QStringLiteral("%1x%2").arg(display.width()).arg(display.height());
+        QTest::newRow(qPrintable(size)) << display << false << false;
+        QTest::newRow(qPrintable(size + " DESKTOP")) << display << true << false;
+        QTest::newRow(qPrintable(size + " DESKTOP switched on")) << display << true << true;
+    }
+}
+
+// The real main screen started on a display, in DESKTOP mode from the start
+// or switched to it after.
+struct StartedMain {
+    StationFolder folder;
+    testing::ScriptedPrompt prompt;
+    device::SilentCue sound;
+    std::unique_ptr<ui::TarvoMain> main;
+
+    StartedMain(QSize display, bool desktop, bool switchedWhileRunning) {
+        device::moduleResize().displayOverride = display;
+        if (desktop && !switchedWhileRunning)
+            writeFile(folder.path() + "desktopMode.dat");
+        main = std::make_unique<ui::TarvoMain>(prompt, sound);
+        main->startUp(folder.path());
+        if (switchedWhileRunning) {
+            testing::ScriptedStation run;
+            run.state.appPath = folder.path();
+            run.prompt.okCancelAnswers << Answer::Ok;
+            if (!ui::toggleDesktopMode(run.station))
+                qFatal("DESKTOP mode not switched on");
+        }
+    }
+};
 
 } // namespace
 
@@ -99,6 +140,13 @@ private slots:
         QTest::newRow("desktop main") << QSizeF(1920, 1080) << true << "TarvoMain" << main << main;
         QTest::newRow("desktop options")
             << QSizeF(1920, 1080) << true << "optionsPrompt" << options << options;
+        // A display lower than the design: the design shrinks to its height.
+        const double fit = 600 / 672.0;
+        QTest::newRow("desktop main, small display")
+            << QSizeF(800, 600) << true << "TarvoMain" << main << QSize(qRound(449 * fit), 600);
+        QTest::newRow("desktop options, small display")
+            << QSizeF(800, 600) << true << "optionsPrompt" << options
+            << QSize(qRound(420 * fit), qRound(518 * fit));
     }
     void screenSizes() {
         QFETCH(QSizeF, display);
@@ -200,6 +248,102 @@ private slots:
         message.hide();
         message.show(); // scaled once per load
         QCOMPARE(message.size(), expected);
+    }
+
+    // The main screen on every display, in either mode and after a switch
+    // while running: it lies within the display with its bottom row of
+    // buttons, and in DESKTOP mode it keeps the design's proportions.
+    void bottomButtonsInsideTheDisplay_data() { displays(); }
+    void bottomButtonsInsideTheDisplay() {
+        QFETCH(QSize, display);
+        QFETCH(bool, desktop);
+        QFETCH(bool, switchedWhileRunning);
+        StartedMain started(display, desktop, switchedWhileRunning);
+        ui::TarvoMain& main = *started.main;
+        QCOMPARE(device::moduleResize().desktopMode, desktop);
+        const QRect area(QPoint(0, 0), display);
+        QVERIFY2(area.contains(QRect(QPoint(0, 0), main.size())),
+                 qPrintable(QStringLiteral("%1x%2").arg(main.width()).arg(main.height())));
+        for (const char* name : {"cmdGetOrder", "cmdFinalize", "cmdDisplay", "Command3"}) {
+            const QWidget* button = main.findChild<QWidget*>(name);
+            const QRect place(button->mapTo(&main, QPoint(0, 0)), button->size());
+            QVERIFY2(area.contains(place) && main.rect().contains(place), name);
+        }
+        if (desktop) {
+            const QSize expected =
+                QSizeF(449, 672)
+                    .scaled(QSizeF(display).boundedTo({449, 672}), Qt::KeepAspectRatio)
+                    .toSize();
+            QVERIFY(qAbs(main.width() - expected.width()) <= 1);
+            QVERIFY(qAbs(main.height() - expected.height()) <= 1);
+        }
+    }
+
+    // The platform's message box in the station's type and scale: its
+    // buttons at least as large as the message screens' at that size, its
+    // text as large as theirs, its icon, title, text and buttons kept.
+    void messageBoxesAsLargeAsTheStationsOwn_data() { displays(); }
+    void messageBoxesAsLargeAsTheStationsOwn() {
+        QFETCH(QSize, display);
+        QFETCH(bool, desktop);
+        QFETCH(bool, switchedWhileRunning);
+        StartedMain started(display, desktop, switchedWhileRunning);
+        ui::TarvoMain& main = *started.main;
+
+        QSize least;
+        double textPoints = 0;
+        for (auto* screen : std::initializer_list<QDialog*>{
+                 new ui::TarvoMsg(&main, "text", "Message"), new ui::FrmMess(&main, "text", "Q")}) {
+            screen->show();
+            least = least.expandedTo(screen->findChild<QPushButton*>("Command1")->size());
+            textPoints = screen->findChild<QLabel*>("lblMessage")->font().pointSizeF();
+            delete screen;
+        }
+
+        ui::QtPrompt prompt;
+        prompt.setParent(&main);
+        struct Seen {
+            QString title, text;
+            QMessageBox::Icon icon = QMessageBox::NoIcon;
+            QList<QSize> buttons;
+            double points = 0;
+        } seen;
+        const auto look = [&](QMessageBox::StandardButton press) {
+            QTimer::singleShot(0, &main, [&, press] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                seen = {box->windowTitle(), box->text(), box->icon(), {}, 0};
+                for (QAbstractButton* button : box->buttons())
+                    seen.buttons << button->size();
+                seen.points = box->findChild<QLabel*>("qt_msgbox_label")->font().pointSizeF();
+                box->button(press)->click();
+            });
+        };
+        look(QMessageBox::Cancel);
+        QCOMPARE(prompt.messageBox("19 No audio output device", "Load Sound File",
+                                   MessageIcon::Warning, MessageButtons::OkCancel),
+                 Answer::Cancel);
+        QCOMPARE(seen.title, QStringLiteral("Load Sound File"));
+        QCOMPARE(seen.text, QStringLiteral("19 No audio output device"));
+        QCOMPARE(seen.icon, QMessageBox::Warning);
+        QCOMPARE(seen.buttons.size(), 2);
+        for (const QSize button : seen.buttons)
+            QVERIFY2(button.width() >= least.width() && button.height() >= least.height(),
+                     qPrintable(QStringLiteral("%1x%2 < %3x%4")
+                                    .arg(button.width())
+                                    .arg(button.height())
+                                    .arg(least.width())
+                                    .arg(least.height())));
+        QVERIFY(seen.points >= textPoints - 0.05);
+
+        look(QMessageBox::Ok);
+        QCOMPARE(
+            prompt.messageBox("Welcome", "Tarvo", MessageIcon::Information, MessageButtons::Ok),
+            Answer::Ok);
+        QCOMPARE(seen.icon, QMessageBox::Information);
+        QCOMPARE(seen.buttons.size(), 1);
+        QVERIFY(seen.buttons[0].width() >= least.width() &&
+                seen.buttons[0].height() >= least.height());
     }
 
     // The grid's columns follow the height ratio as its fonts do, from their

@@ -9,6 +9,7 @@
 #include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -49,6 +50,7 @@ private:
 struct Moment {
     QImage picture;
     QString notice;
+    QString heard; // what the accessibility bus tells of the notice
     bool windowEnabled = true;
 };
 
@@ -98,7 +100,10 @@ private slots:
         QList<Moment> moments;
         auto look = [&] {
             auto* notice = main.findChild<QLabel*>("hostWait");
+            QAccessibleInterface* spoken =
+                notice ? QAccessible::queryAccessibleInterface(notice) : nullptr;
             moments << Moment{main.grab().toImage(), notice ? notice->text() : QString(),
+                              spoken ? spoken->text(QAccessible::Name) : QString(),
                               main.isEnabled()};
             getOrder->click(); // a second step cannot start
         };
@@ -111,6 +116,8 @@ private slots:
         QVERIFY(!moments[0].windowEnabled);
         QCOMPARE(moments[0].notice, QStringLiteral("Waiting for the host… 0 s"));
         QCOMPARE(moments[1].notice, QStringLiteral("Waiting for the host… 1 s"));
+        for (const Moment& moment : moments)
+            QCOMPARE(moment.heard, moment.notice); // the seconds too
         QVERIFY(moments[0].picture != moments[1].picture);
         QVERIFY(main.isEnabled());
         QTRY_VERIFY(!main.findChild<QLabel*>("hostWait")->isVisible());

@@ -9,11 +9,13 @@
 #include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace tarvo;
@@ -42,6 +44,31 @@ struct Screen {
         return s.join("");
     }
 };
+
+// Order 123 of two open lines, each of one unit, for user 7, who is signed
+// on: line 1 (item 1001) has the code 12345678905, line 2 (item 1002) the
+// code 43210987655.
+void twoLineOrder(StationFolder& folder) {
+    {
+        testing::ScriptedPrompt prompt;
+        device::SilentCue sound;
+        ui::TarvoMain first(prompt, sound);
+        first.startUp(folder.path()); // the upkeep adds CaseCount
+    }
+    folder.exec("INSERT INTO Options VALUES (15, '7')");
+    folder.exec("INSERT INTO Users VALUES (7, 'PAT LEE', 'PAT', 'x')");
+    folder.exec("INSERT INTO Order_Header (Order_Number, Order_Date, FileCount, "
+                "FileCountTotal, PickArea, User_Number01, Bundles01, Order_Location) "
+                "VALUES (123, '2026-06-01', 1, 1, '7', 7, 0, '')");
+    for (int line : {1, 2})
+        folder.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Section, Location, "
+                    "Sales_Category, Item_Number, Description, Quantity_Ordered, "
+                    "Quantity_Shipped, Exception_Code, Confirmed, CaseCount) "
+                    "VALUES (123, ?, 'A', 'A-0' || ?, 2, ?, 'ITEM', 1, 0, 0, 0, 1)",
+                    {line, line, 1000 + line});
+    folder.exec("INSERT INTO UPC VALUES (12345678905, 1001, 3, 123)"); // plain codes
+    folder.exec("INSERT INTO UPC VALUES (43210987655, 1002, 3, 123)");
+}
 
 void press(ui::KeypadDialog& keypad, const QString& key) {
     static const QHash<QString, QString> names = {
@@ -179,22 +206,7 @@ private slots:
     // confirmed and leaves the list of unconfirmed lines.
     void scanConfirmsALine() {
         StationFolder folder;
-        {
-            Screen first;
-            first.main.startUp(folder.path()); // the upkeep adds CaseCount
-        }
-        folder.exec("INSERT INTO Options VALUES (15, '7')");
-        folder.exec("INSERT INTO Users VALUES (7, 'PAT LEE', 'PAT', 'x')");
-        folder.exec("INSERT INTO Order_Header (Order_Number, Order_Date, FileCount, "
-                    "FileCountTotal, PickArea, User_Number01, Bundles01, Order_Location) "
-                    "VALUES (123, '2026-06-01', 1, 1, '7', 7, 0, '')");
-        for (int line : {1, 2})
-            folder.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Section, Location, "
-                        "Sales_Category, Item_Number, Description, Quantity_Ordered, "
-                        "Quantity_Shipped, Exception_Code, Confirmed, CaseCount) "
-                        "VALUES (123, ?, 'A', 'A-0' || ?, 2, ?, 'ITEM', 1, 0, 0, 0, 1)",
-                        {line, line, 1000 + line});
-        folder.exec("INSERT INTO UPC VALUES (12345678905, 1001, 3, 123)"); // a plain code
+        twoLineOrder(folder);
         Screen screen;
         screen.main.startUp(folder.path()); // resumes the order
         screen.main.show();
@@ -212,6 +224,91 @@ private slots:
                  1);
         QCOMPARE(entry->text(), QString());
         QVERIFY(entry->hasFocus());
+    }
+
+    // A refused scan keeps its code in the box as typed, selected: the
+    // scanner's next code replaces it and is confirmed.
+    void refusedScanIsReplacedByTheNext_data() {
+        QTest::addColumn<QStringList>("scans");
+        QTest::newRow("unknown code") << QStringList{"9999999999994"};
+        QTest::newRow("not a number") << QStringList{"12AB34"};
+        QTest::newRow("line confirmed already") << QStringList{"0012345678905", "0012345678905"};
+    }
+    void refusedScanIsReplacedByTheNext() {
+        QFETCH(QStringList, scans);
+        StationFolder folder;
+        twoLineOrder(folder);
+        Screen screen;
+        screen.main.startUp(folder.path());
+        screen.main.station().state.lineDisplayMode = 0; // confirmed lines stay listed
+        screen.main.station().refreshOrderData();
+        screen.main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.main));
+        auto* entry = child<QLineEdit>(screen.main, "txtEnterItem");
+        for (const QString& code : scans) {
+            screen.prompt.records.clear();
+            QTest::keyClicks(entry, code);
+            QTest::keyClick(entry, Qt::Key_Return);
+        }
+        QVERIFY(!screen.prompt.records.isEmpty()); // the refusal was shown
+        QCOMPARE(entry->text(), scans.last());
+        QCOMPARE(entry->selectedText(), scans.last());
+        QVERIFY(entry->hasFocus());
+        QTest::keyClicks(entry, "0043210987655");
+        QCOMPARE(entry->text(), QStringLiteral("0043210987655"));
+        QTest::keyClick(entry, Qt::Key_Return);
+        QCOMPARE(folder.scalar("SELECT Confirmed FROM Order_Detail WHERE Line_Number=2").toInt(),
+                 1);
+        QCOMPARE(entry->text(), QString());
+    }
+
+    // Once the order is completed and gone, nothing on the screen tells of
+    // it: no title, tax line or information, no list, no scan box, no INFO.
+    void finalizeLeavesNothingOfTheOrder() {
+        StationFolder folder;
+        twoLineOrder(folder);
+        folder.exec("UPDATE Order_Detail SET Confirmed = 1, Quantity_Shipped = 1");
+        QTemporaryDir hostDir;
+        for (const char* sub : {"OUT", "PND", "RTN"})
+            QVERIFY(QDir(hostDir.path()).mkpath(sub));
+        // The order's claimed files, at the station and on the host.
+        const QString claimed = "AAAAA.BBBB.CCCCCCCCCC.0001230101.DDDDDDDD.7_USER00007";
+        for (const QString& dir : {folder.path(), hostDir.path() + "/PND/"})
+            for (const char* ext : {".PND", ".IDX"}) {
+                QFile file(dir + claimed + ext);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("123~CUSTOMER~\r\n");
+            }
+        Screen screen;
+        screen.main.startUp(folder.path()); // resumes the order
+        const QString startTitle = "Tarvo Order Application   " + screen.main.state().versionText;
+        folder.exec("UPDATE Order_Header SET C_Name = 'CORNER MART', C_TaxState = 'IL'");
+        screen.main.station().state.hostPath = hostDir.path() + "/";
+        screen.main.station().refreshOrderData(); // the order on screen
+        QVERIFY(screen.main.windowTitle() != startTitle);
+        QVERIFY(screen.text("Label2").startsWith("TAX JURISDICTION IL"));
+        screen.main.show();
+        child<QPushButton>(screen.main, "Command2")->click(); // INFO open
+        QVERIFY(screen.shown("orderFrame"));
+
+        screen.prompt.finalActions << "complete";
+        child<QPushButton>(screen.main, "cmdFinalize")->click();
+        QVERIFY2(screen.prompt.transcript().contains(
+                     "Message|Order has been completed and returned to host"),
+                 qPrintable(screen.prompt.transcript().join('\n')));
+        QCOMPARE(screen.main.state().orderNumber, -1);
+        QCOMPARE(screen.main.windowTitle(), startTitle);
+        QCOMPARE(screen.text("Label2"), QStringLiteral("TAX JURISDICTION:"));
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(screen.text(QStringLiteral("orderLabel(%1)").arg(i)), QString());
+        QCOMPARE(child<QLineEdit>(screen.main, "txtEnterItem")->text(), QString());
+        for (const char* gone : {"orderFrame", "Frame3", "Frame5", "DBGrid1"})
+            QVERIFY2(!child(screen.main, gone)->isVisible(), gone);
+        for (const char* off : {"Command2", "cmdFinalize", "cmdDisplay"})
+            QVERIFY2(!screen.enabled(off), off);
+        QVERIFY(child(screen.main, "Command1")->isHidden() ||
+                !child(screen.main, "Command1")->isVisible()); // Reset with the scan panel
+        QCOMPARE(screen.main.station().lines.rowCount(), 0);
     }
 
     void keypad_data() {

@@ -1,10 +1,12 @@
 // tarvo-screenshots STATIONDIR OUTDIR: pictures of the real screens, taken
 // from a demo station folder (tarvo-demo-host, then tarvo-provision --host
-// --refresh). Signs a demo user on, lists the queue (queue.png), claims the
-// largest order, scans some of its lines (main.png), scans a code that is
-// not in it (refused.png, refusal.png), shows the keypad (keypad.png) and
-// opens Finalize (finalize.png). The order is not completed: Finalize is
-// left with "Continue Processing".
+// --refresh). Signs a demo user on (start.png), lists the queue (queue.png),
+// claims the largest order, scans some of its lines (main.png), scans a code
+// that is not in it (refused.png, refusal.png), shows the keypad
+// (keypad.png), shows the platform's message box as the station does
+// (message.png) and opens Finalize (finalize.png). The order is not
+// completed: Finalize is left with "Continue Processing". --desktop takes
+// them in DESKTOP mode.
 
 #include "demo/host_generator.h"
 #include "device/scaling.h"
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QTableView>
@@ -238,6 +241,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption size("size", "the display the screens are laid out for",
                                   "WIDTHxHEIGHT", "449x960");
     parser.addOption(size);
+    const QCommandLineOption desktop("desktop", "the station in DESKTOP mode");
+    parser.addOption(desktop);
     const bool parsed = parser.parse(app.arguments());
     if (parsed && parser.isSet(help))
         parser.showHelp(0);
@@ -252,6 +257,11 @@ int main(int argc, char* argv[]) {
         return fail("cannot create " + outFolder);
 
     device::moduleResize().displayOverride = display;
+    if (parser.isSet(desktop)) {
+        QFile marker(stationFolder + "/" + device::desktopMarkerName);
+        if (!marker.open(QIODevice::WriteOnly))
+            return fail("cannot write " + marker.fileName());
+    }
 
     const tools::DemoUser user = tools::demoUsers().first();
     const QString dbPath = stationFolder + "/tarvo.mdb";
@@ -273,7 +283,7 @@ int main(int argc, char* argv[]) {
     prompt.parent = &main;
     main.startUp(stationFolder);
     main.show();
-    settle();
+    save(main, QStringLiteral("start.png"));
 
     const QueueRows rows = chooseRows(main.state().hostPath);
     control<QPushButton>(main, QStringLiteral("cmdGetOrder"))->click();
@@ -293,6 +303,16 @@ int main(int argc, char* argv[]) {
     showLine(main, shownLine);
     save(main, QStringLiteral("main.png"));
     photographRefusal(main);
+
+    QMessageBox box(&main);
+    box.setWindowTitle(QStringLiteral("Load Sound File"));
+    box.setText(QStringLiteral("19 No audio output device"));
+    box.setIcon(QMessageBox::Critical);
+    box.setStandardButtons(QMessageBox::Ok);
+    ui::fitToStation(box);
+    box.show();
+    save(box, QStringLiteral("message.png"));
+    box.hide();
 
     control<QPushButton>(main, QStringLiteral("cmdFinalize"))->click();
     settle();

@@ -76,6 +76,7 @@ Answer QtPrompt::messageBox(const QString& text, const QString& title, MessageIc
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     else
         box.setStandardButtons(QMessageBox::Ok);
+    fitToStation(box);
     return box.exec() == QMessageBox::Cancel ? Answer::Cancel : Answer::Ok;
 }
 

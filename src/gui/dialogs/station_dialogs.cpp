@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 
 namespace tarvo::ui {
 
@@ -34,7 +35,21 @@ QLabel* messageCard(QWidget* parent, const QString& text, QRect card, QRect text
     return label;
 }
 
+// The OK/Cancel question's buttons, the larger of the message screens'.
+constexpr QSize messageButton{87, 57};
+constexpr double messagePoints = 12;
+constexpr double messageButtonPoints = 13.5;
+
 } // namespace
+
+void fitToStation(QMessageBox& box) {
+    box.setFont(stationFont(scaledDesignPoints(messagePoints)));
+    const QSize least = scaledDesignSize(messageButton);
+    for (QAbstractButton* button : box.buttons()) {
+        button->setFont(stationFont(scaledDesignPoints(messageButtonPoints)));
+        button->setMinimumSize(least);
+    }
+}
 
 StationDialog::StationDialog(QWidget* parent, const QString& name, const QString& title,
                              QRect geometry)
@@ -84,10 +99,10 @@ TarvoMsg::TarvoMsg(QWidget* parent, const QString& message, const QString& title
 FrmMess::FrmMess(QWidget* parent, const QString& message, const QString& title)
     : StationDialog(parent, QStringLiteral("frmMess"), title, {78, 270, 323, 281}) {
     messageCard(this, message, {24, 20, 273, 157}, {32, 26, 255, 141});
-    auto* ok =
-        makeButton(this, QStringLiteral("Command1"), QStringLiteral("OK"), {64, 200, 87, 57}, 13.5);
+    auto* ok = makeButton(this, QStringLiteral("Command1"), QStringLiteral("OK"),
+                          {{64, 200}, messageButton}, messageButtonPoints);
     auto* cancel = makeButton(this, QStringLiteral("Command2"), QStringLiteral("Cancel"),
-                              {178, 200, 87, 57}, 13.5);
+                              {{178, 200}, messageButton}, messageButtonPoints);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] {
         answer_ = Answer::Ok;
@@ -146,7 +161,7 @@ KeypadDialog::KeypadDialog(QWidget* parent, const QString& askedFor)
     asked->setWordWrap(true);
     asked->setAlignment(Qt::AlignCenter);
     asked->setAccessibleName(askedFor);
-    keepTextsWhole(asked);
+    keepTextsWhole(asked, 12.0);
     fitTexts(asked);
     const char* captions[4][3] = {
         {"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"}, {"0", "CLR", "ESC"}};

@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMessageBox;
 class QPushButton;
 
 namespace tarvo::ui {
@@ -34,6 +35,12 @@ protected:
 private:
     bool closing_ = false;
 };
+
+// The platform's message box as the station shows it: its text in the type
+// of the station's message screens and scaled as every screen is, its
+// buttons at least as large as those of the OK/Cancel question. Its icon,
+// title, text and buttons stay as they are. Called once its buttons are set.
+void fitToStation(QMessageBox& box);
 
 // "TarvoMsg": the OK message on a pale yellow card, a refusal or failure on a
 // red one, with an optional second line.

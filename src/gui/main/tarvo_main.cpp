@@ -33,6 +33,9 @@ const QColor refusedColour{230, 40, 40};
 const QColor filterColour{255, 176, 0};
 // Widths of the grid's twelve columns, ORDER to EXCEPTION.
 constexpr int columnWidths[] = {44, 20, 180, 44, 52, 64, 72, 44, 36, 56, 60, 72};
+// The size of the sort buttons and the grid, the smallest captions of the
+// screen: no fitted caption becomes smaller.
+constexpr double legiblePoints = 8.25;
 } // namespace
 
 TarvoMain::TarvoMain(Prompt& prompt, device::SoundCue& sound, QWidget* parent)
@@ -71,12 +74,12 @@ void TarvoMain::buildWorkArea() {
         connect(sortButtons_[i], &QPushButton::clicked, this,
                 [this, i] { station_.sortLines(Station::LineSort(i)); });
     }
-    // The size of the sort buttons beside it, smaller only where the
-    // caption would not fit ("Manual Confirm").
+    // The size of the sort buttons beside it, on two lines where the
+    // caption would not fit on one ("Manual Confirm").
     manualConfirm_ = makeButton(work, QStringLiteral("Command7"), QStringLiteral("Manual Confirm"),
                                 {286, 10, 69, 31}, 8.25);
     manualConfirm_->setStyleSheet(QStringLiteral("padding: 0px"));
-    keepTextsWhole(manualConfirm_);
+    keepTextsWhole(manualConfirm_, legiblePoints);
     infoButton_ = makeButton(work, QStringLiteral("Command2"), QStringLiteral("INFO"),
                              {380, 10, 47, 31}, 8.25);
     connect(infoButton_, &QPushButton::clicked, this, &TarvoMain::onInfo);
@@ -91,7 +94,7 @@ void TarvoMain::buildWorkArea() {
     setBackground(taxStrip, lightCyan);
     taxLine_ = makeLabel(work, QStringLiteral("Label2"), QStringLiteral("TAX JURISDICTION:"),
                          {14, 546, 409, 21}, 9.75);
-    keepTextsWhole(taxLine_);
+    keepTextsWhole(taxLine_, legiblePoints);
 
     buildOrderInfoPanel(work);
     buildQueuePanel(work);
@@ -183,7 +186,7 @@ void TarvoMain::buildLineFilter(QFrame* parent) {
     lineFilter_->setTextFormat(Qt::PlainText);
     lineFilter_->setAlignment(Qt::AlignCenter);
     setBackground(lineFilter_, filterColour);
-    keepTextsWhole(lineFilter_);
+    keepTextsWhole(lineFilter_, legiblePoints);
     lineFilter_->hide();
 }
 
@@ -232,7 +235,7 @@ void TarvoMain::buildScanPanel(QFrame* parent) {
     connect(goButton_, &QPushButton::clicked, this, &TarvoMain::onGo);
     progress_ = makeLabel(scanPanel_, QStringLiteral("lblProgress"), {}, {8, 66, 301, 31}, 13.5);
     progress_->setTextFormat(Qt::PlainText);
-    keepTextsWhole(progress_);
+    keepTextsWhole(progress_, legiblePoints);
     outcomeTimer_ = new QTimer(this);
     outcomeTimer_->setSingleShot(true);
     outcomeTimer_->setInterval(scanOutcomeMs);
@@ -250,7 +253,7 @@ void TarvoMain::buildOrderInfoPanel(QFrame* parent) {
         orderLabel_[index] = makeLabel(orderFrame_, QStringLiteral("orderLabel(%1)").arg(index), {},
                                        {10, 12 + row * 37, 411, 33}, 13.5);
         orderLabel_[index]->setTextFormat(Qt::PlainText);
-        keepTextsWhole(orderLabel_[index]);
+        keepTextsWhole(orderLabel_[index], legiblePoints);
     }
     auto* hide = makeButton(orderFrame_, QStringLiteral("Command4"),
                             QStringLiteral("HIDE ORDER INFO"), {86, 354, 241, 47}, 13.5);
@@ -275,7 +278,7 @@ void TarvoMain::buildQueuePanel(QFrame* parent) {
                                     {6, 6 + i * 30, 330, 28}, 12);
         previewLine_[i]->setTextFormat(Qt::PlainText);
         setBackground(previewLine_[i], paleYellow);
-        keepTextsWhole(previewLine_[i]); // the host's texts, of any length
+        keepTextsWhole(previewLine_[i], legiblePoints); // the host's texts, of any length
     }
     auto* search = makeButton(previewPanel_, QStringLiteral("Command5"), QStringLiteral("Search"),
                               {20, 258, 150, 50}, 13.5);
@@ -400,10 +403,8 @@ void TarvoMain::showItemDetail(const picking::ItemDetail& detail) {
           static_cast<QWidget*>(itemDetail_[4])})
         setBackground(part, colour);
     // Measured only when the caption changes: every scan shows the detail.
-    if (manualConfirm_->text() != detail.manualConfirmCaption) {
-        manualConfirm_->setText(detail.manualConfirmCaption);
-        fitTexts(manualConfirm_);
-    }
+    if (captionOf(manualConfirm_) != detail.manualConfirmCaption)
+        setCaption(manualConfirm_, detail.manualConfirmCaption);
     itemPanel_->show();
 }
 
@@ -542,6 +543,9 @@ void TarvoMain::onOptions() {
 void TarvoMain::onGo() {
     station_.scanEntry(txtEnterItem_->text());
     setScanFocus();
+    // A scan that was refused or answered with a message leaves its code in
+    // the box, selected: the next scan replaces it instead of adding to it.
+    txtEnterItem_->selectAll();
 }
 
 void TarvoMain::onResetEntry() {

@@ -157,7 +157,8 @@ void OptionsPrompt::buildUtilitiesPanel() {
         makeGroup(this, QStringLiteral("frmUtil"), QStringLiteral("Utilities"), {2, 288, 409, 191});
     utilityList_ = makeList(utilityPanel_, QStringLiteral("List2"), {14, 24, 283, 120},
                             loadList(device::moduleResize().desktopMode));
-    ui::keepTextsWhole(utilityList_);
+    // Never smaller than the buttons beside it.
+    ui::keepTextsWhole(utilityList_, 13.5);
     auto* ok = makeButton(utilityPanel_, QStringLiteral("Command6"), QStringLiteral("OK"),
                           {312, 26, 79, 51}, 13.5);
     connect(ok, &QPushButton::clicked, this, &OptionsPrompt::runUtility);

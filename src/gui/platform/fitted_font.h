@@ -1,22 +1,36 @@
 #pragma once
 
+class QAbstractButton;
+class QString;
 class QWidget;
 
 namespace tarvo::ui {
 
 // Captions whose length the screen's design does not know (the manual
 // confirm button's, a customer's name or tax line, a list's entries) keep
-// their control's full font size where they fit, and take the largest
-// smaller size at which every line fits otherwise: a picker never sees a
-// cut word.
+// their control's full font size where they fit. Otherwise a button's
+// caption or a label's text goes onto two lines where the control has the
+// height for them, and only then takes a smaller size, the largest at which
+// it fits, but never below the floor: the smallest size the captions around
+// it are legible at. A picker never sees a cut word nor a caption smaller
+// than its neighbours.
 //
 // keepTextsWhole marks the control and takes its present font size as the
-// full one; fitTexts sets the size for the control's present texts (a
+// full one, and floorPoints (in the same design points) as the floor;
+// fitTexts sets the size and the lines for the control's present texts (a
 // label's or button's text, a list's entries). The screen scaling scales
-// the full size with the font and fits again.
-void keepTextsWhole(QWidget* control);
+// the full size and the floor with the font and fits again.
+void keepTextsWhole(QWidget* control, double floorPoints);
 bool keepsTextsWhole(const QWidget* control);
 void scaleFullSize(QWidget* control, double ratio);
 void fitTexts(QWidget* control);
+// The smallest size the control's texts may take, in points.
+double floorPoints(const QWidget* control);
+
+// A fitted button's caption, on one line whatever lines the button shows it
+// on; it is also the button's accessible name. setCaption changes it and
+// fits it.
+void setCaption(QAbstractButton* button, const QString& caption);
+QString captionOf(const QAbstractButton* button);
 
 } // namespace tarvo::ui

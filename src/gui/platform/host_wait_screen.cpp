@@ -116,7 +116,6 @@ void HostWaitScreen::showProgress() {
         delete label_;
         label_ = new QLabel(window);
         label_->setObjectName(QStringLiteral("hostWait"));
-        label_->setAccessibleName(QString::fromUtf8(caption));
         label_->setAlignment(Qt::AlignCenter);
         label_->setFrameStyle(QFrame::Box | QFrame::Plain);
         label_->setMargin(12);
@@ -132,7 +131,12 @@ void HostWaitScreen::showProgress() {
         label_->setFont(font);
     }
     const qint64 seconds = step_.elapsed() / 1000;
-    label_->setText(QString::fromUtf8(caption) + QStringLiteral(" %1 s").arg(seconds));
+    const QString notice = QString::fromUtf8(caption) + QStringLiteral(" %1 s").arg(seconds);
+    // A screen reader hears the seconds as they are shown.
+    if (label_->text() != notice) {
+        label_->setText(notice);
+        label_->setAccessibleName(notice);
+    }
     label_->adjustSize();
     label_->move((window->width() - label_->width()) / 2,
                  (window->height() - label_->height()) / 2);

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -60,6 +61,31 @@ int scaled(int value, double ratio) {
     return qRound(value * ratio);
 }
 
+// A heading that rounding leaves a pixel or two short of its column takes
+// the next smaller size, by quarter points and by a tenth at most, rather
+// than being cut.
+void fitHeadings(QTableView* grid) {
+    QHeaderView* heading = grid->horizontalHeader();
+    if (!grid->model())
+        return;
+    const int margin = 2 * heading->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    QFont font = heading->font();
+    const double full = font.pointSizeF();
+    const auto fits = [&] {
+        const QFontMetrics metrics(font);
+        for (int column = 0; column < heading->count(); ++column) {
+            const QString text = grid->model()->headerData(column, Qt::Horizontal).toString();
+            if (metrics.horizontalAdvance(text) + margin > heading->sectionSize(column))
+                return false;
+        }
+        return true;
+    };
+    while (full > 0 && !fits() && font.pointSizeF() - 0.25 >= full * 0.9)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    if (font != heading->font())
+        heading->setFont(font);
+}
+
 void scaleGrid(QTableView* grid, const QFont& headingFont, double ratio) {
     QHeaderView* heading = grid->horizontalHeader();
     QList<int> widths;
@@ -73,6 +99,7 @@ void scaleGrid(QTableView* grid, const QFont& headingFont, double ratio) {
         for (int column = 0; column < widths.size(); ++column)
             heading->resizeSection(column, scaled(widths[column], ratio));
     heading->setFont(scaledFont(headingFont, ratio));
+    fitHeadings(grid);
     // Rows grow with their font, so the text keeps fitting.
     QHeaderView* rows = grid->verticalHeader();
     rows->setDefaultSectionSize(scaled(rows->defaultSectionSize(), ratio));
@@ -127,6 +154,15 @@ void keepOnScreen(QWidget* form) {
 }
 
 } // namespace
+
+QSize scaledDesignSize(QSize design) {
+    const QSizeF ratios = device::moduleResize().ratios();
+    return {scaled(design.width(), ratios.width()), scaled(design.height(), ratios.height())};
+}
+
+double scaledDesignPoints(double points) {
+    return points * device::moduleResize().ratios().height();
+}
 
 QSizeF displaySize() {
     const auto& module = device::moduleResize();

@@ -19,6 +19,13 @@ void scaleForm(QWidget* form, bool isMainForm);
 // For screens that scale when first shown: scales unless already scaled.
 void scaleFormOnce(QWidget* form);
 
+// A design size and a design font size as every screen is scaled now: by
+// the main screen's ratios of target to design size (unchanged before the
+// main screen is scaled). For controls that the screens do not lay out
+// themselves, such as the platform's message box.
+QSize scaledDesignSize(QSize design);
+double scaledDesignPoints(double points);
+
 // The size of the display the main screen is on, in device-independent
 // pixels: the part of the screen that windows may use.
 QSizeF displaySize();
