@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,8 +46,20 @@ public:
 
     bool looked(qsizetype name) const { return facts_[std::size_t(name)].has_value(); }
     const FileFacts& look(qsizetype name) const;
+    // Looks at the attributes of the names `wanted` picks, several at once,
+    // ahead of their look(): a share answers them side by side. Nothing is
+    // opened here, and a name counts as looked at only once look() asks.
+    void lookAhead(const std::function<bool(qsizetype)>& wanted);
 
 private:
+    // What a look at a file's attributes told, before any open.
+    struct Attributes {
+        bool taken = false;
+        bool bitsLetRead = true;
+        FileFacts facts;
+    };
+    void lookAt(qsizetype name, Attributes& attributes) const;
+
     const char* folder_;
     int fd_ = -1;
     int error_ = 0;
@@ -54,6 +67,7 @@ private:
     QByteArray raw_;            // the names as the file system holds them, each ended by a NUL
     QList<qsizetype> rawStart_; // where each name starts in raw_
     mutable std::vector<std::optional<FileFacts>> facts_;
+    std::vector<Attributes> ahead_; // taken by lookAhead(), by name
 };
 
 } // namespace tarvo::tools

@@ -18,8 +18,30 @@ QString visible(const QString& text) {
     return escapeControls(text);
 }
 
+// "yyyy-MM-dd HH:mm", written digit by digit: a report may show thousands.
 QString timeText(const QDateTime& time) {
-    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QDate date = time.date();
+    if (!time.isValid() || date.year() < 1000 || date.year() > 9999)
+        return time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QTime clock = time.time();
+    QString text(16, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto digits = [&out](int value, int count) {
+        for (int at = count - 1; at >= 0; --at, value /= 10)
+            out[at] = QChar(u'0' + value % 10);
+        out += count;
+    };
+    const auto put = [&out](char16_t c) { *out++ = QChar(c); };
+    digits(date.year(), 4);
+    put(u'-');
+    digits(date.month(), 2);
+    put(u'-');
+    digits(date.day(), 2);
+    put(u' ');
+    digits(clock.hour(), 2);
+    put(u':');
+    digits(clock.minute(), 2);
+    return text;
 }
 
 QString durationText(qint64 minutes) {
