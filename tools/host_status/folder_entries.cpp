@@ -96,7 +96,11 @@ HostFolder::HostFolder(const QString& hostPath, const char* folder) : folder_(fo
             ::close(listed);
         return;
     }
-    // The bytes first, then one name each: the lists grow once.
+    // The bytes first, then one name each: the lists grow once. A folder's
+    // size, where the file system gives one, is near the bytes of its names.
+    struct stat folderInfo;
+    if (::fstat(fd_, &folderInfo) == 0 && folderInfo.st_size > 0)
+        raw_.reserve(qsizetype(std::min<off_t>(folderInfo.st_size, off_t(64) << 20)));
     std::vector<unsigned char> types;
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
@@ -116,7 +120,7 @@ HostFolder::HostFolder(const QString& hostPath, const char* folder) : folder_(fo
         names_.push_back({plainAscii(raw) ? QString::fromLatin1(raw) : host::decodeFileName(raw),
                           typeOf(types[std::size_t(at)])});
     }
-    facts_.resize(std::size_t(names_.size()));
+    entries_.resize(std::size_t(names_.size()));
 }
 
 HostFolder::~HostFolder() {
@@ -124,9 +128,9 @@ HostFolder::~HostFolder() {
         ::close(fd_);
 }
 
-void HostFolder::lookAt(qsizetype name, Attributes& attributes) const {
-    FileFacts& facts = attributes.facts;
-    attributes.taken = true;
+void HostFolder::takeAttributes(qsizetype name, Entry& entry) const {
+    FileFacts& facts = entry.facts;
+    entry.taken = true;
     struct statx info;
     // The attributes the mount holds since the listing will do: a share
     // need not be asked again for each file.
@@ -142,7 +146,7 @@ void HostFolder::lookAt(qsizetype name, Attributes& attributes) const {
     facts.changedMs = (info.stx_mask & STATX_CTIME) != 0
                           ? std::max(millis(info.stx_ctime), facts.modifiedMs)
                           : facts.modifiedMs;
-    attributes.bitsLetRead = !facts.regular || credentials().bitsLetRead(info);
+    entry.bitsLetRead = !facts.regular || credentials().bitsLetRead(info);
 }
 
 void HostFolder::lookAhead(const std::function<bool(qsizetype)>& wanted) {
@@ -154,7 +158,6 @@ void HostFolder::lookAhead(const std::function<bool(qsizetype)>& wanted) {
     constexpr std::size_t batch = 256;
     if (chosen.size() < 2 * batch)
         return;
-    ahead_.resize(std::size_t(names_.size()));
     credentials();
     // Each worker takes the next batch of names until none is left; each
     // name's attributes are written by one worker alone, and read only
@@ -163,7 +166,7 @@ void HostFolder::lookAhead(const std::function<bool(qsizetype)>& wanted) {
     const auto work = [&] {
         for (std::size_t from; (from = next.fetch_add(batch)) < chosen.size();)
             for (std::size_t i = from; i < std::min(from + batch, chosen.size()); ++i)
-                lookAt(chosen[i], ahead_[std::size_t(chosen[i])]);
+                takeAttributes(chosen[i], entries_[std::size_t(chosen[i])]);
     };
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1U, 4U) - 1;
     std::vector<std::thread> helpers;
@@ -180,18 +183,15 @@ void HostFolder::lookAhead(const std::function<bool(qsizetype)>& wanted) {
 }
 
 const FileFacts& HostFolder::look(qsizetype name) const {
-    std::optional<FileFacts>& cached = facts_[std::size_t(name)];
-    if (cached)
-        return *cached;
-    Attributes attributes;
-    if (!ahead_.empty() && ahead_[std::size_t(name)].taken)
-        attributes = ahead_[std::size_t(name)];
-    else
-        lookAt(name, attributes);
-    FileFacts& facts = cached.emplace(attributes.facts);
-    if (facts.error == 0 && !attributes.bitsLetRead)
-        facts.readError = openError(fd_, raw_.constData() + rawStart_[name]);
-    return facts;
+    Entry& entry = entries_[std::size_t(name)];
+    if (entry.looked)
+        return entry.facts;
+    if (!entry.taken)
+        takeAttributes(name, entry);
+    if (entry.facts.error == 0 && !entry.bitsLetRead)
+        entry.facts.readError = openError(fd_, raw_.constData() + rawStart_[name]);
+    entry.looked = true;
+    return entry.facts;
 }
 
 } // namespace tarvo::tools

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace tarvo::tools {
@@ -44,7 +43,7 @@ public:
     int error() const { return error_; } // errno of listing the folder; 0 when it was listed
     const QList<FolderName>& names() const { return names_; }
 
-    bool looked(qsizetype name) const { return facts_[std::size_t(name)].has_value(); }
+    bool looked(qsizetype name) const { return entries_[std::size_t(name)].looked; }
     const FileFacts& look(qsizetype name) const;
     // Looks at the attributes of the names `wanted` picks, several at once,
     // ahead of their look(): a share answers them side by side. Nothing is
@@ -52,13 +51,13 @@ public:
     void lookAhead(const std::function<bool(qsizetype)>& wanted);
 
 private:
-    // What a look at a file's attributes told, before any open.
-    struct Attributes {
-        bool taken = false;
-        bool bitsLetRead = true;
+    struct Entry {
         FileFacts facts;
+        bool looked = false;     // look() has answered
+        bool taken = false;      // the attributes are in `facts`
+        bool bitsLetRead = true; // the permission bits let this user read the file
     };
-    void lookAt(qsizetype name, Attributes& attributes) const;
+    void takeAttributes(qsizetype name, Entry& entry) const;
 
     const char* folder_;
     int fd_ = -1;
@@ -66,8 +65,7 @@ private:
     QList<FolderName> names_;
     QByteArray raw_;            // the names as the file system holds them, each ended by a NUL
     QList<qsizetype> rawStart_; // where each name starts in raw_
-    mutable std::vector<std::optional<FileFacts>> facts_;
-    std::vector<Attributes> ahead_; // taken by lookAhead(), by name
+    mutable std::vector<Entry> entries_; // by name
 };
 
 } // namespace tarvo::tools

@@ -271,13 +271,15 @@ private:
     void takeClaimedFile(const Listed& file) {
         const QString& name = file.name();
         const bool index = hasExtension(name, ".IDX");
-        const NamedPart named = partNamed(name);
-        if ((index || hasExtension(name, ".PND")) && named.part && named.userNumber != 0) {
+        const auto claimed =
+            index || hasExtension(name, ".PND") ? host::parseClaimedName(name) : std::nullopt;
+        if (claimed && claimed->userNumber != 0 && QueueName::fits(claimed->queueOrderFile)) {
+            NameKey queueKey = NameKey::held(claimed->queueOrderFile);
             if (!index && !facts(file))
-                return moved(named.queueKey);
+                return moved(queueKey);
             Pair& pair = claims_[NameKey::listed(name)];
             (index ? pair.index : pair.order) = file;
-            pair.queueKey = named.queueKey;
+            pair.queueKey = std::move(queueKey);
             return;
         }
         problem(file.file(), QStringLiteral("not a claimed order or index file name"));

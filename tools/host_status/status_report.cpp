@@ -100,19 +100,25 @@ struct TextTable {
         for (const QStringList& row : shown)
             for (qsizetype i = 0; i < row.size(); ++i)
                 widths[i] = std::max(widths[i], row[i].size());
-        QString text = line(headers, widths);
+        QString text;
+        addLine(text, headers, widths);
         for (const QStringList& row : shown)
-            text += line(row, widths);
+            addLine(text, row, widths);
         return text;
     }
 
-    static QString line(const QStringList& cells, const QList<qsizetype>& widths) {
-        QString text;
-        for (qsizetype i = 0; i < cells.size(); ++i)
-            text += cells[i].leftJustified(widths[i]) + QStringLiteral("  ");
-        while (text.endsWith(u' '))
-            text.chop(1);
-        return text + u'\n';
+    static void addLine(QString& text, const QStringList& cells, const QList<qsizetype>& widths) {
+        const qsizetype start = text.size();
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            text += cells[i];
+            text.resize(text.size() + std::max<qsizetype>(widths[i] - cells[i].size(), 0) + 2,
+                        u' ');
+        }
+        qsizetype end = text.size();
+        while (end > start && text[end - 1] == u' ')
+            --end;
+        text.truncate(end);
+        text += u'\n';
     }
 };
 
