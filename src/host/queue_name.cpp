@@ -24,7 +24,10 @@ bool QueueName::fits(QStringView name) {
 }
 
 bool QueueName::laterPart(QStringView name) {
-    return name.mid(28, 2).toInt() > 1 && name.mid(30, 2).toInt() != 1;
+    const auto number = [&name](qsizetype at) {
+        return (name[at].unicode() - u'0') * 10 + (name[at + 1].unicode() - u'0');
+    };
+    return number(28) > 1 && number(30) != 1;
 }
 
 std::optional<QueueName> QueueName::parse(const QString& name) {

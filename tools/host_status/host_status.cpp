@@ -444,17 +444,30 @@ private:
             problem(pair.index.file(), QLatin1String(indexAlone));
     }
 
+    // Oldest first, and by file at the same time; each time is read once.
+    template <typename Entry, typename TimeOf>
+    static void sortByTime(QList<Entry>& list, TimeOf timeOf) {
+        std::vector<std::pair<qint64, qsizetype>> order;
+        order.reserve(std::size_t(list.size()));
+        for (qsizetype at = 0; at < list.size(); ++at)
+            order.emplace_back(timeOf(list[at]).toMSecsSinceEpoch(), at);
+        std::sort(order.begin(), order.end(), [&list](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first
+                                      : list[a.second].file < list[b.second].file;
+        });
+        QList<Entry> sorted;
+        sorted.reserve(list.size());
+        for (const auto& [time, at] : order)
+            sorted << std::move(list[at]);
+        list = std::move(sorted);
+    }
+
     void sortLists() {
-        std::sort(status_.claimed.begin(), status_.claimed.end(),
-                  [](const ClaimedPart& a, const ClaimedPart& b) {
-                      return a.since != b.since ? a.since < b.since : a.file < b.file;
-                  });
+        sortByTime(status_.claimed, [](const ClaimedPart& claim) { return claim.since; });
         std::sort(status_.blocked.begin(), status_.blocked.end(),
                   [](const BlockedPart& a, const BlockedPart& b) { return a.file < b.file; });
-        std::sort(status_.returnedToday.begin(), status_.returnedToday.end(),
-                  [](const ReturnedPart& a, const ReturnedPart& b) {
-                      return a.returned != b.returned ? a.returned < b.returned : a.file < b.file;
-                  });
+        sortByTime(status_.returnedToday,
+                   [](const ReturnedPart& returned) { return returned.returned; });
         std::sort(status_.inFlight.begin(), status_.inFlight.end(),
                   [](const InFlight& a, const InFlight& b) { return a.file < b.file; });
         std::sort(status_.problems.begin(), status_.problems.end(),

@@ -57,7 +57,7 @@ QString durationText(qint64 minutes) {
 }
 
 QString partText(const QueueName& part) {
-    return QStringLiteral("%1/%2").arg(part.partNumber).arg(part.partCount);
+    return QString::number(part.partNumber) + u'/' + QString::number(part.partCount);
 }
 
 QString userText(qint32 userNumber) {
