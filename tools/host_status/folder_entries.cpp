@@ -85,7 +85,9 @@ FolderName::Type typeOf(unsigned char type) {
 
 } // namespace
 
-HostFolder::HostFolder(const QString& hostPath, const char* folder) : folder_(folder) {
+HostFolder::HostFolder(const QString& hostPath, const char* folder,
+                       const std::function<bool(QByteArrayView)>& lookAhead)
+    : folder_(folder) {
     fd_ = ::open(QFile::encodeName(hostPath + QLatin1String(folder)).constData(),
                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int listed = fd_ < 0 ? -1 : ::dup(fd_);
@@ -114,13 +116,20 @@ HostFolder::HostFolder(const QString& hostPath, const char* folder) : folder_(fo
     }
     error_ = errno; // a listing cut short is no complete folder
     ::closedir(dir);
-    names_.reserve(rawStart_.size());
-    for (qsizetype at = 0; at < rawStart_.size(); ++at) {
-        const QByteArrayView raw(raw_.constData() + rawStart_[at]);
-        names_.push_back({plainAscii(raw) ? QString::fromLatin1(raw) : host::decodeFileName(raw),
-                          typeOf(types[std::size_t(at)])});
-    }
-    entries_.resize(std::size_t(names_.size()));
+    entries_.resize(std::size_t(rawStart_.size()));
+    const auto decode = [&] {
+        names_.reserve(rawStart_.size());
+        for (qsizetype at = 0; at < rawStart_.size(); ++at) {
+            const QByteArrayView raw(raw_.constData() + rawStart_[at]);
+            names_.push_back(
+                {plainAscii(raw) ? QString::fromLatin1(raw) : host::decodeFileName(raw),
+                 typeOf(types[std::size_t(at)])});
+        }
+    };
+    if (lookAhead)
+        this->lookAhead(lookAhead, decode);
+    else
+        decode();
 }
 
 HostFolder::~HostFolder() {
@@ -149,15 +158,18 @@ void HostFolder::takeAttributes(qsizetype name, Entry& entry) const {
     entry.bitsLetRead = !facts.regular || credentials().bitsLetRead(info);
 }
 
-void HostFolder::lookAhead(const std::function<bool(qsizetype)>& wanted) {
+void HostFolder::lookAhead(const std::function<bool(QByteArrayView)>& wanted,
+                           const std::function<void()>& meanwhile) {
     std::vector<qsizetype> chosen;
-    for (qsizetype name = 0; name < names_.size(); ++name)
-        if (!looked(name) && wanted(name))
+    for (qsizetype name = 0; name < rawStart_.size(); ++name)
+        if (wanted(QByteArrayView(raw_.constData() + rawStart_[name])))
             chosen.push_back(name);
     // A few names are looked at as they are asked for.
     constexpr std::size_t batch = 256;
-    if (chosen.size() < 2 * batch)
+    if (chosen.size() < 2 * batch) {
+        meanwhile();
         return;
+    }
     credentials();
     // Each worker takes the next batch of names until none is left; each
     // name's attributes are written by one worker alone, and read only
@@ -177,6 +189,7 @@ void HostFolder::lookAhead(const std::function<bool(qsizetype)>& wanted) {
             break; // this thread looks at the rest
         }
     }
+    meanwhile(); // the helpers have begun meanwhile
     work();
     for (std::thread& helper : helpers)
         helper.join();

@@ -33,8 +33,13 @@ struct FileFacts {
 // and every open is a round trip of its own.
 class HostFolder {
 public:
-    // `folder` names the folder under the host folder (ending in "/").
-    HostFolder(const QString& hostPath, const char* folder);
+    // `folder` names the folder under the host folder (ending in "/"). The
+    // attributes of the names `lookAhead` picks by their bytes are looked at
+    // several at once, while the names are decoded: a share answers them
+    // side by side. Nothing is opened there, and a name counts as looked at
+    // only once look() asks.
+    HostFolder(const QString& hostPath, const char* folder,
+               const std::function<bool(QByteArrayView)>& lookAhead = {});
     ~HostFolder();
     HostFolder(const HostFolder&) = delete;
     HostFolder& operator=(const HostFolder&) = delete;
@@ -45,10 +50,6 @@ public:
 
     bool looked(qsizetype name) const { return entries_[std::size_t(name)].looked; }
     const FileFacts& look(qsizetype name) const;
-    // Looks at the attributes of the names `wanted` picks, several at once,
-    // ahead of their look(): a share answers them side by side. Nothing is
-    // opened here, and a name counts as looked at only once look() asks.
-    void lookAhead(const std::function<bool(qsizetype)>& wanted);
 
 private:
     struct Entry {
@@ -58,6 +59,8 @@ private:
         bool bitsLetRead = true; // the permission bits let this user read the file
     };
     void takeAttributes(qsizetype name, Entry& entry) const;
+    void lookAhead(const std::function<bool(QByteArrayView)>& wanted,
+                   const std::function<void()>& meanwhile);
 
     const char* folder_;
     int fd_ = -1;

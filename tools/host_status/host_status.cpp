@@ -145,11 +145,11 @@ public:
     // The names first; a file is looked at only where its name asks for its
     // time.
     void read(const QString& hostPath, const char* folder) {
-        folders_.push_back(std::make_unique<HostFolder>(hostPath, folder));
-        HostFolder& listing = *folders_.back();
         // Of each pair, the time of the index is seldom shown.
-        listing.lookAhead(
-            [&listing](qsizetype at) { return !hasExtension(listing.names()[at].name, ".IDX"); });
+        folders_.push_back(std::make_unique<HostFolder>(hostPath, folder, [](QByteArrayView raw) {
+            return !(raw.size() >= 4 && qstrnicmp(raw.data() + raw.size() - 4, ".IDX", 4) == 0);
+        }));
+        const HostFolder& listing = *folders_.back();
         if (qstrcmp(folder, "OUT") == 0)
             queue_.reserve(listing.names().size() / 2);
         else if (qstrcmp(folder, "PND") == 0)
