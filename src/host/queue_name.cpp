@@ -2,6 +2,8 @@
 
 #include "host/file_pattern.h"
 
+#include <algorithm>
+
 namespace tarvo::host {
 
 namespace {
@@ -14,13 +16,23 @@ const QString userMark = QStringLiteral("_USER");
 
 } // namespace
 
-std::optional<QueueName> QueueName::parse(const QString& name) {
+bool QueueName::fits(QStringView name) {
     if (name.size() < 47)
+        return false;
+    const QStringView parts = name.mid(28, 4);
+    return std::all_of(parts.begin(), parts.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool QueueName::laterPart(QStringView name) {
+    const auto number = [&name](qsizetype at) {
+        return (name[at].unicode() - u'0') * 10 + (name[at + 1].unicode() - u'0');
+    };
+    return number(28) > 1 && number(30) != 1;
+}
+
+std::optional<QueueName> QueueName::parse(const QString& name) {
+    if (!fits(name))
         return std::nullopt;
-    const QStringView parts = QStringView(name).mid(28, 4);
-    for (QChar c : parts)
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
     QueueName parsed;
     parsed.name = name;
     parsed.firstKey = name.left(5);
@@ -54,6 +66,10 @@ QString QueueName::orderDigitsFor(qint32 orderNumber) {
 }
 
 QString QueueName::pickAreaOf(const QString& name) {
+    return pickAreaIn(name).toString();
+}
+
+QStringView QueueName::pickAreaIn(QStringView name) {
     const qsizetype extension = name.lastIndexOf(u'.');
     if (extension <= 0)
         return {};
@@ -72,8 +88,15 @@ QString QueueName::queueNameOf(const QString& claimedName, const QString& extens
 }
 
 std::optional<qint32> QueueName::claimingUser(const QString& name) {
-    const qsizetype mark = name.lastIndexOf(userMark);
     const qsizetype extension = name.lastIndexOf(u'.');
+    // The user's digits end at the extension: without five digits there,
+    // the mark is not looked for.
+    if (extension < 5)
+        return std::nullopt;
+    const QStringView last = QStringView(name).sliced(extension - 5, 5);
+    if (!std::all_of(last.begin(), last.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    const qsizetype mark = name.lastIndexOf(userMark);
     const qsizetype digits = extension - mark - 5;
     if (mark < 0 || digits < 5)
         return std::nullopt;

@@ -28,6 +28,11 @@ struct QueueName {
     // The parts of a queue name; none for a name too short for the layout
     // or whose part digits are not digits.
     static std::optional<QueueName> parse(const QString& name);
+    // Whether parse() takes the name, without building its parts.
+    static bool fits(QStringView name);
+    // Whether a name that fits is of a part after the first of an order in
+    // several parts: only such a part has a part before it.
+    static bool laterPart(QStringView name);
 
     // The list line: "AAAAA:CCCCCCCCCC:000123:7".
     QString listLine() const { return listLineOf(name); }
@@ -43,6 +48,7 @@ struct QueueName {
     static QString orderDigitsFor(qint32 orderNumber);
     // The pick area of any name: between its second-last "." and its extension.
     static QString pickAreaOf(const QString& name);
+    static QStringView pickAreaIn(QStringView name);
 
     // The name a user gives a queue file by claiming it, with the extension
     // (".PND", ".IDX" or ".RTN").

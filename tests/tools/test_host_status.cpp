@@ -501,6 +501,40 @@ private slots:
                  QStringList());
     }
 
+    // A floor with a long queue reads as the same floor with one more pick
+    // area: the files of a large folder are looked at several at a time,
+    // still without opening one.
+    void longQueue() {
+        GeneratedHost h;
+        layOutTheFloor(h);
+        const auto jsonOf = [&h] {
+            return QJsonDocument::fromJson(
+                       tools::statusJson(tools::readHostStatus(h.host(), {now, std::nullopt}),
+                                         "host"))
+                .object();
+        };
+        const QJsonObject expected = jsonOf();
+        constexpr int pairs = 1500;
+        for (int n = 0; n < pairs; ++n) {
+            const QByteArray base =
+                "OUT/WHS01.1000.BATCH00000." + QByteArray::number(200000 + n) + "0101.20261215.9";
+            h.put(base + ".ORD", at(5, n % 60));
+            h.put(base + ".IDX", at(4, 0));
+        }
+        QJsonObject status;
+        QCOMPARE(filesOpened(h, [&] { status = jsonOf(); }), QStringList());
+        QJsonArray areas = status["waitingByArea"].toArray();
+        const auto nine = std::find_if(areas.begin(), areas.end(), [](const QJsonValue& area) {
+            return area.toObject()["area"].toString() == u"9";
+        });
+        QVERIFY(nine != areas.end());
+        const QJsonObject added = areas.takeAt(nine - areas.begin()).toObject();
+        QCOMPARE(added["count"].toInt(), pairs);
+        QCOMPARE(QDateTime::fromString(added["oldestSince"].toString(), Qt::ISODate), at(5, 0));
+        status["waitingByArea"] = areas;
+        QCOMPARE(status, expected);
+    }
+
     // The run reads the folder only: every name, size and time stays.
     void leavesTheFolderAsItWas() {
         GeneratedHost h;

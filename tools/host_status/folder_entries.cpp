@@ -5,10 +5,13 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -46,6 +49,11 @@ struct Credentials {
     }
 };
 
+const Credentials& credentials() {
+    static const Credentials ours;
+    return ours;
+}
+
 // Opens the file as the station would read it, links not followed; without
 // a change of its access time where the file system allows that.
 int openError(int folder, const char* name) {
@@ -77,7 +85,9 @@ FolderName::Type typeOf(unsigned char type) {
 
 } // namespace
 
-HostFolder::HostFolder(const QString& hostPath, const char* folder) : folder_(folder) {
+HostFolder::HostFolder(const QString& hostPath, const char* folder,
+                       const std::function<bool(QByteArrayView)>& lookAhead)
+    : folder_(folder) {
     fd_ = ::open(QFile::encodeName(hostPath + QLatin1String(folder)).constData(),
                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int listed = fd_ < 0 ? -1 : ::dup(fd_);
@@ -88,21 +98,38 @@ HostFolder::HostFolder(const QString& hostPath, const char* folder) : folder_(fo
             ::close(listed);
         return;
     }
+    // The bytes first, then one name each: the lists grow once. A folder's
+    // size, where the file system gives one, is near the bytes of its names.
+    struct stat folderInfo;
+    if (::fstat(fd_, &folderInfo) == 0 && folderInfo.st_size > 0)
+        raw_.reserve(qsizetype(std::min<off_t>(folderInfo.st_size, off_t(64) << 20)));
+    std::vector<unsigned char> types;
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArrayView raw(entry->d_name);
         if (raw != "." && raw != "..") {
-            names_.push_back(
-                {plainAscii(raw) ? QString::fromLatin1(raw) : host::decodeFileName(raw),
-                 typeOf(entry->d_type)});
             rawStart_.push_back(raw_.size());
             raw_.append(raw).append('\0');
+            types.push_back(entry->d_type);
         }
         errno = 0;
     }
     error_ = errno; // a listing cut short is no complete folder
     ::closedir(dir);
-    facts_.resize(std::size_t(names_.size()));
+    entries_.resize(std::size_t(rawStart_.size()));
+    const auto decode = [&] {
+        names_.reserve(rawStart_.size());
+        for (qsizetype at = 0; at < rawStart_.size(); ++at) {
+            const QByteArrayView raw(raw_.constData() + rawStart_[at]);
+            names_.push_back(
+                {plainAscii(raw) ? QString::fromLatin1(raw) : host::decodeFileName(raw),
+                 typeOf(types[std::size_t(at)])});
+        }
+    };
+    if (lookAhead)
+        this->lookAhead(lookAhead, decode);
+    else
+        decode();
 }
 
 HostFolder::~HostFolder() {
@@ -110,30 +137,74 @@ HostFolder::~HostFolder() {
         ::close(fd_);
 }
 
-const FileFacts& HostFolder::look(qsizetype name) const {
-    static const Credentials credentials;
-    std::optional<FileFacts>& cached = facts_[std::size_t(name)];
-    if (cached)
-        return *cached;
-    FileFacts& facts = cached.emplace();
-    const char* raw = raw_.constData() + rawStart_[name];
+void HostFolder::takeAttributes(qsizetype name, Entry& entry) const {
+    FileFacts& facts = entry.facts;
+    entry.taken = true;
     struct statx info;
     // The attributes the mount holds since the listing will do: a share
     // need not be asked again for each file.
     constexpr unsigned mask =
         STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_MTIME | STATX_CTIME;
-    if (::statx(fd_, raw, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, mask, &info) != 0) {
+    if (::statx(fd_, raw_.constData() + rawStart_[name], AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+                mask, &info) != 0) {
         facts.error = errno;
-        return facts;
+        return;
     }
     facts.regular = S_ISREG(info.stx_mode);
     facts.modifiedMs = millis(info.stx_mtime);
     facts.changedMs = (info.stx_mask & STATX_CTIME) != 0
                           ? std::max(millis(info.stx_ctime), facts.modifiedMs)
                           : facts.modifiedMs;
-    if (facts.regular && !credentials.bitsLetRead(info))
-        facts.readError = openError(fd_, raw);
-    return facts;
+    entry.bitsLetRead = !facts.regular || credentials().bitsLetRead(info);
+}
+
+void HostFolder::lookAhead(const std::function<bool(QByteArrayView)>& wanted,
+                           const std::function<void()>& meanwhile) {
+    std::vector<qsizetype> chosen;
+    for (qsizetype name = 0; name < rawStart_.size(); ++name)
+        if (wanted(QByteArrayView(raw_.constData() + rawStart_[name])))
+            chosen.push_back(name);
+    // A few names are looked at as they are asked for.
+    constexpr std::size_t batch = 256;
+    if (chosen.size() < 2 * batch) {
+        meanwhile();
+        return;
+    }
+    credentials();
+    // Each worker takes the next batch of names until none is left; each
+    // name's attributes are written by one worker alone, and read only
+    // after every worker has been joined.
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t from; (from = next.fetch_add(batch)) < chosen.size();)
+            for (std::size_t i = from; i < std::min(from + batch, chosen.size()); ++i)
+                takeAttributes(chosen[i], entries_[std::size_t(chosen[i])]);
+    };
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1U, 4U) - 1;
+    std::vector<std::thread> helpers;
+    for (unsigned n = 0; n < workers; ++n) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // this thread looks at the rest
+        }
+    }
+    meanwhile(); // the helpers have begun meanwhile
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+const FileFacts& HostFolder::look(qsizetype name) const {
+    Entry& entry = entries_[std::size_t(name)];
+    if (entry.looked)
+        return entry.facts;
+    if (!entry.taken)
+        takeAttributes(name, entry);
+    if (entry.facts.error == 0 && !entry.bitsLetRead)
+        entry.facts.readError = openError(fd_, raw_.constData() + rawStart_[name]);
+    entry.looked = true;
+    return entry.facts;
 }
 
 } // namespace tarvo::tools

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
+#include <functional>
 #include <vector>
 
 namespace tarvo::tools {
@@ -33,8 +33,13 @@ struct FileFacts {
 // and every open is a round trip of its own.
 class HostFolder {
 public:
-    // `folder` names the folder under the host folder (ending in "/").
-    HostFolder(const QString& hostPath, const char* folder);
+    // `folder` names the folder under the host folder (ending in "/"). The
+    // attributes of the names `lookAhead` picks by their bytes are looked at
+    // several at once, while the names are decoded: a share answers them
+    // side by side. Nothing is opened there, and a name counts as looked at
+    // only once look() asks.
+    HostFolder(const QString& hostPath, const char* folder,
+               const std::function<bool(QByteArrayView)>& lookAhead = {});
     ~HostFolder();
     HostFolder(const HostFolder&) = delete;
     HostFolder& operator=(const HostFolder&) = delete;
@@ -43,17 +48,27 @@ public:
     int error() const { return error_; } // errno of listing the folder; 0 when it was listed
     const QList<FolderName>& names() const { return names_; }
 
-    bool looked(qsizetype name) const { return facts_[std::size_t(name)].has_value(); }
+    bool looked(qsizetype name) const { return entries_[std::size_t(name)].looked; }
     const FileFacts& look(qsizetype name) const;
 
 private:
+    struct Entry {
+        FileFacts facts;
+        bool looked = false;     // look() has answered
+        bool taken = false;      // the attributes are in `facts`
+        bool bitsLetRead = true; // the permission bits let this user read the file
+    };
+    void takeAttributes(qsizetype name, Entry& entry) const;
+    void lookAhead(const std::function<bool(QByteArrayView)>& wanted,
+                   const std::function<void()>& meanwhile);
+
     const char* folder_;
     int fd_ = -1;
     int error_ = 0;
     QList<FolderName> names_;
     QByteArray raw_;            // the names as the file system holds them, each ended by a NUL
     QList<qsizetype> rawStart_; // where each name starts in raw_
-    mutable std::vector<std::optional<FileFacts>> facts_;
+    mutable std::vector<Entry> entries_; // by name
 };
 
 } // namespace tarvo::tools

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -22,23 +23,67 @@ namespace {
 
 using host::QueueName;
 
+char16_t foldedAscii(QChar c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c.unicode() + (u'a' - u'A')) : c.unicode();
+}
+
+// `extension` is four ASCII characters, ".ORD" and the like.
 bool hasExtension(const QString& name, const char* extension) {
-    return name.endsWith(QLatin1String(extension), Qt::CaseInsensitive);
+    if (name.size() < 4)
+        return false;
+    const QStringView end = QStringView(name).last(4);
+    if (std::any_of(end.begin(), end.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+        return name.endsWith(QLatin1String(extension), Qt::CaseInsensitive);
+    return std::equal(end.begin(), end.end(), extension,
+                      [](QChar c, char e) { return foldedAscii(c) == foldedAscii(QChar(e)); });
 }
 
 // The key of a name without its extension; letter case does not matter on
-// the host's file system.
-QString keyOf(const QString& name) {
-    const QStringView base = QStringView(name).chopped(4);
-    QString key(base.size(), Qt::Uninitialized);
-    QChar* out = key.data();
-    for (const QChar c : base) {
-        if (c.unicode() >= 0x80) // beyond ASCII: folded as Unicode says
-            return base.toString().toCaseFolded();
-        *out++ = c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+// the host's file system. Keys compare and hash as their characters with
+// ASCII letters in lower case: a name all in ASCII is its own key, read in
+// place, and a name beyond ASCII is folded as Unicode says, into a copy.
+class NameKey {
+public:
+    NameKey() = default;
+    // A key that reads a listed name in place: the listing must outlive it.
+    static NameKey listed(const QString& name) { return of(name, false); }
+    // A key that holds its characters.
+    static NameKey held(const QString& name) { return of(name, true); }
+
+    friend bool operator==(const NameKey& a, const NameKey& b) {
+        return a.chars_.size() == b.chars_.size() &&
+               (std::memcmp(a.chars_.data(), b.chars_.data(), 2 * std::size_t(a.chars_.size())) ==
+                    0 ||
+                std::equal(a.chars_.begin(), a.chars_.end(), b.chars_.begin(),
+                           [](QChar x, QChar y) { return foldedAscii(x) == foldedAscii(y); }));
     }
-    return key;
-}
+    friend size_t qHash(const NameKey& key, size_t seed = 0) {
+        std::array<char16_t, 128> folded;
+        if (key.chars_.size() <= qsizetype(folded.size())) {
+            std::transform(key.chars_.begin(), key.chars_.end(), folded.begin(), foldedAscii);
+            return qHashBits(folded.data(), 2 * std::size_t(key.chars_.size()), seed);
+        }
+        size_t hash = seed;
+        for (const QChar c : key.chars_)
+            hash = (hash ^ foldedAscii(c)) * 0x100000001b3ULL;
+        return hash;
+    }
+
+private:
+    static NameKey of(const QString& name, bool hold) {
+        NameKey key;
+        const QStringView base = QStringView(name).chopped(4);
+        if (std::any_of(base.begin(), base.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+            key.held_ = base.toString().toCaseFolded();
+        else if (hold)
+            key.held_ = base.toString();
+        key.chars_ = key.held_.isNull() ? base : QStringView(key.held_);
+        return key;
+    }
+
+    QString held_;      // the characters where the key holds them
+    QStringView chars_; // in held_ or in the listed name; held_ is shared, never moved
+};
 
 QString errorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -49,14 +94,14 @@ QString errorText(int error) {
 struct NamedPart {
     std::optional<QueueName> part;
     qint32 userNumber = 0;
-    QString queueKey; // the key of its queue name
+    NameKey queueKey; // the key of its queue name
 };
 
 NamedPart partNamed(const QString& name) {
     if (const auto claimed = host::parseClaimedName(name))
         return {host::QueueName::parse(claimed->queueOrderFile), claimed->userNumber,
-                keyOf(claimed->queueOrderFile)};
-    return {host::QueueName::parse(name), 0, keyOf(name)};
+                NameKey::held(claimed->queueOrderFile)};
+    return {host::QueueName::parse(name), 0, NameKey::held(name)};
 }
 
 QDateTime localTime(qint64 ms) {
@@ -84,7 +129,7 @@ struct Listed {
 struct Pair {
     Listed order;
     Listed index;
-    QString queueKey;
+    NameKey queueKey;
     bool underWay = false; // apart for a moment of a return or a finalize
 };
 
@@ -100,7 +145,10 @@ public:
     // The names first; a file is looked at only where its name asks for its
     // time.
     void read(const QString& hostPath, const char* folder) {
-        folders_.push_back(std::make_unique<HostFolder>(hostPath, folder));
+        // Of each pair, the time of the index is seldom shown.
+        folders_.push_back(std::make_unique<HostFolder>(hostPath, folder, [](QByteArrayView raw) {
+            return !(raw.size() >= 4 && qstrnicmp(raw.data() + raw.size() - 4, ".IDX", 4) == 0);
+        }));
         const HostFolder& listing = *folders_.back();
         if (qstrcmp(folder, "OUT") == 0)
             queue_.reserve(listing.names().size() / 2);
@@ -204,11 +252,11 @@ private:
         const bool index = hasExtension(name, ".IDX");
         if (index || hasExtension(name, ".PND")) {
             const auto claimed = host::parseClaimedName(name);
-            if (claimed && host::QueueName::parse(claimed->queueOrderFile))
+            if (claimed && QueueName::fits(claimed->queueOrderFile))
                 return underWay(InFlight::Kind::Claim, partNamed(name), file);
         }
-        if ((index || hasExtension(name, ".ORD")) && host::QueueName::parse(name)) {
-            QString key = keyOf(name);
+        if ((index || hasExtension(name, ".ORD")) && QueueName::fits(name)) {
+            NameKey key = NameKey::listed(name);
             if (!index && !facts(file))
                 return moved(key);
             Pair& pair = queue_[key];
@@ -223,13 +271,15 @@ private:
     void takeClaimedFile(const Listed& file) {
         const QString& name = file.name();
         const bool index = hasExtension(name, ".IDX");
-        const NamedPart named = partNamed(name);
-        if ((index || hasExtension(name, ".PND")) && named.part && named.userNumber != 0) {
+        const auto claimed =
+            index || hasExtension(name, ".PND") ? host::parseClaimedName(name) : std::nullopt;
+        if (claimed && claimed->userNumber != 0 && QueueName::fits(claimed->queueOrderFile)) {
+            NameKey queueKey = NameKey::held(claimed->queueOrderFile);
             if (!index && !facts(file))
-                return moved(named.queueKey);
-            Pair& pair = claims_[keyOf(name)];
+                return moved(queueKey);
+            Pair& pair = claims_[NameKey::listed(name)];
             (index ? pair.index : pair.order) = file;
-            pair.queueKey = named.queueKey;
+            pair.queueKey = std::move(queueKey);
             return;
         }
         problem(file.file(), QStringLiteral("not a claimed order or index file name"));
@@ -244,7 +294,7 @@ private:
         const FileFacts* looked = facts(file);
         if (!looked || looked->error != 0)
             return;
-        returnTimes_.insert(keyOf(name), looked->changedMs);
+        returnTimes_.insert(NameKey::listed(name), looked->changedMs);
         // A time ahead of the clock is not yesterday's either.
         if (looked->modifiedMs >= todayMs_)
             status_.returnedToday << ReturnedPart{*named.part, named.userNumber,
@@ -253,7 +303,7 @@ private:
 
     // A part whose file went while the folder was read moved on meanwhile:
     // its other file is not lone.
-    void moved(const QString& queueKey) { movedKeys_ << queueKey; }
+    void moved(const NameKey& queueKey) { movedKeys_ << queueKey; }
 
     // The newest time of a file, looked at now where it was not yet; none
     // when it has gone.
@@ -270,7 +320,7 @@ private:
     // queue's index stands alone in OUT and the claimed order file alone in
     // PND. The rename gives the index a new change time.
     void findReturnsUnderWay() {
-        QHash<QString, Pair*> loneClaimedOrders; // by queue key
+        QHash<NameKey, Pair*> loneClaimedOrders; // by queue key
         for (Pair& pair : claims_)
             if (pair.order && !pair.index)
                 loneClaimedOrders.insert(pair.queueKey, &pair);
@@ -300,7 +350,7 @@ private:
             auto newest = changed(pair.index);
             if (!newest)
                 continue;
-            if (const auto returned = returnTimes_.constFind(keyOf(pair.index.name()));
+            if (const auto returned = returnTimes_.constFind(NameKey::listed(pair.index.name()));
                 returned != returnTimes_.cend())
                 newest = std::max(*newest, *returned);
             if (!recent(*newest))
@@ -326,7 +376,7 @@ private:
             int count = 0;
             qint64 oldestMs = 0;
         };
-        QMap<QString, Area> areas;
+        QMap<QStringView, Area> areas; // the names stay listed until the report is built
         for (const Pair& pair : std::as_const(queue_)) {
             if (!pair.order || !pair.index) {
                 lonePair(pair, "an order file without its index file",
@@ -335,16 +385,20 @@ private:
             }
             if (pair.order.unreadable() || pair.index.unreadable())
                 continue; // no station can claim it
-            const QueueName part = *host::QueueName::parse(pair.order.name());
+            const QString& name = pair.order.name();
             const qint64 time = pair.order.folder->look(pair.order.at).modifiedMs;
-            Area& area = areas[part.pickArea];
+            Area& area = areas[QueueName::pickAreaIn(name)];
             if (area.count++ == 0 || time < area.oldestMs)
                 area.oldestMs = time;
+            if (!QueueName::laterPart(name))
+                continue;
+            const QueueName part = *QueueName::parse(name);
             if (waitsForEarlierPart(part))
                 status_.blocked << BlockedPart{part, localTime(time), pair.order.file()};
         }
         for (auto area = areas.cbegin(); area != areas.cend(); ++area)
-            status_.waiting << WaitingArea{area.key(), area->count, localTime(area->oldestMs)};
+            status_.waiting << WaitingArea{area.key().toString(), area->count,
+                                           localTime(area->oldestMs)};
     }
 
     void finishClaims() {
@@ -390,17 +444,30 @@ private:
             problem(pair.index.file(), QLatin1String(indexAlone));
     }
 
+    // Oldest first, and by file at the same time; each time is read once.
+    template <typename Entry, typename TimeOf>
+    static void sortByTime(QList<Entry>& list, TimeOf timeOf) {
+        std::vector<std::pair<qint64, qsizetype>> order;
+        order.reserve(std::size_t(list.size()));
+        for (qsizetype at = 0; at < list.size(); ++at)
+            order.emplace_back(timeOf(list[at]).toMSecsSinceEpoch(), at);
+        std::sort(order.begin(), order.end(), [&list](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first
+                                      : list[a.second].file < list[b.second].file;
+        });
+        QList<Entry> sorted;
+        sorted.reserve(list.size());
+        for (const auto& [time, at] : order)
+            sorted << std::move(list[at]);
+        list = std::move(sorted);
+    }
+
     void sortLists() {
-        std::sort(status_.claimed.begin(), status_.claimed.end(),
-                  [](const ClaimedPart& a, const ClaimedPart& b) {
-                      return a.since != b.since ? a.since < b.since : a.file < b.file;
-                  });
+        sortByTime(status_.claimed, [](const ClaimedPart& claim) { return claim.since; });
         std::sort(status_.blocked.begin(), status_.blocked.end(),
                   [](const BlockedPart& a, const BlockedPart& b) { return a.file < b.file; });
-        std::sort(status_.returnedToday.begin(), status_.returnedToday.end(),
-                  [](const ReturnedPart& a, const ReturnedPart& b) {
-                      return a.returned != b.returned ? a.returned < b.returned : a.file < b.file;
-                  });
+        sortByTime(status_.returnedToday,
+                   [](const ReturnedPart& returned) { return returned.returned; });
         std::sort(status_.inFlight.begin(), status_.inFlight.end(),
                   [](const InFlight& a, const InFlight& b) { return a.file < b.file; });
         std::sort(status_.problems.begin(), status_.problems.end(),
@@ -412,12 +479,12 @@ private:
     qint64 todayMs_; // the report's midnight
     HostStatus status_;
     std::vector<std::unique_ptr<HostFolder>> folders_; // the listed names point into them
-    QHash<QString, Pair> queue_;                       // OUT, by key of the queue name
-    QHash<QString, Pair> claims_;                      // PND, by key of the claimed name
-    QSet<QString> underWayKeys_; // queue keys of the parts of claims, returns and writes
-    QSet<QString> movedKeys_;    // queue keys of the parts that moved while the folder was read
+    QHash<NameKey, Pair> queue_;                       // OUT, by key of the queue name
+    QHash<NameKey, Pair> claims_;                      // PND, by key of the claimed name
+    QSet<NameKey> underWayKeys_; // queue keys of the parts of claims, returns and writes
+    QSet<NameKey> movedKeys_;    // queue keys of the parts that moved while the folder was read
     QMultiHash<QString, QString> returnsByOrder_; // RTN names by order number
-    QHash<QString, qint64> returnTimes_;          // RTN change times by key of the claimed name
+    QHash<NameKey, qint64> returnTimes_;          // RTN change times by key of the claimed name
 };
 
 } // namespace

@@ -18,8 +18,30 @@ QString visible(const QString& text) {
     return escapeControls(text);
 }
 
+// "yyyy-MM-dd HH:mm", written digit by digit: a report may show thousands.
 QString timeText(const QDateTime& time) {
-    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QDate date = time.date();
+    if (!time.isValid() || date.year() < 1000 || date.year() > 9999)
+        return time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QTime clock = time.time();
+    QString text(16, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto digits = [&out](int value, int count) {
+        for (int at = count - 1; at >= 0; --at, value /= 10)
+            out[at] = QChar(u'0' + value % 10);
+        out += count;
+    };
+    const auto put = [&out](char16_t c) { *out++ = QChar(c); };
+    digits(date.year(), 4);
+    put(u'-');
+    digits(date.month(), 2);
+    put(u'-');
+    digits(date.day(), 2);
+    put(u' ');
+    digits(clock.hour(), 2);
+    put(u':');
+    digits(clock.minute(), 2);
+    return text;
 }
 
 QString durationText(qint64 minutes) {
@@ -35,7 +57,7 @@ QString durationText(qint64 minutes) {
 }
 
 QString partText(const QueueName& part) {
-    return QStringLiteral("%1/%2").arg(part.partNumber).arg(part.partCount);
+    return QString::number(part.partNumber) + u'/' + QString::number(part.partCount);
 }
 
 QString userText(qint32 userNumber) {
@@ -78,19 +100,25 @@ struct TextTable {
         for (const QStringList& row : shown)
             for (qsizetype i = 0; i < row.size(); ++i)
                 widths[i] = std::max(widths[i], row[i].size());
-        QString text = line(headers, widths);
+        QString text;
+        addLine(text, headers, widths);
         for (const QStringList& row : shown)
-            text += line(row, widths);
+            addLine(text, row, widths);
         return text;
     }
 
-    static QString line(const QStringList& cells, const QList<qsizetype>& widths) {
-        QString text;
-        for (qsizetype i = 0; i < cells.size(); ++i)
-            text += cells[i].leftJustified(widths[i]) + QStringLiteral("  ");
-        while (text.endsWith(u' '))
-            text.chop(1);
-        return text + u'\n';
+    static void addLine(QString& text, const QStringList& cells, const QList<qsizetype>& widths) {
+        const qsizetype start = text.size();
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            text += cells[i];
+            text.resize(text.size() + std::max<qsizetype>(widths[i] - cells[i].size(), 0) + 2,
+                        u' ');
+        }
+        qsizetype end = text.size();
+        while (end > start && text[end - 1] == u' ')
+            --end;
+        text.truncate(end);
+        text += u'\n';
     }
 };
 
