@@ -769,6 +769,9 @@ private slots:
                                       << true << 12 << 1 << "1" << 1.0;
         QTest::newRow("totals without lines") << header + "TTL100123~~~~~~~~\r\n"
                                               << false << 0 << 0 << "" << -1.0;
+        QTest::newRow("many lines") << header + QByteArray("100123~2~A~TTL~~\r\n").repeated(200) +
+                                           "TTL100123~11~2~402~9.25~080000~094500~1~\r\nLOC\r\n"
+                                    << true << 11 << 402 << "9.25" << 105.0;
         QTest::newRow("no totals line") << header << false << 0 << 0 << "" << -1.0;
         QTest::newRow("lines not a number") << header + "TTL100123~11~2~x~4~080000~081500~1~\r\n"
                                             << false << 0 << 0 << "" << -1.0;

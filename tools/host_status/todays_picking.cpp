@@ -39,7 +39,16 @@ struct PickerSum {
 } // namespace
 
 std::optional<ReturnTotals> returnTotals(QByteArrayView bytes) {
-    const QStringList lines = host::hostLines(bytes);
+    // The totals line is the last but one: the end of the file holds it,
+    // and the order lines before need not be split. A line cut by the start
+    // of that end is left out.
+    constexpr qsizetype tail = 1024;
+    QStringList lines = host::hostLines(bytes.last(std::min(tail, bytes.size())));
+    if (bytes.size() > tail && !lines.isEmpty()) {
+        const char before = bytes[bytes.size() - tail - 1];
+        if (before != '\r' && before != '\n')
+            lines.removeFirst();
+    }
     const auto totals = std::find_if(lines.crbegin(), lines.crend(), [](const QString& line) {
         return line.startsWith(QLatin1String("TTL"));
     });
