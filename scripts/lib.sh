@@ -7,6 +7,8 @@ CHECK_PACKAGES=(clang-format)
 # The SMB share of the tests and the benchmark (scripts/smb-share): a Samba
 # server and the FUSE client that mounts its share.
 SHARE_PACKAGES=(samba smbnetfs iproute2)
+# The browser the floor board's test renders the page in, headless.
+BROWSER_PACKAGES=(chromium)
 
 # Installs the Debian packages of the list that are missing.
 ensure_packages() {

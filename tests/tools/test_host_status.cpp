@@ -9,6 +9,7 @@
 #include "host/queue.h"
 #include "host_status/host_status.h"
 #include "host_status/status_report.h"
+#include "host_status/todays_picking.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +17,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <array>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -123,14 +127,34 @@ public:
         return claimed;
     }
 
-    // A claimed part finalized: its return file in RTN, its claim gone.
+    // A claimed part finalized: its return file in RTN, its claim gone. The
+    // return file is the order file with a totals line of four lines and
+    // twelve units picked from the claim to the return.
     void finish(const QString& name, qint32 user, const QDateTime& claimed,
                 const QDateTime& returned) const {
         const QString pending = claim(name, user, claimed);
         const QString rtn = "RTN/" + pending.chopped(4) + ".RTN";
         QVERIFY(QFile::rename(host() + "PND/" + pending, host() + rtn));
         QVERIFY(QFile::remove(host() + "PND/" + host::QueueName::claimedName(name, user, ".IDX")));
+        QFile file(host() + rtn);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(totalsLine(host::QueueName::parse(name)->orderDigits.toInt(), user, 4, "12",
+                              claimed.toString("HHmmss"), returned.toString("HHmmss")) +
+                   "LOC\r\n");
+        file.close();
         setTime(path(rtn), returned);
+    }
+
+    // The totals line of a return file: user, lines, units, claim and
+    // finalize time.
+    static QByteArray totalsLine(int order, qint32 user, int lines, const QByteArray& units,
+                                 const QString& claimed, const QString& finalized) {
+        return QStringLiteral("TTL%1~%2~1~%3~%4~%5~%6~1~\r\n")
+            .arg(order)
+            .arg(user)
+            .arg(lines)
+            .arg(QString::fromLatin1(units), claimed, finalized)
+            .toLatin1();
     }
 
     void put(const QByteArray& file, const QDateTime& time) const {
@@ -235,6 +259,116 @@ Run runTool(const QString& folder, const QStringList& arguments) {
         return {};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The floor for the board at 10:30, on top of the generated queue: a
+// claim held since 08:10 and one since 10:00 by a user eu.dat does not
+// know, a part whose area is markup, a dozen return files of three pickers
+// today (in the return file's order: user, hour and minute returned, lines,
+// units, claim and finalize time of day) and one of yesterday, and a user
+// name that is markup.
+struct Picked {
+    qint32 user;
+    int hour, minute;
+    int lines;
+    QByteArray units;
+    QString claimed, finalized;
+};
+const Picked dozenToday[] = {
+    {11, 7, 10, 3, "10", "065000", "071000"},  // 20 min
+    {11, 7, 40, 3, "12", "071500", "074000"},  // 25
+    {11, 8, 15, 3, "8", "074500", "081500"},   // 30
+    {11, 9, 5, 3, "5", "083000", "090500"},    // 35
+    {11, 9, 50, 3, "7.5", "091000", "095000"}, // 40
+    {12, 7, 20, 2, "4", "071000", "072000"},   // 10
+    {12, 8, 30, 4, "6", "081600", "083000"},   // 14
+    {12, 8, 45, 6, "8", "082900", "084500"},   // 16
+    {12, 10, 5, 8, "10", "091500", "100500"},  // 50
+    {13, 0, 10, 1, "1", "235500", "000700"},   // 12, claimed before midnight
+    {13, 8, 0, 1, "2", "074700", "080000"},    // 13
+    {13, 10, 20, 1, "3", "", "101900"},        // claim time not known
+};
+const char* const hostileArea = "<img src=x onerror=alert(2)>";
+
+QString returnName(int order, qint32 user) {
+    const QString queued = "WHS01.1001.BATCH00001." + QString::number(order) + "0101.20261215." +
+                           QString::number(user - 10) + ".ORD";
+    return host::QueueName::claimedName(queued, user, ".RTN");
+}
+
+void writeReturn(const GeneratedHost& h, int order, const Picked& picked, const QDateTime& time) {
+    const QString name = "RTN/" + returnName(order, picked.user);
+    QFile file(h.host() + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray bytes = "customer line\r\n";
+    for (int line = 1; line <= picked.lines; ++line)
+        bytes += QByteArray::number(order) + "~" + QByteArray::number(line) + "~...~\r\n";
+    bytes += GeneratedHost::totalsLine(order, picked.user, picked.lines, picked.units,
+                                       picked.claimed, picked.finalized) +
+             "LOC\r\n";
+    file.write(bytes);
+    file.close();
+    setTime(h.path(name), time);
+}
+
+void layOutTheBoard(const GeneratedHost& h) {
+    for (const char* folder : {"OUT", "PND", "RTN"})
+        for (const QString& name : QDir(h.host() + QLatin1String(folder)).entryList(QDir::Files))
+            setTime(h.path(QLatin1String(folder) + u'/' + name), at(6, 0));
+    h.claim(h.part(100102, 1), 12, at(8, 10));
+    h.claim(h.part(100103, 1), 14, at(10, 0));
+    const QByteArray hostile =
+        "OUT/WHS01.1097.BATCH00097.1000970101.20261215." + QByteArray(hostileArea);
+    h.put(hostile + ".ORD", at(9, 0));
+    h.put(hostile + ".IDX", at(9, 0));
+    int order = 100201;
+    for (const Picked& picked : dozenToday)
+        writeReturn(h, order++, picked, at(picked.hour, picked.minute));
+    writeReturn(h, 100299, {11, 23, 30, 99, "99", "223000", "232900"}, at(23, 30, 1));
+    QFile users(h.host() + "eu.dat");
+    QVERIFY(users.open(QIODevice::WriteOnly));
+    users.write("ALEX~ALEX MORGAN~1111~11~\r\nJAMIE~JAMIE ORTIZ~2222~12~\r\n"
+                "SAM~<script>alert(1)</script>~3333~13~\r\n");
+}
+
+QString findChromium() {
+    for (const char* name : {"chromium", "chromium-browser"})
+        if (const QString found = QStandardPaths::findExecutable(name); !found.isEmpty())
+            return found;
+    return {};
+}
+
+// Headless Chromium with a profile of its own; what it writes to stdout.
+QByteArray runChromium(const QString& chromium, const QStringList& arguments) {
+    QTemporaryDir profile;
+    QProcess process;
+    process.start(chromium,
+                  QStringList{"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                              "--hide-scrollbars", "--allow-file-access-from-files",
+                              "--user-data-dir=" + profile.path()} +
+                      arguments);
+    if (!process.waitForFinished(180000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+// The width and height of a PNG image, from its header.
+QSize pngSize(const QByteArray& png) {
+    if (png.size() < 24 || !png.startsWith("\x89PNG"))
+        return {};
+    const auto number = [&](int at) {
+        return int(quint32(uchar(png[at])) << 24 | quint32(uchar(png[at + 1])) << 16 |
+                   quint32(uchar(png[at + 2])) << 8 | quint32(uchar(png[at + 3])));
+    };
+    return {number(16), number(20)};
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -541,8 +675,11 @@ private slots:
         layOutTheFloor(h);
         const QByteArray root = QFile::encodeName(h.root());
         const QStringList before = snapshot(root);
-        for (const QStringList& arguments : {QStringList{"host"}, QStringList{"host", "--json"},
-                                             QStringList{"host", "--older-than", "60"}})
+        QTemporaryDir pages;
+        for (const QStringList& arguments :
+             {QStringList{"host"}, QStringList{"host", "--json"},
+              QStringList{"host", "--older-than", "60"},
+              QStringList{"host", "--html", pages.filePath("board.html")}})
             QCOMPARE(runTool(h.root(), arguments).exitCode, 0);
         QCOMPARE(snapshot(root), before);
     }
@@ -564,6 +701,17 @@ private slots:
         QTest::newRow("missing folder")
             << QStringList{"nowhere"} << 1 << "the host folder cannot be read: No such file";
         QTest::newRow("a file") << QStringList{"host/scats.dat"} << 1 << "Not a directory";
+        QTest::newRow("every without a page")
+            << QStringList{"host", "--every", "5"} << 2 << "--every needs --html";
+        QTest::newRow("every 0 seconds")
+            << QStringList{"host", "--html", "board.html", "--every", "0"} << 2
+            << "whole number of seconds";
+        QTest::newRow("page and JSON")
+            << QStringList{"host", "--html", "board.html", "--json"} << 2 << "choose one";
+        QTest::newRow("page not writable") << QStringList{"host", "--html", "nowhere/board.html"}
+                                           << 3 << "the page cannot be written";
+        QTest::newRow("page of a missing folder") << QStringList{"nowhere", "--html", "board.html"}
+                                                  << 1 << "the host folder cannot be read";
     }
     void commandLine() {
         QFETCH(QStringList, arguments);
@@ -573,6 +721,221 @@ private slots:
         const Run run = runTool(h.root(), arguments);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2((exitCode == 0 ? run.out : run.err).contains(says), qPrintable(run.out + run.err));
+    }
+
+    // Today's picking per picker and per hour, from the dozen return files
+    // of today; yesterday's is neither opened nor counted.
+    void todaysPicking() {
+        GeneratedHost h;
+        layOutTheBoard(h);
+        tools::HostStatus status;
+        const QStringList opened = filesOpened(h, [&] {
+            status = tools::readHostStatus(h.host(), {now, std::nullopt});
+            tools::readTodaysPicking(h.host(), status);
+        });
+        QStringList today;
+        int order = 100201;
+        for (const Picked& picked : dozenToday)
+            today << returnName(order++, picked.user);
+        QStringList openedReturns = opened.filter(".RTN");
+        openedReturns.sort();
+        QCOMPARE(openedReturns, today);
+
+        QStringList pickers;
+        for (const auto& picker : status.picking.pickers)
+            pickers << QStringLiteral("%1 %2 %3 parts %4 lines %5 units %6 min")
+                           .arg(picker.userNumber)
+                           .arg(status.userNames.value(picker.userNumber))
+                           .arg(picker.parts)
+                           .arg(picker.lines)
+                           .arg(picker.units.toString())
+                           .arg(picker.medianMinutes ? tools::minutesText(*picker.medianMinutes)
+                                                     : "-");
+        QCOMPARE(pickers, QStringList({"11 ALEX MORGAN 5 parts 15 lines 42.5 units 30 min",
+                                       "12 JAMIE ORTIZ 4 parts 20 lines 28 units 15 min",
+                                       "13 <script>alert(1)</script> 3 parts 3 lines 6 units "
+                                       "12.5 min"}));
+        std::array<int, 24> perHour{};
+        perHour[0] = 1;
+        perHour[7] = 3;
+        perHour[8] = 4;
+        perHour[9] = 2;
+        perHour[10] = 2;
+        QCOMPARE(status.picking.partsPerHour, perHour);
+        QCOMPARE(status.picking.withoutTotals, QStringList());
+
+        const QString table = tools::statusTable(status, "host");
+        QVERIFY2(table.contains(
+                     QRegularExpression("\n12 +JAMIE ORTIZ +4 +20 +28 +15\n(.*\n)*08:00 +4\n")),
+                 qPrintable(table));
+        const QJsonObject json = QJsonDocument::fromJson(tools::statusJson(status, "host"))
+                                     .object()["todaysPicking"]
+                                     .toObject();
+        const QJsonObject third = json["pickers"].toArray()[2].toObject();
+        QCOMPARE(third["name"].toString(), QStringLiteral("<script>alert(1)</script>"));
+        QCOMPARE(third["units"].toDouble(), 6.0);
+        QCOMPARE(third["medianMinutes"].toDouble(), 12.5);
+        QCOMPARE(json["partsPerHour"].toArray().size(), 5);
+        QCOMPARE(json["partsPerHour"].toArray()[2].toObject()["parts"].toInt(), 4);
+    }
+
+    // What a return file's totals line says; a file without one, or with
+    // lines or units that are not numbers, says nothing.
+    void returnTotals_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<int>("user");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<double>("minutes"); // -1: not known
+        const QByteArray header = "C~NAME~~\r\n100123~1~A~~\r\n";
+        QTest::newRow("plain") << header + "TTL100123~11~2~3~12.5~080000~081500~1~\r\nLOC\r\n"
+                               << true << 11 << 3 << "12.5" << 15.0;
+        QTest::newRow("across midnight") << header + "TTL100123~11~2~3~4~235000~001030~1~\r\nLOC"
+                                         << true << 11 << 3 << "4" << 20.5;
+        QTest::newRow("claim time not known") << header + "TTL100123~11~2~3~4~~001030~1~\r\n"
+                                              << true << 11 << 3 << "4" << -1.0;
+        QTest::newRow("time not a time") << header + "TTL100123~11~2~3~4~256000~001030~1~\r\n"
+                                         << true << 11 << 3 << "4" << -1.0;
+        QTest::newRow("no user") << header + "TTL100123~~2~3~4~080000~081500~1~\r\n"
+                                 << true << 0 << 3 << "4" << 15.0;
+        QTest::newRow("lone CR ends") << QByteArray("C~\r1~\rTTL1~12~0~1~1~080000~080100~1~\rLOC")
+                                      << true << 12 << 1 << "1" << 1.0;
+        QTest::newRow("totals without lines") << header + "TTL100123~~~~~~~~\r\n"
+                                              << false << 0 << 0 << "" << -1.0;
+        QTest::newRow("many lines") << header + QByteArray("100123~2~A~TTL~~\r\n").repeated(200) +
+                                           "TTL100123~11~2~402~9.25~080000~094500~1~\r\nLOC\r\n"
+                                    << true << 11 << 402 << "9.25" << 105.0;
+        QTest::newRow("no totals line") << header << false << 0 << 0 << "" << -1.0;
+        QTest::newRow("lines not a number") << header + "TTL100123~11~2~x~4~080000~081500~1~\r\n"
+                                            << false << 0 << 0 << "" << -1.0;
+        QTest::newRow("cut short")
+            << header + "TTL100123~11~2~3~4" << false << 0 << 0 << "" << -1.0;
+    }
+    void returnTotals() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, read);
+        const auto totals = tools::returnTotals(bytes);
+        QCOMPARE(totals.has_value(), read);
+        if (!read)
+            return;
+        QFETCH(int, user);
+        QFETCH(int, lines);
+        QFETCH(QString, units);
+        QFETCH(double, minutes);
+        QCOMPARE(totals->userNumber, user);
+        QCOMPARE(totals->lines, lines);
+        QCOMPARE(totals->units.toString(), units);
+        QCOMPARE(tools::minutesPicking(*totals).value_or(-1.0), minutes);
+    }
+
+    // The board in a real browser, at a wall screen's size and a phone's:
+    // what it shows, nothing wider than the screen, no text under 14 px,
+    // markup from the host shown as text. The screenshots stay in the build
+    // folder.
+    void floorBoardInBrowser() {
+        const QString chromium = findChromium();
+        if (chromium.isEmpty())
+            QSKIP("no chromium here (scripts/test installs it)");
+        GeneratedHost h;
+        layOutTheBoard(h);
+        QTemporaryDir pages;
+        const QString board = pages.filePath("board.html");
+        const Run run = runTool(
+            h.root(), {"host", "--html", board, "--older-than", "60", "--now", "2026-12-15T10:30"});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        const QByteArray page = readAll(board);
+        QVERIFY(!page.contains("<script"));
+        QVERIFY(!page.contains("http-equiv=\"refresh\"")); // only with --every
+        // Nothing from outside: no element that loads from an address.
+        QVERIFY(!QString::fromUtf8(page).contains(QRegularExpression(R"(<[^>]*\b(src|href)\s*=)")));
+
+        // The DOM as the browser built it: the markup of the host is text.
+        const QString dom =
+            QString::fromUtf8(runChromium(chromium, {"--window-size=1920,1080", "--dump-dom",
+                                                     QUrl::fromLocalFile(board).toString()}));
+        QVERIFY2(dom.contains("&lt;script&gt;alert(1)&lt;/script&gt;"), qPrintable(dom));
+        QVERIFY(dom.contains("&lt;img src=x onerror=alert(2)&gt;"));
+        QVERIFY(!dom.contains("<script") && !dom.contains("<img"));
+
+        QVERIFY(QFile::copy(QStringLiteral(TARVO_TEST_DATA "/floor-board/measure.html"),
+                            pages.filePath("measure.html")));
+        const QByteArray measured =
+            runChromium(chromium, {"--window-size=2000,2100", "--dump-dom",
+                                   QUrl::fromLocalFile(pages.filePath("measure.html")).toString()});
+        const QRegularExpressionMatch result =
+            QRegularExpression(R"(<pre id="result">([A-Za-z0-9+/=]+)</pre>)").match(measured);
+        QVERIFY2(result.hasMatch(), measured.constData());
+        const QJsonObject sizes =
+            QJsonDocument::fromJson(QByteArray::fromBase64(result.captured(1).toLatin1())).object();
+        for (const auto& [size, width] : {std::pair{"wall", 1920}, std::pair{"phone", 390}}) {
+            const QJsonObject shown = sizes[size].toObject();
+            QCOMPARE(shown["width"].toInt(), width);
+            QVERIFY2(shown["scrollWidth"].toInt() <= width, size);
+            QCOMPARE(shown["wide"].toArray(), QJsonArray());
+            QCOMPARE(shown["small"].toArray(), QJsonArray());
+            QCOMPARE(shown["scripts"].toInt(), 0);
+            const QString text = shown["text"].toString();
+            for (const char* shows :
+                 {"Floor board", "Made 2026-12-15 10:30", "Today's picking", "ALEX MORGAN", "42.5",
+                  "12.5", "<script>alert(1)</script>", hostileArea, "JAMIE ORTIZ", "2 h 20 min",
+                  "over 60 min", "not in eu.dat", "Waiting for an earlier part", "100104",
+                  "Parts returned per hour today", "Files that break the naming rules"})
+                QVERIFY2(
+                    text.contains(QLatin1String(shows)),
+                    qPrintable(QStringLiteral("%1 does not show %2:\n%3").arg(size, shows, text)));
+        }
+
+        const QDir artifacts(QStringLiteral(TARVO_TEST_ARTIFACTS));
+        QVERIFY(artifacts.mkpath("."));
+        for (const QSize size : {QSize(1920, 1080), QSize(390, 844)}) {
+            const QString shot = artifacts.filePath(
+                QStringLiteral("floor-board-%1x%2.png").arg(size.width()).arg(size.height()));
+            QFile::remove(shot);
+            runChromium(chromium,
+                        {QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height()),
+                         "--screenshot=" + shot, QUrl::fromLocalFile(board).toString()});
+            QCOMPARE(pngSize(readAll(shot)), size);
+        }
+    }
+
+    // --every writes a new page at its pace, each put in place whole: a
+    // reader polling the file never finds part of one. SIGTERM ends it
+    // between two pages, and no temporary stays behind.
+    void everyReplacesThePageWhole() {
+        GeneratedHost h;
+        layOutTheBoard(h);
+        QTemporaryDir pages;
+        const QString board = pages.filePath("board.html");
+        QProcess tool;
+        tool.setWorkingDirectory(h.root());
+        tool.start(QStringLiteral(TARVO_HOST_STATUS), {"host", "--html", board, "--every", "1"});
+        QVERIFY(tool.waitForStarted());
+        QSet<quint64> pagesSeen;
+        int reads = 0;
+        QDeadlineTimer deadline(60000);
+        while (pagesSeen.size() < 3 && !deadline.hasExpired()) {
+            QFile file(board);
+            if (!file.open(QIODevice::ReadOnly))
+                continue; // not written yet
+            struct stat info;
+            QVERIFY(::fstat(file.handle(), &info) == 0);
+            const QByteArray page = file.readAll();
+            QVERIFY2(page.startsWith("<!DOCTYPE html>\n") && page.endsWith("</html>\n"),
+                     page.right(200).constData());
+            QVERIFY(page.contains("<meta http-equiv=\"refresh\" content=\"1\">"));
+            pagesSeen.insert(info.st_ino);
+            ++reads;
+        }
+        QVERIFY2(pagesSeen.size() >= 3, qPrintable(QString::number(pagesSeen.size())));
+        QVERIFY(reads > int(pagesSeen.size()));
+        tool.terminate();
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(QDir(pages.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"board.html"});
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/queue.h"
+#include "host_status/todays_picking.h"
 
 #include <QDateTime>
 #include <QList>
@@ -84,6 +85,10 @@ struct HostStatus {
                                            // in the order they came back
     QList<InFlight> inFlight;              // by file
     QList<NamingProblem> problems;         // by file
+    // Filled in by readTodaysPicking, which opens the return files of today
+    // and "eu.dat".
+    TodaysPicking picking;
+    QHash<qint32, QString> userNames; // from "eu.dat"
 };
 
 struct StatusOptions {

@@ -184,6 +184,35 @@ QString returnedTable(const HostStatus& status) {
     return section(QStringLiteral("Parts returned today"), status.returnedToday.size(), table);
 }
 
+QString pickingTable(const HostStatus& status) {
+    const TodaysPicking& picking = status.picking;
+    TextTable table{{"USER", "NAME", "PARTS", "LINES", "UNITS", "MEDIAN MIN"}, {}};
+    for (const PickerDay& picker : picking.pickers)
+        table.rows << QStringList{userText(picker.userNumber),
+                                  status.userNames.value(picker.userNumber),
+                                  QString::number(picker.parts),
+                                  QString::number(picker.lines),
+                                  picker.units.toString(),
+                                  picker.medianMinutes ? minutesText(*picker.medianMinutes)
+                                                       : QStringLiteral("-")};
+    TextTable hours{{"HOUR", "PARTS"}, {}};
+    for (std::size_t hour = 0; hour < picking.partsPerHour.size(); ++hour)
+        if (picking.partsPerHour[hour] > 0)
+            hours.rows << QStringList{QStringLiteral("%1:00").arg(hour, 2, 10, QChar(u'0')),
+                                      QString::number(picking.partsPerHour[hour])};
+    QString text = section(QStringLiteral("Today's picking, parts returned"),
+                           status.returnedToday.size(), table);
+    if (!hours.rows.isEmpty())
+        text += hours.text();
+    if (picking.partsAheadOfClock > 0)
+        text += QStringLiteral("%1 parts returned with a time after today, in no hour\n")
+                    .arg(picking.partsAheadOfClock);
+    for (const QString& file : picking.withoutTotals)
+        text += QStringLiteral("%1: no totals line; counted without lines or units\n")
+                    .arg(visible(file));
+    return text;
+}
+
 QString inFlightTable(const HostStatus& status) {
     TextTable table{{"KIND", "ORDER", "PART", "AREA", "USER", "FILE TIME", "FILE"}, {}};
     for (const InFlight& entry : status.inFlight) {
@@ -237,6 +266,33 @@ template <typename List, typename ToJson> QJsonArray jsonList(const List& list, 
     return array;
 }
 
+QJsonObject jsonPicking(const HostStatus& status) {
+    const TodaysPicking& picking = status.picking;
+    QJsonArray hours;
+    for (std::size_t hour = 0; hour < picking.partsPerHour.size(); ++hour)
+        if (picking.partsPerHour[hour] > 0)
+            hours << QJsonObject{{"hour", int(hour)}, {"parts", picking.partsPerHour[hour]}};
+    return {{"pickers",
+             jsonList(picking.pickers,
+                      [&](const PickerDay& picker) {
+                          const auto name = status.userNames.constFind(picker.userNumber);
+                          return QJsonObject{
+                              {"user", picker.userNumber},
+                              {"name",
+                               name != status.userNames.cend() ? QJsonValue(*name) : QJsonValue()},
+                              {"parts", picker.parts},
+                              {"lines", picker.lines},
+                              {"units", picker.units.toDouble()},
+                              {"medianMinutes",
+                               picker.medianMinutes
+                                   ? QJsonValue(minutesText(*picker.medianMinutes).toDouble())
+                                   : QJsonValue()}};
+                      })},
+            {"partsPerHour", hours},
+            {"partsAheadOfClock", picking.partsAheadOfClock},
+            {"withoutTotals", QJsonArray::fromStringList(picking.withoutTotals)}};
+}
+
 QJsonObject jsonSections(const HostStatus& status) {
     return {
         {"waitingByArea", jsonList(status.waiting,
@@ -271,6 +327,7 @@ QJsonObject jsonSections(const HostStatus& status) {
                                                     {"returned", jsonTime(returned.returned)},
                                                     {"file", returned.file}});
                                    })},
+        {"todaysPicking", jsonPicking(status)},
         {"underWay", jsonList(status.inFlight,
                               [](const InFlight& entry) {
                                   return with(entry.part ? jsonPart(*entry.part) : QJsonObject(),
@@ -286,10 +343,23 @@ QJsonObject jsonSections(const HostStatus& status) {
 
 } // namespace
 
+QString reportTime(const QDateTime& time) {
+    return timeText(time);
+}
+
+QString reportDuration(qint64 minutes) {
+    return durationText(minutes);
+}
+
+QString reportKind(InFlight::Kind kind) {
+    return kindText(kind);
+}
+
 QString statusTable(const HostStatus& status, const QString& hostPath) {
     return QStringLiteral("Host folder %1 at %2\n").arg(visible(hostPath), timeText(status.now)) +
            waitingTable(status) + claimedTable(status) + blockedTable(status) +
-           returnedTable(status) + inFlightTable(status) + problemTable(status);
+           returnedTable(status) + pickingTable(status) + inFlightTable(status) +
+           problemTable(status);
 }
 
 QByteArray statusJson(const HostStatus& status, const QString& hostPath) {

@@ -1,0 +1,137 @@
+#include "host_status/todays_picking.h"
+
+#include "core/numbers.h"
+#include "host/host_files.h"
+#include "host/reference_files.h"
+#include "host_status/host_status.h"
+
+#include <QMap>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tarvo::tools {
+
+namespace {
+
+std::optional<QTime> timeOfDay(const QString& hhmmss) {
+    if (hhmmss.size() != 6)
+        return std::nullopt;
+    const QTime time = QTime::fromString(hhmmss, QStringLiteral("HHmmss"));
+    return time.isValid() ? std::optional<QTime>(time) : std::nullopt;
+}
+
+std::optional<double> median(std::vector<double> values) {
+    if (values.empty())
+        return std::nullopt;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// A picker's parts while the day is summed up.
+struct PickerSum {
+    PickerDay day;
+    std::vector<double> minutes;
+};
+
+} // namespace
+
+std::optional<ReturnTotals> returnTotals(QByteArrayView bytes) {
+    // The totals line is the last but one: the end of the file holds it,
+    // and the order lines before need not be split. A line cut by the start
+    // of that end is left out.
+    constexpr qsizetype tail = 1024;
+    QStringList lines = host::hostLines(bytes.last(std::min(tail, bytes.size())));
+    if (bytes.size() > tail && !lines.isEmpty()) {
+        const char before = bytes[bytes.size() - tail - 1];
+        if (before != '\r' && before != '\n')
+            lines.removeFirst();
+    }
+    const auto totals = std::find_if(lines.crbegin(), lines.crend(), [](const QString& line) {
+        return line.startsWith(QLatin1String("TTL"));
+    });
+    if (totals == lines.crend())
+        return std::nullopt;
+    const QStringList fields = totals->split(u'~');
+    if (fields.size() < 7)
+        return std::nullopt;
+    const auto lineCount = toWholeNumber(fields[3], 32);
+    const auto units = Decimal::parse(fields[4]);
+    if (!lineCount || *lineCount < 0 || !units)
+        return std::nullopt;
+    ReturnTotals result;
+    if (const auto user = toWholeNumber(fields[1], 32); user && *user > 0)
+        result.userNumber = qint32(*user);
+    result.lines = int(*lineCount);
+    result.units = *units;
+    result.claimed = timeOfDay(fields[5]);
+    result.finalized = timeOfDay(fields[6]);
+    return result;
+}
+
+std::optional<double> minutesPicking(const ReturnTotals& totals) {
+    if (!totals.claimed || !totals.finalized)
+        return std::nullopt;
+    int seconds = totals.claimed->secsTo(*totals.finalized);
+    if (seconds < 0)
+        seconds += 24 * 60 * 60;
+    return seconds / 60.0;
+}
+
+QHash<qint32, QString> readUserNames(const QString& hostPath) {
+    QHash<qint32, QString> names;
+    const auto bytes =
+        host::readFile(hostPath + host::referenceFileName(host::ReferenceFile::Users));
+    if (!bytes)
+        return names;
+    for (const QString& line : host::hostLines(*bytes)) {
+        const QStringList fields = host::tildeFields(line);
+        const auto number = toWholeNumber(fields[3], 32);
+        if (number && *number > 0 && !names.contains(qint32(*number)))
+            names.insert(qint32(*number), fields[1]);
+    }
+    return names;
+}
+
+void readTodaysPicking(const QString& hostPath, HostStatus& status) {
+    status.userNames = readUserNames(hostPath);
+    TodaysPicking picking;
+    QMap<qint32, PickerSum> pickers;
+    for (const ReturnedPart& returned : std::as_const(status.returnedToday)) {
+        const auto bytes = host::readFile(hostPath + returned.file);
+        const auto totals = bytes ? returnTotals(*bytes) : std::nullopt;
+        const qint32 user =
+            totals && totals->userNumber != 0 ? totals->userNumber : returned.userNumber;
+        PickerSum& sum = pickers[user];
+        sum.day.userNumber = user;
+        ++sum.day.parts;
+        if (totals) {
+            sum.day.lines += totals->lines;
+            sum.day.units += totals->units;
+            if (const auto minutes = minutesPicking(*totals))
+                sum.minutes.push_back(*minutes);
+        } else {
+            picking.withoutTotals << returned.file;
+        }
+        if (returned.returned.date() == status.now.date())
+            ++picking.partsPerHour[std::size_t(returned.returned.time().hour())];
+        else
+            ++picking.partsAheadOfClock;
+    }
+    for (PickerSum& sum : pickers) {
+        sum.day.medianMinutes = median(std::move(sum.minutes));
+        picking.pickers << sum.day;
+    }
+    status.picking = picking;
+}
+
+QString minutesText(double minutes) {
+    const double tenths = std::round(minutes * 10);
+    if (std::fmod(tenths, 10) == 0)
+        return QString::number(qint64(tenths / 10));
+    return QString::number(tenths / 10, 'f', 1);
+}
+
+} // namespace tarvo::tools
