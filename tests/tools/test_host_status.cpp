@@ -302,7 +302,8 @@ void writeReturn(const GeneratedHost& h, int order, const Picked& picked, const 
     QVERIFY(file.open(QIODevice::WriteOnly));
     QByteArray bytes = "customer line\r\n";
     for (int line = 1; line <= picked.lines; ++line)
-        bytes += QByteArray::number(order) + "~" + QByteArray::number(line) + "~...~\r\n";
+        bytes += QByteArray::number(order) + "~" + QByteArray::number(line) + "~" +
+                 QByteArray(150, 'x') + "~\r\n"; // orders of 7 lines and more end past a read's end
     bytes += GeneratedHost::totalsLine(order, picked.user, picked.lines, picked.units,
                                        picked.claimed, picked.finalized) +
              "LOC\r\n";

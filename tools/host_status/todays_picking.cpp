@@ -5,9 +5,11 @@
 #include "host/reference_files.h"
 #include "host_status/host_status.h"
 
+#include <QFile>
 #include <QMap>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
@@ -42,7 +44,7 @@ std::optional<ReturnTotals> returnTotals(QByteArrayView bytes) {
     // The totals line is the last but one: the end of the file holds it,
     // and the order lines before need not be split. A line cut by the start
     // of that end is left out.
-    constexpr qsizetype tail = 1024;
+    constexpr qsizetype tail = totalsTail;
     QStringList lines = host::hostLines(bytes.last(std::min(tail, bytes.size())));
     if (bytes.size() > tail && !lines.isEmpty()) {
         const char before = bytes[bytes.size() - tail - 1];
@@ -95,12 +97,28 @@ QHash<qint32, QString> readUserNames(const QString& hostPath) {
     return names;
 }
 
+// The end of a return file, one byte more than the totals are looked for
+// in: a return file of a large order runs to megabytes, and on a share
+// every byte read crosses the network.
+static Result<QByteArray> readTotalsEnd(const QString& path) {
+    QFile file;
+    if (auto opened = host::openForReading(file, path); !opened)
+        return opened.failure();
+    const qint64 size = file.size();
+    if (size > totalsTail + 1 && !file.seek(size - totalsTail - 1))
+        return host::systemFailure(EIO, path);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return host::systemFailure(EIO, path);
+    return bytes;
+}
+
 void readTodaysPicking(const QString& hostPath, HostStatus& status) {
     status.userNames = readUserNames(hostPath);
     TodaysPicking picking;
     QMap<qint32, PickerSum> pickers;
     for (const ReturnedPart& returned : std::as_const(status.returnedToday)) {
-        const auto bytes = host::readFile(hostPath + returned.file);
+        const auto bytes = readTotalsEnd(hostPath + returned.file);
         const auto totals = bytes ? returnTotals(*bytes) : std::nullopt;
         const qint32 user =
             totals && totals->userNumber != 0 ? totals->userNumber : returned.userNumber;

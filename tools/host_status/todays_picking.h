@@ -24,6 +24,9 @@ struct ReturnTotals {
     std::optional<QTime> finalized; // the time of day it was finalized
 };
 
+// How far from its end a return file's totals line is looked for.
+constexpr qsizetype totalsTail = 1024;
+
 // The totals line of a return file ("TTL" and the order number, the user,
 // the bundles, the lines, the units, the claim and finalize times as
 // "hhmmss", the area, each followed by "~"); none when the file has no such
