@@ -150,9 +150,15 @@ bool writeClaimsAndReturns(const QString& hostPath, int claims, int returns, QSt
     }
     for (int n = 0; n < returns; ++n) {
         const qint32 orderNumber = 500000 + n;
+        // A return file ends with its totals (user, bundles, lines, units,
+        // claim and finalize times, area) and the staging location.
+        const QByteArray totals = QStringLiteral("TTL%1~%2~1~3~12~080000~081500~1~\r\nLOC\r\n")
+                                      .arg(orderNumber)
+                                      .arg(11 + n % 40)
+                                      .toLatin1();
         if (!writeBytes(hostPath + QStringLiteral("RTN/") + claimed(orderNumber, n) +
                             QStringLiteral(".RTN"),
-                        customerLine(orderNumber), error))
+                        customerLine(orderNumber) + totals, error))
             return false;
     }
     return true;

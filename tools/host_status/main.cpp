@@ -116,6 +116,11 @@ int writeBoard(const QString& given, const QString& hostPath, const QString& fil
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Without TZ the C library looks at /etc/localtime again for every
+    // local time it converts, thousands in a report of a busy folder; named
+    // once, the same zone is read once.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(

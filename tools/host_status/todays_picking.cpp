@@ -20,7 +20,14 @@ namespace {
 std::optional<QTime> timeOfDay(const QString& hhmmss) {
     if (hhmmss.size() != 6)
         return std::nullopt;
-    const QTime time = QTime::fromString(hhmmss, QStringLiteral("HHmmss"));
+    int parts[3];
+    for (int i = 0; i < 3; ++i) {
+        const char16_t tens = hhmmss[2 * i].unicode(), ones = hhmmss[2 * i + 1].unicode();
+        if (tens < u'0' || tens > u'9' || ones < u'0' || ones > u'9')
+            return std::nullopt;
+        parts[i] = (tens - u'0') * 10 + (ones - u'0');
+    }
+    const QTime time(parts[0], parts[1], parts[2]);
     return time.isValid() ? std::optional<QTime>(time) : std::nullopt;
 }
 
