@@ -170,32 +170,28 @@ bool LineWrites::pendingSince(qint64 version) {
 }
 
 Result<LinePages> LinePages::prepare(Database& db, const LineQuery& query) {
-    const QString select = QStringLiteral("SELECT ") + lineColumns;
     const QString from = QStringLiteral(" FROM Order_Detail WHERE ");
-    auto fetch = Statement::prepare(db, select + QStringLiteral(", rowid") + from + query.where +
-                                            QStringLiteral(" ORDER BY ") + query.order +
-                                            QStringLiteral(", rowid LIMIT ? OFFSET ?"));
-    if (!fetch)
-        return fetch.failure();
-    auto reread =
-        Statement::prepare(db, select + from + QStringLiteral("rowid=? AND ") + query.where);
+    auto keys = Statement::prepare(db, QStringLiteral("SELECT rowid, Item_Number, Line_Number") +
+                                           from + query.where + QStringLiteral(" ORDER BY ") +
+                                           query.order + QStringLiteral(", rowid"));
+    if (!keys)
+        return keys.failure();
+    auto reread = Statement::prepare(db, QStringLiteral("SELECT ") + lineColumns + from +
+                                             QStringLiteral("rowid=? AND ") + query.where);
     if (!reread)
         return reread.failure();
-    return LinePages(std::move(*fetch), std::move(*reread), query.params);
+    return LinePages(std::move(*keys), std::move(*reread), query.params);
 }
 
-Result<void> LinePages::read(qint64 limit, qint64 offset,
-                             const std::function<bool(qint64 rowid, OrderLine&& line)>& row) {
-    bindAll(fetch_, params_);
-    fetch_.bind(int(params_.size()), limit);
-    fetch_.bind(int(params_.size()) + 1, offset);
-    Result<bool> fetched = false;
-    while ((fetched = fetch_.next()) && *fetched)
-        if (row(fetch_.integer(lineColumnCount), lineOf(fetch_)))
-            break;
-    fetch_.reset();
-    if (!fetched)
-        return fetched.failure();
+Result<void> LinePages::readKeys(
+    const std::function<void(qint64 rowid, const QVariant& item, const QVariant& line)>& key) {
+    bindAll(keys_, params_);
+    Result<bool> read = false;
+    while ((read = keys_.next()) && *read)
+        key(keys_.integer(0), keys_.value(1), keys_.value(2));
+    keys_.reset();
+    if (!read)
+        return read.failure();
     return {};
 }
 
