@@ -30,9 +30,11 @@
 //   memory       peak resident memory with an order loaded beside none
 //   growth ...   import, scan, return file and memory at three sizes of
 //                order, with the exponent of the growth between the sizes
-//   host wait    the longest stall of the main screen's event loop while it
-//                claims an order from a host whose every file call answers
-//                200 ms late (goal under 100 ms: the screen keeps painting)
+//   host wait    the longest stall of the main screen's event loop from
+//                "Get Order" through "ACCEPT": an order from a host whose
+//                every file call answers 200 ms late, and the largest order
+//                of "scan as felt" from a prompt host, whose import is then
+//                the long part (goal under 100 ms: the screen keeps painting)
 // --quick uses small data and one run, only to show that every row still
 // works. The data lives in a temporary folder under TMPDIR (or /tmp): put
 // TMPDIR on the disk the stations use to measure that disk.
@@ -847,6 +849,12 @@ std::optional<bench::Result> Bench::hostWaitRow(QString* error) {
         measureHostStall(folder(QStringLiteral("host-wait")), sizes_.scanLines, late, error);
     if (!stall)
         return std::nullopt;
+    // A long order on a prompt host: the stall is the import's, if any.
+    const int longOrder = sizes_.feltLines.last();
+    const auto longStall =
+        measureHostStall(folder(QStringLiteral("host-wait-long")), longOrder, 0, error);
+    if (!longStall)
+        return std::nullopt;
     bench::Result r;
     r.met = stall->longestMs < 100;
     r.text = QStringLiteral("longest stall of the screen %1 (goal under 100 ms) during a claim of "
@@ -854,6 +862,13 @@ std::optional<bench::Result> Bench::hostWaitRow(QString* error) {
                  .arg(amount(stall->longestMs, "ms"), amount(stall->claimMs / 1000, "s"))
                  .arg(stall->hostCalls)
                  .arg(late);
+    addBeyond(r,
+              QStringLiteral("%1 during \"Get Order\" + \"ACCEPT\" of %2 lines, claimed and "
+                             "imported in %3 (goal under 100 ms)")
+                  .arg(amount(longStall->longestMs, "ms"))
+                  .arg(longOrder)
+                  .arg(amount(longStall->claimMs / 1000, "s")),
+              longStall->longestMs < 100);
     return r;
 }
 
