@@ -134,11 +134,13 @@ Result<void> LineModel::loadLines(const QString& dbPath, const LineQuery& query)
     const bool sameLines =
         query_ && *query_ == query && !stale_ && *version == dataVersion_ && !written->contains(-1);
     dataVersion_ = *version;
+    // The line written is most often the one the list stood on.
+    const int near = current_;
     // The list goes to its first row before lines leave it, so that the grid
     // need not find a new current line for a line that leaves.
     if (sameLines)
         reset(isEmpty() ? -1 : 0);
-    const Result<bool> refreshed = sameLines ? rereadLines(*written) : Result<bool>(false);
+    const Result<bool> refreshed = sameLines ? rereadLines(*written, near) : Result<bool>(false);
     if (!refreshed)
         return refreshed.failure();
     if (!*refreshed)
@@ -177,13 +179,18 @@ Result<void> LineModel::reload(const LineQuery& query) {
 }
 
 // Re-reads each written line that the list holds, and drops the ones that
-// no longer pass its conditions; the rows around them stay as they are.
+// no longer pass its conditions; the rows around them stay as they are. The
+// row `near` is looked at first.
 // False when a written line that the list does not hold belongs in it now:
 // only reading afresh finds its place.
-Result<bool> LineModel::rereadLines(const QList<qint64>& written) {
+Result<bool> LineModel::rereadLines(const QList<qint64>& written, int near) {
     for (const qint64 rowid : written) {
-        const auto held = std::find_if(rows_.begin(), rows_.end(),
-                                       [rowid](const Row& row) { return row.rowid == rowid; });
+        const bool atNear =
+            near >= 0 && near < rowCount() && rows_[std::size_t(near)].rowid == rowid;
+        const auto held =
+            atNear ? rows_.begin() + near
+                   : std::find_if(rows_.begin(), rows_.end(),
+                                  [rowid](const Row& row) { return row.rowid == rowid; });
         auto reread = pages_->reread(rowid);
         if (!reread)
             return reread.failure();

@@ -89,7 +89,7 @@ public:
     void setCurrentRow(int row);
     std::optional<OrderLine> currentLine() const;
     OrderLine line(int row) const;
-    // The rowid of a fetched row's line; 0 outside the rows.
+    // The rowid of a row's line; 0 outside the rows.
     qint64 rowId(int row) const;
 
     // Selected rows, oldest first.
@@ -130,7 +130,7 @@ private:
     int findFirst(const std::function<bool(const Row&)>& matches);
     Result<void> loadLines(const QString& dbPath, const LineQuery& query);
     Result<void> reload(const LineQuery& query);
-    Result<bool> rereadLines(const QList<qint64>& written);
+    Result<bool> rereadLines(const QList<qint64>& written, int near);
     // The row's line, read with the rest of its block when it was not yet.
     const OrderLine& lineAt(int row) const;
     void forgetQuery();
