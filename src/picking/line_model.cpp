@@ -220,23 +220,27 @@ const OrderLine& LineModel::lineAt(int row) const {
     // with it: the next load reads afresh.
     if (writes_ && writes_->pendingSince(dataVersion_))
         stale_ = true;
-    const int first = row - row % blockRows;
-    const int end = std::min(int(rows_.size()), first + blockRows);
-    for (int at = first; at < end; ++at) {
-        Row& block = rows_[std::size_t(at)];
-        if (block.line)
-            continue;
-        auto read = pages_ ? pages_->reread(block.rowid)
-                           : Result<std::optional<OrderLine>>(std::optional<OrderLine>());
-        if (read && *read) {
-            block.line = std::make_unique<OrderLine>(std::move(**read));
-            continue;
+    const std::size_t first = std::size_t(row - row % blockRows);
+    const std::size_t end = std::min(rows_.size(), first + blockRows);
+    std::vector<qint64> unread;
+    for (std::size_t at = first; at < end; ++at)
+        if (!rows_[at].line)
+            unread.push_back(rows_[at].rowid);
+    if (pages_)
+        (void)pages_->readLines(unread, [&](qint64 rowid, OrderLine&& line) {
+            for (std::size_t at = first; at < end; ++at)
+                if (rows_[at].rowid == rowid && !rows_[at].line) {
+                    rows_[at].line = std::make_unique<OrderLine>(std::move(line));
+                    return;
+                }
+        });
+    // A line that cannot be read shows empty, and is read again by the next
+    // load.
+    for (std::size_t at = first; at < end; ++at)
+        if (!rows_[at].line) {
+            stale_ = true;
+            rows_[at].line = std::make_unique<OrderLine>();
         }
-        // A line that cannot be read shows empty, and is read again by the
-        // next load.
-        stale_ = true;
-        block.line = std::make_unique<OrderLine>();
-    }
     return *wanted.line;
 }
 

@@ -13,6 +13,8 @@ const QString lineColumns =
                    "Line_Number, Sales_Category, Item_Number, Quantity_Shipped, Exception_Code, "
                    "Confirmed");
 constexpr int lineColumnCount = 13;
+// The rowids one reading of lines by rowid takes.
+constexpr int linesAtOnce = 64;
 
 // Every write through the connection leaves the written line here; one that
 // may add, remove or move lines, or change what they add up to, leaves Null.
@@ -180,7 +182,37 @@ Result<LinePages> LinePages::prepare(Database& db, const LineQuery& query) {
                                              QStringLiteral("rowid=? AND ") + query.where);
     if (!reread)
         return reread.failure();
-    return LinePages(std::move(*keys), std::move(*reread), query.params);
+    QStringList marks;
+    for (int slot = 0; slot < linesAtOnce; ++slot)
+        marks << QStringLiteral("?");
+    // By rowid alone: an index on the order's lines would read them all.
+    auto lines = Statement::prepare(
+        db, QStringLiteral("SELECT ") + lineColumns +
+                QStringLiteral(", rowid FROM Order_Detail NOT INDEXED WHERE rowid IN (") +
+                marks.join(u',') + QStringLiteral(") AND ") + query.where);
+    if (!lines)
+        return lines.failure();
+    return LinePages(std::move(*keys), std::move(*reread), std::move(*lines), query.params);
+}
+
+Result<void> LinePages::readLines(const std::vector<qint64>& rowids,
+                                  const std::function<void(qint64 rowid, OrderLine&& line)>& line) {
+    for (std::size_t first = 0; first < rowids.size(); first += linesAtOnce) {
+        // Slots past the last rowid stay Null, which matches no line.
+        for (int slot = 0; slot < linesAtOnce; ++slot)
+            if (first + std::size_t(slot) < rowids.size())
+                lines_.bind(slot, rowids[first + std::size_t(slot)]);
+            else
+                lines_.bind(slot, QVariant());
+        bindAll(lines_, params_, linesAtOnce);
+        Result<bool> read = false;
+        while ((read = lines_.next()) && *read)
+            line(lines_.integer(lineColumnCount), lineOf(lines_));
+        lines_.reset();
+        if (!read)
+            return read.failure();
+    }
+    return {};
 }
 
 Result<void> LinePages::readKeys(

@@ -107,12 +107,18 @@ public:
         const std::function<void(qint64 rowid, const QVariant& item, const QVariant& line)>& key);
     // The line with this rowid while it passes the query's conditions.
     Result<std::optional<OrderLine>> reread(qint64 rowid);
+    // The lines with these rowids that pass the query's conditions, each
+    // handed with its rowid to line, in no particular order.
+    Result<void> readLines(const std::vector<qint64>& rowids,
+                           const std::function<void(qint64 rowid, OrderLine&& line)>& line);
 
 private:
-    LinePages(Statement&& keys, Statement&& reread, QVariantList params)
-        : keys_(std::move(keys)), reread_(std::move(reread)), params_(std::move(params)) {}
+    LinePages(Statement&& keys, Statement&& reread, Statement&& lines, QVariantList params)
+        : keys_(std::move(keys)), reread_(std::move(reread)), lines_(std::move(lines)),
+          params_(std::move(params)) {}
     Statement keys_;
     Statement reread_;
+    Statement lines_; // a number of rowids at once
     QVariantList params_;
 };
 
