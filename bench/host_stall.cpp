@@ -106,13 +106,12 @@ std::optional<HostStall> measureHostStall(const QString& folder, int lines, int 
     ui::HostWaitScreen waiter;
     LateHost late(waiter, lateMs);
     host::setHostWaiter(&late);
-    getOrder->click();
-    QCoreApplication::processEvents();
-
     HostStall stall;
     StallWatch watch;
     const int callsBefore = late.calls;
     watch.start();
+    getOrder->click();
+    QCoreApplication::processEvents();
     const auto start = Clock::now();
     accept->click();
     stall.claimMs = msBetween(start, Clock::now());

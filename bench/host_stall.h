@@ -9,9 +9,11 @@ namespace tarvo::bench {
 // How long the main screen's event loop stood still while it claimed an
 // order from a host whose every file call answered late.
 struct HostStall {
-    double longestMs = 0; // the longest time between two turns of the event loop
-    double claimMs = 0;   // "ACCEPT" to the order on the screen
-    int hostCalls = 0;    // file calls on the host during the claim
+    // The longest time between two turns of the event loop, from "Get Order"
+    // to the order on the screen.
+    double longestMs = 0;
+    double claimMs = 0; // "ACCEPT" to the order on the screen
+    int hostCalls = 0;  // file calls on the host from "Get Order" on
 };
 
 // Lists the queue and claims one order of `lines` lines with the real main

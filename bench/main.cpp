@@ -10,7 +10,9 @@
 //   scan as felt the main screen driven by posted key events, as a scanner
 //                types: the time from a code's first key to the screen
 //                having painted the scan, on three sizes of order, and codes
-//                typed ahead of the scans, none of which may be lost
+//                typed ahead of the scans, none of which may be lost; on the
+//                largest order also the time from each Enter to the paint,
+//                its slowest (not a percentile) and its 99th percentile
 //   queue        OrderQueue::listOrders for one section beside one readdir
 //   queue on share
 //                the same on the SMB share named by TARVO_SHARE, beside `ls`
@@ -28,9 +30,11 @@
 //   memory       peak resident memory with an order loaded beside none
 //   growth ...   import, scan, return file and memory at three sizes of
 //                order, with the exponent of the growth between the sizes
-//   host wait    the longest stall of the main screen's event loop while it
-//                claims an order from a host whose every file call answers
-//                200 ms late (goal under 100 ms: the screen keeps painting)
+//   host wait    the longest stall of the main screen's event loop from
+//                "Get Order" through "ACCEPT": an order from a host whose
+//                every file call answers 200 ms late, and the largest order
+//                of "scan as felt" from a prompt host, whose import is then
+//                the long part (goal under 100 ms: the screen keeps painting)
 // --quick uses small data and one run, only to show that every row still
 // works. The data lives in a temporary folder under TMPDIR (or /tmp): put
 // TMPDIR on the disk the stations use to measure that disk.
@@ -133,6 +137,7 @@ const Sizes quickSizes{.importLines = 120,
                        .growthRuns = 1};
 
 constexpr double feltGoalMs = 16; // one frame at 60 Hz
+constexpr double feltEnterP99GoalMs = 8;
 constexpr double linearGrowth = 1.1;
 constexpr double flatGrowth = 0.1;
 constexpr double memoryGrowth = 1.05; // linear, with room for the noise of small figures
@@ -532,13 +537,18 @@ QString feltSummary(std::vector<ScannerKeys::Felt> scans) {
 std::optional<bench::Result> Bench::feltScanRow(QString* error) {
     bench::Result r{{}, true, {}};
     double lastP99 = 0;
+    std::vector<double> fromEnter; // of the last order, sorted
     for (int lines : sizes_.feltLines) {
         const auto felt = feltScans(lines, error);
         if (!felt)
             return std::nullopt;
         std::vector<double> totals;
-        for (const auto& scan : felt->scans)
+        fromEnter.clear();
+        for (const auto& scan : felt->scans) {
             totals.push_back(scan.total);
+            fromEnter.push_back(scan.total - scan.keys);
+        }
+        std::sort(fromEnter.begin(), fromEnter.end());
         lastP99 = percentile(totals, 0.99);
         r.details << QStringLiteral("%1 lines: %2; grid painted in %3 of %4 scans")
                          .arg(lines)
@@ -554,6 +564,18 @@ std::optional<bench::Result> Bench::feltScanRow(QString* error) {
                  .arg(sizes_.feltLines.last())
                  .arg(feltGoalMs)
                  .arg(sizes_.typedAhead);
+    // Every scan, not a share of them: the slowest is the one a picker
+    // waits for.
+    const double enterP99 = percentile(fromEnter, 0.99);
+    addBeyond(r,
+              QStringLiteral("from the Enter to the screen painted at %1 lines, the slowest %2 "
+                             "(goal under %3 ms), 99th percentile %4 (goal under %5 ms)")
+                  .arg(sizes_.feltLines.last())
+                  .arg(amount(fromEnter.back(), "ms"))
+                  .arg(feltGoalMs)
+                  .arg(amount(enterP99, "ms"))
+                  .arg(feltEnterP99GoalMs),
+              fromEnter.back() < feltGoalMs && enterP99 < feltEnterP99GoalMs);
     return r;
 }
 
@@ -827,6 +849,12 @@ std::optional<bench::Result> Bench::hostWaitRow(QString* error) {
         measureHostStall(folder(QStringLiteral("host-wait")), sizes_.scanLines, late, error);
     if (!stall)
         return std::nullopt;
+    // A long order on a prompt host: the stall is the import's, if any.
+    const int longOrder = sizes_.feltLines.last();
+    const auto longStall =
+        measureHostStall(folder(QStringLiteral("host-wait-long")), longOrder, 0, error);
+    if (!longStall)
+        return std::nullopt;
     bench::Result r;
     r.met = stall->longestMs < 100;
     r.text = QStringLiteral("longest stall of the screen %1 (goal under 100 ms) during a claim of "
@@ -834,6 +862,13 @@ std::optional<bench::Result> Bench::hostWaitRow(QString* error) {
                  .arg(amount(stall->longestMs, "ms"), amount(stall->claimMs / 1000, "s"))
                  .arg(stall->hostCalls)
                  .arg(late);
+    addBeyond(r,
+              QStringLiteral("%1 during \"Get Order\" + \"ACCEPT\" of %2 lines, claimed and "
+                             "imported in %3 (goal under 100 ms)")
+                  .arg(amount(longStall->longestMs, "ms"))
+                  .arg(longOrder)
+                  .arg(amount(longStall->claimMs / 1000, "s")),
+              longStall->longestMs < 100);
     return r;
 }
 

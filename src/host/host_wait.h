@@ -27,7 +27,10 @@ void runAsHostCall(const std::function<void()>& call);
 } // namespace detail
 
 // Runs one call to the host folder (file system work only: no prompt, no
-// database, no widget) through the waiter, and returns its result.
+// database, no widget) through the waiter, and returns its result. The same
+// runs a long step of the station's own, such as an order's import, off the
+// screens' thread: one that shows nothing and works on the database only
+// through a connection it opens and closes itself.
 template <typename Call> auto onHost(Call&& call) -> decltype(call()) {
     using Result = decltype(call());
     HostWaiter* waiter = detail::activeWaiter();

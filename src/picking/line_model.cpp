@@ -3,7 +3,6 @@
 #include "core/decimal.h"
 
 #include <QFileInfo>
-#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -14,7 +13,7 @@ namespace {
 const QStringList headings = {"ORDER",    "",     "DESCRIPTION", "PACK", "SIZE",    "SECTION",
                               "LOCATION", "LINE", "CAT",         "ITEM", "SHIPPED", "EXCEPTION"};
 
-// The fewest rows the list fetches at a time: more than a screenful.
+// The rows whose lines are read together: more than a screenful.
 constexpr int blockRows = 64;
 
 const QVariant& cell(const OrderLine& line, int column) {
@@ -42,13 +41,19 @@ std::optional<qint64> wholeNumber(const QVariant& value) {
 
 } // namespace
 
-LineModel::Row::Row(qint64 id, OrderLine&& values) : rowid(id) {
-    set(std::move(values));
+LineModel::Row::Row(qint64 id, const QVariant& itemNumber, const QVariant& number) : rowid(id) {
+    setKeys(itemNumber, number);
+}
+
+void LineModel::Row::setKeys(const QVariant& itemNumber, const QVariant& number) {
+    item = wholeNumber(itemNumber);
+    lineNumber = wholeNumber(number);
+    otherItem = !item && !itemNumber.isNull();
+    otherLineNumber = !lineNumber && !number.isNull();
 }
 
 void LineModel::Row::set(OrderLine&& values) {
-    item = wholeNumber(values.itemNumber);
-    lineNumber = wholeNumber(values.lineNumber);
+    setKeys(values.itemNumber, values.lineNumber);
     line = std::make_unique<OrderLine>(std::move(values));
 }
 
@@ -129,11 +134,13 @@ Result<void> LineModel::loadLines(const QString& dbPath, const LineQuery& query)
     const bool sameLines =
         query_ && *query_ == query && !stale_ && *version == dataVersion_ && !written->contains(-1);
     dataVersion_ = *version;
+    // The line written is most often the one the list stood on.
+    const int near = current_;
     // The list goes to its first row before lines leave it, so that the grid
     // need not find a new current line for a line that leaves.
     if (sameLines)
         reset(isEmpty() ? -1 : 0);
-    const Result<bool> refreshed = sameLines ? rereadLines(*written) : Result<bool>(false);
+    const Result<bool> refreshed = sameLines ? rereadLines(*written, near) : Result<bool>(false);
     if (!refreshed)
         return refreshed.failure();
     if (!*refreshed)
@@ -143,12 +150,11 @@ Result<void> LineModel::loadLines(const QString& dbPath, const LineQuery& query)
     return {};
 }
 
-// Reads the query afresh: its first block of rows.
+// Reads the query afresh: where each of its lines stands, and the first
+// block of lines.
 Result<void> LineModel::reload(const LineQuery& query) {
-    const QScopedValueRollback<bool> busy(changing_, true);
     beginResetModel();
     rows_.clear();
-    atEnd_ = false;
     stale_ = false;
     ++generation_;
     if (!query_ || !(*query_ == query)) {
@@ -162,24 +168,29 @@ Result<void> LineModel::reload(const LineQuery& query) {
         pages_.emplace(std::move(*pages));
         query_ = query;
     }
-    // The first block is part of the reset: no rows are announced inside it.
-    auto fetched = readRows(blockRows, {});
-    if (fetched)
-        rows_ = std::move(*fetched);
+    const Result<void> read =
+        pages_->readKeys([this](qint64 rowid, const QVariant& item, const QVariant& line) {
+            rows_.emplace_back(rowid, item, line);
+        });
+    if (!read)
+        rows_.clear();
     endResetModel();
-    if (!fetched)
-        return fetched.failure();
-    return {};
+    return read;
 }
 
 // Re-reads each written line that the list holds, and drops the ones that
-// no longer pass its conditions; the rows around them stay as they are.
+// no longer pass its conditions; the rows around them stay as they are. The
+// row `near` is looked at first.
 // False when a written line that the list does not hold belongs in it now:
 // only reading afresh finds its place.
-Result<bool> LineModel::rereadLines(const QList<qint64>& written) {
+Result<bool> LineModel::rereadLines(const QList<qint64>& written, int near) {
     for (const qint64 rowid : written) {
-        const auto held = std::find_if(rows_.begin(), rows_.end(),
-                                       [rowid](const Row& row) { return row.rowid == rowid; });
+        const bool atNear =
+            near >= 0 && near < rowCount() && rows_[std::size_t(near)].rowid == rowid;
+        const auto held =
+            atNear ? rows_.begin() + near
+                   : std::find_if(rows_.begin(), rows_.end(),
+                                  [rowid](const Row& row) { return row.rowid == rowid; });
         auto reread = pages_->reread(rowid);
         if (!reread)
             return reread.failure();
@@ -189,7 +200,6 @@ Result<bool> LineModel::rereadLines(const QList<qint64>& written) {
             held->set(std::move(*line));
             emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
         } else if (held != rows_.end()) {
-            const QScopedValueRollback<bool> busy(changing_, true);
             beginRemoveRows({}, row, row);
             rows_.erase(held);
             endRemoveRows();
@@ -200,54 +210,43 @@ Result<bool> LineModel::rereadLines(const QList<qint64>& written) {
     return true;
 }
 
-// Reads the next rows of the query after those the list holds.
-Result<std::vector<LineModel::Row>>
-LineModel::readRows(int limit, const std::function<bool(const Row&)>& stopAt) {
-    std::vector<Row> fetched;
-    if (atEnd_ || !pages_)
-        return fetched;
-    // Rows read while a write is not yet in the list would not line up with
-    // it: the next load reads afresh.
-    if (writes_->pendingSince(dataVersion_))
+// A line that no longer passes the query's conditions, written since the
+// list last took in its writes, shows empty until then.
+const OrderLine& LineModel::lineAt(int row) const {
+    Row& wanted = rows_[std::size_t(row)];
+    if (wanted.line)
+        return *wanted.line;
+    // Lines read while a write is not yet in the list would not line up
+    // with it: the next load reads afresh.
+    if (writes_ && writes_->pendingSince(dataVersion_))
         stale_ = true;
-    bool stopped = false;
-    const Result<void> read =
-        pages_->read(limit, qint64(rows_.size()), [&](qint64 rowid, OrderLine&& line) {
-            fetched.emplace_back(rowid, std::move(line));
-            stopped = stopAt && stopAt(fetched.back());
-            return stopped;
+    const std::size_t first = std::size_t(row - row % blockRows);
+    const std::size_t end = std::min(rows_.size(), first + blockRows);
+    std::vector<qint64> unread;
+    for (std::size_t at = first; at < end; ++at)
+        if (!rows_[at].line)
+            unread.push_back(rows_[at].rowid);
+    if (pages_)
+        (void)pages_->readLines(unread, [&](qint64 rowid, OrderLine&& line) {
+            for (std::size_t at = first; at < end; ++at)
+                if (rows_[at].rowid == rowid && !rows_[at].line) {
+                    rows_[at].line = std::make_unique<OrderLine>(std::move(line));
+                    return;
+                }
         });
-    if (!read)
-        return read.failure();
-    if (!stopped)
-        atEnd_ = limit < 0 || int(fetched.size()) < limit;
-    return fetched;
-}
-
-Result<void> LineModel::fetch(int limit, const std::function<bool(const Row&)>& stopAt) {
-    // A view may ask for more while the rows of this fetch are announced:
-    // they are not in the list yet, and the same block would come twice.
-    if (changing_)
-        return {};
-    const QScopedValueRollback<bool> busy(changing_, true);
-    auto fetched = readRows(limit, stopAt);
-    if (!fetched)
-        return fetched.failure();
-    if (fetched->empty())
-        return {};
-    const int first = int(rows_.size());
-    beginInsertRows({}, first, first + int(fetched->size()) - 1);
-    rows_.insert(rows_.end(), std::make_move_iterator(fetched->begin()),
-                 std::make_move_iterator(fetched->end()));
-    endInsertRows();
-    return {};
+    // A line that cannot be read shows empty, and is read again by the next
+    // load.
+    for (std::size_t at = first; at < end; ++at)
+        if (!rows_[at].line) {
+            stale_ = true;
+            rows_[at].line = std::make_unique<OrderLine>();
+        }
+    return *wanted.line;
 }
 
 void LineModel::unload() {
-    const QScopedValueRollback<bool> busy(changing_, true);
     beginResetModel();
     rows_.clear();
-    atEnd_ = true;
     forgetQuery();
     endResetModel();
     reset(-1);
@@ -268,26 +267,12 @@ int LineModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-bool LineModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !atEnd_ && !changing_;
-}
-
-// Each fetch reads as many rows as the list holds, a block at the least:
-// the query skips the rows held to reach the next ones, and blocks of one
-// size would make fetching a long list to its end take the square of its
-// length.
-void LineModel::fetchMore(const QModelIndex& parent) {
-    // A block that cannot be read is not shown; the next ask tries again.
-    if (!parent.isValid())
-        (void)fetch(std::max(blockRows, int(rows_.size())));
-}
-
 // Numbers as plain digits: no thousands separator, no trailing zeros.
 QVariant LineModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount ||
         (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    const QVariant& value = cell(*rows_[index.row()].line, index.column());
+    const QVariant& value = cell(lineAt(index.row()), index.column());
     if (role != Qt::DisplayRole || value.isNull())
         return value;
     switch (index.column()) {
@@ -328,7 +313,7 @@ std::optional<OrderLine> LineModel::currentLine() const {
 OrderLine LineModel::line(int row) const {
     if (row < 0 || row >= rowCount())
         return {};
-    return *rows_[row].line;
+    return lineAt(row);
 }
 
 qint64 LineModel::rowId(int row) const {
@@ -355,10 +340,13 @@ int LineModel::findFirst(Column column, const QVariant& value) {
     const bool whole = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong;
     const qint64 wanted = whole ? value.toLongLong() : 0;
     auto matches = [&](const Row& row) {
-        const std::optional<qint64>& key = column == Item ? row.item : row.lineNumber;
-        if (whole && key)
-            return *key == wanted;
-        const QVariant& c = cell(*row.line, column);
+        const bool item = column == Item;
+        if (const std::optional<qint64>& key = item ? row.item : row.lineNumber)
+            return whole ? *key == wanted : QVariant(qlonglong(*key)) == value;
+        // A Null matches nothing; any other value is compared as it is.
+        if (!(item ? row.otherItem : row.otherLineNumber))
+            return false;
+        const QVariant& c = cell(lineAt(int(&row - rows_.data())), column);
         return !c.isNull() && c == value;
     };
     return findFirst(matches);
@@ -368,10 +356,7 @@ int LineModel::findFirst(const std::function<bool(const Row&)>& matches) {
     for (std::size_t row = 0; row < rows_.size(); ++row)
         if (matches(rows_[row]))
             return int(row);
-    const std::size_t before = rows_.size();
-    if (!fetch(-1, matches))
-        return -1;
-    return rows_.size() > before && matches(rows_.back()) ? int(rows_.size()) - 1 : -1;
+    return -1;
 }
 
 int LineModel::findItem(const QVariant& itemNumber) {

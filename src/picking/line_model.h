@@ -26,8 +26,11 @@ using store::OrderLine;
 using store::SalesCategories;
 
 // The order-line list "DBGrid1" without its widget: the rows of the last
-// order-line query, fetched a screenful at a time as they are needed, with
-// the list's current line and its set of selected lines. Headless stations
+// order-line query, with the list's current line and its set of selected
+// lines. A load reads where every line stands (its rowid, item and line
+// number); a line's values are read a block of rows at a time, when a view
+// or a caller first asks for one of them, so that moving to any line reads
+// only the rows around it. Headless stations
 // use it as it stands; the main screen shows it in its grid.
 //
 // The list reads through the station's store session, the connection every
@@ -80,15 +83,13 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
 
     bool isEmpty() const { return rowCount() == 0; }
     int currentRow() const { return current_; }
     void setCurrentRow(int row);
     std::optional<OrderLine> currentLine() const;
     OrderLine line(int row) const;
-    // The rowid of a fetched row's line; 0 outside the rows.
+    // The rowid of a row's line; 0 outside the rows.
     qint64 rowId(int row) const;
 
     // Selected rows, oldest first.
@@ -98,7 +99,7 @@ public:
     void setCurrentSelection();
 
     // The first row, in list order, with this item or line number; -1 when
-    // the list has none. Fetches further rows as needed.
+    // the list has none.
     int findItem(const QVariant& itemNumber);
     int findLine(const QVariant& lineNumber);
     // The row of the line with this rowid; -1 when the list has none.
@@ -109,16 +110,19 @@ signals:
     void selectionChanged();
 
 private:
-    // A fetched row: its line apart, so that dropping a row moves little,
-    // and its item and line numbers beside it, when they are whole numbers,
-    // for finding rows quickly.
+    // A row: its item and line numbers, when they are whole numbers, for
+    // finding rows quickly, and its line apart once read (none before), so
+    // that dropping a row moves little.
     struct Row {
         qint64 rowid = 0;
-        std::unique_ptr<OrderLine> line;
         std::optional<qint64> item;
         std::optional<qint64> lineNumber;
+        bool otherItem = false; // neither Null nor a whole number
+        bool otherLineNumber = false;
+        std::unique_ptr<OrderLine> line;
 
-        Row(qint64 id, OrderLine&& values);
+        Row(qint64 id, const QVariant& itemNumber, const QVariant& lineNumber);
+        void setKeys(const QVariant& itemNumber, const QVariant& lineNumber);
         void set(OrderLine&& values);
     };
 
@@ -126,9 +130,9 @@ private:
     int findFirst(const std::function<bool(const Row&)>& matches);
     Result<void> loadLines(const QString& dbPath, const LineQuery& query);
     Result<void> reload(const LineQuery& query);
-    Result<bool> rereadLines(const QList<qint64>& written);
-    Result<std::vector<Row>> readRows(int limit, const std::function<bool(const Row&)>& stopAt);
-    Result<void> fetch(int limit, const std::function<bool(const Row&)>& stopAt = {});
+    Result<bool> rereadLines(const QList<qint64>& written, int near);
+    // The row's line, read with the rest of its block when it was not yet.
+    const OrderLine& lineAt(int row) const;
     void forgetQuery();
     void forgetConnection();
     void reset(int current);
@@ -138,17 +142,14 @@ private:
     std::unique_ptr<store::Session> ownSession_;
     store::Session* session_ = nullptr;
     store::Database* db_ = nullptr; // the session's, with the write tracking set up
-    std::optional<store::LineWrites> writes_;
-    std::optional<store::LinePages> pages_; // the query, a block at a time
-    std::optional<LineQuery> query_;        // of the rows held
+    // The lines are read as they are shown, from the const view of the
+    // list: reading them changes none of its rows, only what it holds.
+    mutable std::optional<store::LineWrites> writes_;
+    mutable std::optional<store::LinePages> pages_; // the query's keys and lines
+    std::optional<LineQuery> query_;                // of the rows held
     qint64 dataVersion_ = -1;
-    std::vector<Row> rows_; // the rows fetched so far, in list order
-    bool atEnd_ = true;
-    bool stale_ = false; // rows were fetched while writes were pending
-    // A change of the rows is being announced: a view that asks for more
-    // rows meanwhile gets none, so that no rows come in inside a reset or
-    // twice.
-    bool changing_ = false;
+    mutable std::vector<Row> rows_; // every row of the query, in list order
+    mutable bool stale_ = false;    // lines were read while writes were pending
     quint64 generation_ = 0;
     int current_ = -1;
     QList<int> selection_;

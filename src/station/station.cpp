@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "host/file_pattern.h"
 #include "host/host_files.h"
+#include "host/host_wait.h"
 #include "host/order_file.h"
 #include "host/queue_name.h"
 #include "picking/line_filter.h"
@@ -273,10 +274,16 @@ void Station::loadSound() {
 bool Station::loadOrderDetail(const QString& localOrderFile, const QString& localIndexFile) {
     log::Step step(QStringLiteral("import"));
     const QString name = QFileInfo(localOrderFile).fileName();
-    const auto imported = host::importOrder(
-        storeSession(),
-        {state.orderPartNumber, state.orderPartCount, state.pickArea, state.userNumber},
-        localOrderFile, localIndexFile);
+    const host::OrderPart part{state.orderPartNumber, state.orderPartCount, state.pickArea,
+                               state.userNumber};
+    const QString dbPath = storeSession().path();
+    // The import runs off the screen's thread, through a connection of its
+    // own that it opens and closes there: the screen keeps painting, with
+    // the waiting notice, and reads the order once it is committed.
+    const auto imported = host::onHost([&] {
+        store::Session importing(dbPath);
+        return host::importOrder(importing, part, localOrderFile, localIndexFile);
+    });
     if (!imported) {
         const Failure& failure = imported.failure();
         dialogs.showBox(

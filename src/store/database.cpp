@@ -79,6 +79,11 @@ Result<Database> Database::connect(const QString& path, const char* mode) {
         return done.failure();
     if (auto done = database.exec(QStringLiteral("PRAGMA synchronous=FULL")); !done)
         return done.failure();
+    // Reads come straight from the file's pages in memory: a long order's
+    // list reads its lines in list order, from all over the file, and a
+    // page cache of its own would read most pages again for each line.
+    if (auto done = database.exec(QStringLiteral("PRAGMA mmap_size=268435456")); !done)
+        return done.failure();
     if (auto read = database.select(QStringLiteral("SELECT count(*) FROM sqlite_master")); !read)
         return read.failure();
     return database;

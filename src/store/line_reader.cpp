@@ -13,6 +13,8 @@ const QString lineColumns =
                    "Line_Number, Sales_Category, Item_Number, Quantity_Shipped, Exception_Code, "
                    "Confirmed");
 constexpr int lineColumnCount = 13;
+// The rowids one reading of lines by rowid takes.
+constexpr int linesAtOnce = 64;
 
 // Every write through the connection leaves the written line here; one that
 // may add, remove or move lines, or change what they add up to, leaves Null.
@@ -170,32 +172,58 @@ bool LineWrites::pendingSince(qint64 version) {
 }
 
 Result<LinePages> LinePages::prepare(Database& db, const LineQuery& query) {
-    const QString select = QStringLiteral("SELECT ") + lineColumns;
     const QString from = QStringLiteral(" FROM Order_Detail WHERE ");
-    auto fetch = Statement::prepare(db, select + QStringLiteral(", rowid") + from + query.where +
-                                            QStringLiteral(" ORDER BY ") + query.order +
-                                            QStringLiteral(", rowid LIMIT ? OFFSET ?"));
-    if (!fetch)
-        return fetch.failure();
-    auto reread =
-        Statement::prepare(db, select + from + QStringLiteral("rowid=? AND ") + query.where);
+    auto keys = Statement::prepare(db, QStringLiteral("SELECT rowid, Item_Number, Line_Number") +
+                                           from + query.where + QStringLiteral(" ORDER BY ") +
+                                           query.order + QStringLiteral(", rowid"));
+    if (!keys)
+        return keys.failure();
+    auto reread = Statement::prepare(db, QStringLiteral("SELECT ") + lineColumns + from +
+                                             QStringLiteral("rowid=? AND ") + query.where);
     if (!reread)
         return reread.failure();
-    return LinePages(std::move(*fetch), std::move(*reread), query.params);
+    QStringList marks;
+    for (int slot = 0; slot < linesAtOnce; ++slot)
+        marks << QStringLiteral("?");
+    // By rowid alone: an index on the order's lines would read them all.
+    auto lines = Statement::prepare(
+        db, QStringLiteral("SELECT ") + lineColumns +
+                QStringLiteral(", rowid FROM Order_Detail NOT INDEXED WHERE rowid IN (") +
+                marks.join(u',') + QStringLiteral(") AND ") + query.where);
+    if (!lines)
+        return lines.failure();
+    return LinePages(std::move(*keys), std::move(*reread), std::move(*lines), query.params);
 }
 
-Result<void> LinePages::read(qint64 limit, qint64 offset,
-                             const std::function<bool(qint64 rowid, OrderLine&& line)>& row) {
-    bindAll(fetch_, params_);
-    fetch_.bind(int(params_.size()), limit);
-    fetch_.bind(int(params_.size()) + 1, offset);
-    Result<bool> fetched = false;
-    while ((fetched = fetch_.next()) && *fetched)
-        if (row(fetch_.integer(lineColumnCount), lineOf(fetch_)))
-            break;
-    fetch_.reset();
-    if (!fetched)
-        return fetched.failure();
+Result<void> LinePages::readLines(const std::vector<qint64>& rowids,
+                                  const std::function<void(qint64 rowid, OrderLine&& line)>& line) {
+    for (std::size_t first = 0; first < rowids.size(); first += linesAtOnce) {
+        // Slots past the last rowid stay Null, which matches no line.
+        for (int slot = 0; slot < linesAtOnce; ++slot)
+            if (first + std::size_t(slot) < rowids.size())
+                lines_.bind(slot, rowids[first + std::size_t(slot)]);
+            else
+                lines_.bind(slot, QVariant());
+        bindAll(lines_, params_, linesAtOnce);
+        Result<bool> read = false;
+        while ((read = lines_.next()) && *read)
+            line(lines_.integer(lineColumnCount), lineOf(lines_));
+        lines_.reset();
+        if (!read)
+            return read.failure();
+    }
+    return {};
+}
+
+Result<void> LinePages::readKeys(
+    const std::function<void(qint64 rowid, const QVariant& item, const QVariant& line)>& key) {
+    bindAll(keys_, params_);
+    Result<bool> read = false;
+    while ((read = keys_.next()) && *read)
+        key(keys_.integer(0), keys_.value(1), keys_.value(2));
+    keys_.reset();
+    if (!read)
+        return read.failure();
     return {};
 }
 

@@ -94,24 +94,31 @@ private:
     std::vector<Statement> statements_;
 };
 
-// A line query, read a block at a time, and one of its lines by rowid.
+// A line query: the keys of all its lines at once, and each line's values
+// by rowid, so that a list can place every line and read only the ones it
+// shows.
 class LinePages {
 public:
     static Result<LinePages> prepare(Database& db, const LineQuery& query);
 
-    // Reads up to limit lines (every line with -1) after the first offset
-    // ones, handing each with its rowid to row, which returns true to stop
-    // there.
-    Result<void> read(qint64 limit, qint64 offset,
-                      const std::function<bool(qint64 rowid, OrderLine&& line)>& row);
+    // Hands the rowid, item number and line number of every line of the
+    // query, in its order, to key.
+    Result<void> readKeys(
+        const std::function<void(qint64 rowid, const QVariant& item, const QVariant& line)>& key);
     // The line with this rowid while it passes the query's conditions.
     Result<std::optional<OrderLine>> reread(qint64 rowid);
+    // The lines with these rowids that pass the query's conditions, each
+    // handed with its rowid to line, in no particular order.
+    Result<void> readLines(const std::vector<qint64>& rowids,
+                           const std::function<void(qint64 rowid, OrderLine&& line)>& line);
 
 private:
-    LinePages(Statement&& fetch, Statement&& reread, QVariantList params)
-        : fetch_(std::move(fetch)), reread_(std::move(reread)), params_(std::move(params)) {}
-    Statement fetch_;
+    LinePages(Statement&& keys, Statement&& reread, Statement&& lines, QVariantList params)
+        : keys_(std::move(keys)), reread_(std::move(reread)), lines_(std::move(lines)),
+          params_(std::move(params)) {}
+    Statement keys_;
     Statement reread_;
+    Statement lines_; // a number of rowids at once
     QVariantList params_;
 };
 

@@ -79,15 +79,20 @@ const char* const deliveredSchema[] = {
     "CREATE INDEX UPC_Item ON UPC (Order_Number, Item_Number)",
 };
 
-// The line list reads an order in each of its sort orders through these, a
-// screenful at a time, instead of sorting the whole order at every reading.
+// The line list reads an order in each of its sort orders through these,
+// in the order it shows (text without regard to letter case), instead of
+// sorting the whole order at every reading. The first ones kept text in
+// byte order, which the list's sort cannot use: they go.
 const char* const listIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS Order_Detail_Place ON Order_Detail "
-    "(Order_Number, Section, Location, Description)",
-    "CREATE INDEX IF NOT EXISTS Order_Detail_Description ON Order_Detail "
-    "(Order_Number, Description)",
-    "CREATE INDEX IF NOT EXISTS Order_Detail_Category ON Order_Detail "
-    "(Order_Number, Sales_Category, Description)",
+    "DROP INDEX IF EXISTS Order_Detail_Place",
+    "DROP INDEX IF EXISTS Order_Detail_Description",
+    "DROP INDEX IF EXISTS Order_Detail_Category",
+    "CREATE INDEX IF NOT EXISTS Order_Detail_By_Place ON Order_Detail (Order_Number, "
+    "Section COLLATE NOCASE, Location COLLATE NOCASE, Description COLLATE NOCASE)",
+    "CREATE INDEX IF NOT EXISTS Order_Detail_By_Description ON Order_Detail "
+    "(Order_Number, Description COLLATE NOCASE)",
+    "CREATE INDEX IF NOT EXISTS Order_Detail_By_Category ON Order_Detail "
+    "(Order_Number, Sales_Category, Description COLLATE NOCASE)",
 };
 
 Result<void> createListIndexes(Database& db) {

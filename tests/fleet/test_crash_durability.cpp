@@ -1,6 +1,7 @@
 // A station killed with SIGKILL at random moments while it confirms lines:
 // every confirmation it acknowledged is in the store, the database is whole,
-// and the next start offers the order again.
+// and the next start offers the order again. Killed while it imports an
+// order, it leaves the order in the store whole or not at all.
 
 #include "demo/host_generator.h"
 #include "fleet/fleet_checks.h"
@@ -134,6 +135,44 @@ void setUp(const Folders& f, const tools::HostOptions& options) {
     QCOMPARE(provision::setUpStation({f.station(), f.host(), true, false}, logStream), 0);
 }
 
+// Makes the one order file in the queue `copies` times as long: its order
+// lines again and again under new line numbers, the totals line counting
+// them.
+int lengthenOrder(const QString& host, int copies) {
+    const QString out = host + "OUT/";
+    const QStringList names = QDir(out).entryList({"*.ORD"}, QDir::Files);
+    if (names.size() != 1)
+        return 0;
+    QFile file(out + names.first());
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.size() < 3 || !lines.last().startsWith("TTL"))
+        return 0;
+    const QList<QByteArray> orderLines = lines.mid(1, lines.size() - 2);
+    QByteArray longer = lines.first() + '\n';
+    int number = 0;
+    for (int copy = 0; copy < copies; ++copy)
+        for (const QByteArray& line : orderLines) {
+            QList<QByteArray> fields = line.split('~');
+            fields[1] = QByteArray::number(++number);
+            longer += fields.join('~') + '\n';
+        }
+    QList<QByteArray> totals = lines.last().split('~');
+    totals[3] = QByteArray::number(number);
+    longer += totals.join('~') + '\n';
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(longer) < 0)
+        return 0;
+    return number;
+}
+
+int count(const QString& dbPath, const QString& sql) {
+    return query(dbPath, sql).value(0).toList().value(0).toInt();
+}
+
 } // namespace
 
 class TestCrashDurability : public QObject {
@@ -206,6 +245,58 @@ private slots:
         QCOMPARE(QDir(f.host() + "OUT").entryList(QDir::Files), QStringList());
         QCOMPARE(QDir(f.host() + "PND").entryList(QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(!QDir(f.host() + "RTN").entryList(QDir::Files).isEmpty());
+    }
+
+    // Killed at random moments while it claims and imports a long order
+    // (the import runs through a connection of its own): the database is
+    // whole and holds the order entire or not at all, and the next start
+    // resumes the order it holds, or else claims it afresh.
+    void killedWhileImporting() {
+        Folders f;
+        tools::HostOptions options;
+        options.orders = 2; // the second order stays within one pick area
+        options.seed = 7;
+        setUp(f, options);
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString& name : QDir(f.host() + "OUT").entryList({"*100101*"}, QDir::Files))
+            QVERIFY(QFile::remove(f.host() + "OUT/" + name));
+        const int lines = lengthenOrder(f.host(), 4000);
+        QVERIFY(lines >= 4000);
+
+        const QString db = f.station() + "tarvo.mdb";
+        QRandomGenerator random(20261217);
+        bool stored = false;
+        for (int round = 0; round < 8 && !stored; ++round) {
+            Worker worker(f);
+            worker.start();
+            QString event;
+            do
+                event = worker.next();
+            while (!event.isEmpty() && !event.startsWith("accepting ") &&
+                   !event.startsWith("resume "));
+            QVERIFY2(event.startsWith("accepting "), qPrintable(event));
+            QThread::usleep(random.bounded(1500000));
+            worker.kill();
+
+            QCOMPARE(query(db, "PRAGMA integrity_check").value(0).toList().value(0).toString(),
+                     QStringLiteral("ok"));
+            const int headers = count(db, "SELECT count(*) FROM Order_Header");
+            const int detail = count(db, "SELECT count(*) FROM Order_Detail");
+            QVERIFY2((headers == 0 && detail == 0) || (headers == 1 && detail == lines),
+                     qPrintable(QStringLiteral("%1 headers, %2 of %3 lines")
+                                    .arg(headers)
+                                    .arg(detail)
+                                    .arg(lines)));
+            stored = headers == 1;
+        }
+        if (!stored)
+            return; // every kill came before the order was committed
+        Worker worker(f);
+        worker.start();
+        const QString event = worker.next();
+        QVERIFY2(event.startsWith("resume "), qPrintable(event));
+        worker.kill();
     }
 
     // Stopped dead the moment its return file reached RTN, before the store

@@ -162,8 +162,9 @@ private slots:
         QCOMPARE(lineNumbers(model), lines);
     }
 
-    // A long order is fetched a screenful at a time; finding a line fetches
-    // as far as needed. Numbers show as plain digits.
+    // A long order is counted whole at once and its lines read as they are
+    // asked for: finding a line far down reads it and the rows around it.
+    // Numbers show as plain digits.
     void fetchesLazily() {
         StationFolder folder;
         {
@@ -182,11 +183,13 @@ private slots:
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(model.load(folder.dbPath(), picking::buildLineQuery(selection)));
-        QVERIFY2(model.rowCount() < 300, qPrintable(QString::number(model.rowCount())));
-        QCOMPARE(model.findItem(1000900), 899);
-        QCOMPARE(model.findLine(901), 900);
-        QCOMPARE(model.findItem(42), -1);
         QCOMPARE(model.rowCount(), 1000);
+        QCOMPARE(model.findItem(1000900), 899);
+        QCOMPARE(model.line(899).lineNumber, QVariant(900));
+        QCOMPARE(model.findLine(901), 900);
+        QCOMPARE(model.findLine(901.0), 900);
+        QCOMPARE(model.findItem(42), -1);
+        QCOMPARE(model.line(999).itemNumber, QVariant(1001000));
         QCOMPARE(model.columnCount(), 12);
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("ORDER"));
         QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QString());
@@ -255,29 +258,7 @@ private slots:
                          fresh.data(fresh.index(row, column)));
     }
 
-    // A view that asks for more rows while a fetch announces its rows gets
-    // nothing twice: every line stands in the list once.
-    void fetchMoreWhileRowsAreAnnounced() {
-        StationFolder folder;
-        addOpenLines(folder, 300);
-        const LineQuery byLine = lineNumberQuery();
-        LineModel model;
-        QAbstractItemModelTester tester(&model,
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
-        connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, &model, [&model] {
-            if (model.canFetchMore())
-                model.fetchMore();
-        });
-        QVERIFY(model.load(folder.dbPath(), byLine));
-        while (model.canFetchMore())
-            model.fetchMore();
-        QList<int> expected;
-        for (int line = 1; line <= 300; ++line)
-            expected << line;
-        QCOMPARE(lineNumbers(model), expected);
-    }
-
-    // Rows fetched after a write that the list has not taken in yet would
+    // Lines read after a write that the list has not taken in yet would
     // not line up with it: the next load reads the list afresh.
     void fetchBeforeReloadAfterWrite() {
         StationFolder folder;
@@ -288,9 +269,10 @@ private slots:
         QVERIFY(model.database(folder.dbPath())
                     .value()
                     ->exec("UPDATE Order_Detail SET Confirmed=1 WHERE Line_Number=10"));
-        while (model.canFetchMore())
-            model.fetchMore();
+        QCOMPARE(model.line(140).lineNumber, QVariant(141));
+        const quint64 generation = model.generation();
         QVERIFY(model.load(folder.dbPath(), byLine));
+        QVERIFY(model.generation() != generation);
         QCOMPARE(model.findLine(150), 148);
         QCOMPARE(model.rowCount(), 149);
         QCOMPARE(model.findLine(10), -1);

@@ -48,6 +48,42 @@ private slots:
                  QVariant(2));
         QVERIFY(q.prompt.records.isEmpty());
     }
+
+    // A scan of a line far down a long order, whose values the list has not
+    // read yet, lands on that line: after a partial count the list stands on
+    // it, its rows around it in their places, the detail on its item.
+    void scanLandsOnALineNotYetRead() {
+        testing::HostedStation q;
+        q.state.orderNumber = 123;
+        q.folder.exec("INSERT INTO Order_Header (Order_Number, PickArea, Bundles01) "
+                      "VALUES (123, '7', 0)");
+        {
+            auto db = q.folder.db();
+            QVERIFY(db.transaction());
+            for (int line = 1; line <= 2000; ++line)
+                QVERIFY(db.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Section, "
+                                "Sales_Category, Item_Number, Description, Quantity_Ordered, "
+                                "Quantity_Shipped, Exception_Code, Confirmed, CaseCount) "
+                                "VALUES (123, ?, 'A', 2, ?, 'ITEM', 2, 0, 0, 0, 1)",
+                                {line, 10000 + line}));
+            QVERIFY(db.commit());
+        }
+        q.folder.exec("INSERT INTO UPC VALUES (555, 11900, 0, 123)");
+        q.station.refreshOrderData();
+        QCOMPARE(q.station.lines.rowCount(), 2000);
+        q.prompt.keypadAnswers.enqueue("1");
+        q.station.scanEntry("555");
+        QCOMPARE(q.prompt.transcript(), QStringList({"Quick Keyboard|"}));
+        QCOMPARE(
+            q.folder.scalar("SELECT Quantity_Shipped FROM Order_Detail WHERE Line_Number=1900"),
+            QVariant(1.0));
+        QCOMPARE(q.station.lines.currentRow(), 1899);
+        QCOMPARE(q.station.lines.currentLine()->lineNumber, QVariant(1900));
+        QCOMPARE(q.station.lines.currentLine()->quantityShipped, QVariant(1.0));
+        QCOMPARE(q.station.lines.line(1898).lineNumber, QVariant(1899));
+        QCOMPARE(q.station.lines.line(1900).lineNumber, QVariant(1901));
+        QCOMPARE(q.station.fields.shownItemNumber, 11900);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStationScan)

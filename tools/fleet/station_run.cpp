@@ -6,6 +6,7 @@
 #include "fleet/scan_oracle.h"
 #include "fleet/stable_hash.h"
 #include "host/file_pattern.h"
+#include "host/host_wait.h"
 #include "host/queue.h"
 #include "station/finalize_flow.h"
 #include "station/options.h"
@@ -26,6 +27,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <thread>
 
 namespace tarvo::fleet {
 
@@ -38,6 +40,16 @@ void tell(const QStringList& words) {
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
 }
+
+// Runs the host calls and the import off the station's thread, as the
+// screens do, the station's thread waiting for each; installed while the
+// station runs.
+class ThreadWaiter : public host::HostWaiter {
+public:
+    ThreadWaiter() { host::setHostWaiter(this); }
+    ~ThreadWaiter() override { host::setHostWaiter(nullptr); }
+    void wait(const std::function<void()>& call) override { std::thread(call).join(); }
+};
 
 // Under faults that the fleet injects (--faults) a host step that fails is
 // the fault at work: the picker tries again, as at a real station.
@@ -184,6 +196,7 @@ int StationProcess::run() {
         return 1;
     }
     readJournal();
+    const ThreadWaiter waiter;
     // The parts the fleet knows none of its stations may take: never waited for.
     QFile staying(qEnvironmentVariable("TARVO_FLEET_STAYING"));
     if (staying.open(QIODevice::ReadOnly))

@@ -380,13 +380,17 @@ void TarvoMain::markSortActive(int active) {
     }
 }
 
+// Measured only when a text changes: every scan shows the order again.
 void TarvoMain::showOrderInfo(const std::array<QString, 9>& labels, const QString& taxLine) {
-    for (int i = 0; i < 9; ++i) {
-        orderLabel_[i]->setText(labels[i]);
-        fitTexts(orderLabel_[i]);
+    for (int i = 0; i < 9; ++i)
+        if (orderLabel_[i]->text() != labels[i]) {
+            orderLabel_[i]->setText(labels[i]);
+            fitTexts(orderLabel_[i]);
+        }
+    if (taxLine_->text() != taxLine) {
+        taxLine_->setText(taxLine);
+        fitTexts(taxLine_);
     }
-    taxLine_->setText(taxLine);
-    fitTexts(taxLine_);
 }
 
 void TarvoMain::clearScanEntry() {
