@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(q.station.lines.rowCount(), 2000);
         q.prompt.keypadAnswers.enqueue("1");
         q.station.scanEntry("555");
-        QCOMPARE(q.prompt.transcript(), QStringList({"Quick Keyboard|"}));
+        QCOMPARE(q.prompt.transcript(), QStringList({"Quick Keyboard|Quantity (Ordered: 2)"}));
         QCOMPARE(
             q.folder.scalar("SELECT Quantity_Shipped FROM Order_Detail WHERE Line_Number=1900"),
             QVariant(1.0));
