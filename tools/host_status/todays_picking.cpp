@@ -9,8 +9,11 @@
 #include <QMap>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace tarvo::tools {
@@ -124,9 +127,35 @@ void readTodaysPicking(const QString& hostPath, HostStatus& status) {
     status.userNames = readUserNames(hostPath);
     TodaysPicking picking;
     QMap<qint32, PickerSum> pickers;
-    for (const ReturnedPart& returned : std::as_const(status.returnedToday)) {
-        const auto bytes = readTotalsEnd(hostPath + returned.file);
-        const auto totals = bytes ? returnTotals(*bytes) : std::nullopt;
+    const QList<ReturnedPart>& returns = status.returnedToday;
+    // The files are read on a few threads: on a share each open is a round
+    // trip, and the trips overlap. Each total is written by one thread alone
+    // and read once every thread has been joined.
+    std::vector<std::optional<ReturnTotals>> read(std::size_t(returns.size()));
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i; (i = next.fetch_add(1)) < returns.size();) {
+            const auto bytes = readTotalsEnd(hostPath + returns[i].file);
+            read[std::size_t(i)] = bytes ? returnTotals(*bytes) : std::nullopt;
+        }
+    };
+    std::vector<std::thread> helpers;
+    if (returns.size() > 64) {
+        const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1U, 4U) - 1;
+        for (unsigned n = 0; n < workers; ++n) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break; // this thread reads the rest
+            }
+        }
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (qsizetype i = 0; i < returns.size(); ++i) {
+        const ReturnedPart& returned = returns[i];
+        const std::optional<ReturnTotals>& totals = read[std::size_t(i)];
         const qint32 user =
             totals && totals->userNumber != 0 ? totals->userNumber : returned.userNumber;
         PickerSum& sum = pickers[user];
