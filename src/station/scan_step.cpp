@@ -160,6 +160,7 @@ std::optional<Failure> Scan::process(store::Database& db, const picking::ScanTar
             store::writeLine(db, c_.state.orderNumber, target.line.rowId, *decision.write);
         if (!written)
             return written.failure();
+        c_.fields.lineWritten(c_.state.orderNumber, target.line.confirmed, *decision.write);
         outcome(quantity + QStringLiteral(": ") + lineAfter(target.line.values, *decision.write));
         show(ScanOutcome::Counted);
         if (decision.completionMessage)
@@ -287,6 +288,8 @@ void manualConfirm(ScanContext& context) {
     }
     const picking::LineWrite write = picking::manualWrite(**line);
     const Result<void> written = store::writeLine(**db, context.state.orderNumber, *rowId, write);
+    if (written)
+        context.fields.lineWritten(context.state.orderNumber, (*line)->confirmed, write);
     logged.outcome(which + QStringLiteral(": ") +
                    (written ? lineAfter((*line)->values, write) : written.failure().text()));
     if (!written)

@@ -295,6 +295,7 @@ bool Station::loadOrderDetail(const QString& localOrderFile, const QString& loca
     }
     state.orderNumber = imported->orderNumber;
     fields.currentOrderDate = imported->orderDate;
+    fields.progress.reset();
     refreshOrderData();
     log::event(log::picking(), QStringLiteral("import"), name + QStringLiteral(" stored"),
                log::orderOf(state));
@@ -322,8 +323,12 @@ void Station::refreshOrderData() {
     state.pickArea = header->pickArea.toString();
     view.setTitle(picking::orderWindowTitle(*header));
     view.showOrderInfo(labels, picking::taxJurisdictionLine(*header));
-    const auto progress = store::lineProgress(**db, state.orderNumber);
-    view.showProgress(progress ? picking::progressText(*progress) : QString());
+    if (!fields.progress || fields.progress->orderNumber != state.orderNumber) {
+        fields.progress.reset();
+        if (const auto counted = store::lineProgress(**db, state.orderNumber))
+            fields.progress = MainFields::KnownProgress{state.orderNumber, *counted};
+    }
+    view.showProgress(fields.progress ? picking::progressText(fields.progress->lines) : QString());
     view.showLineFilter(
         picking::filterNotice(state.lineDisplayMode, fields.lineFilter, state.categoryFilterText));
     view.clearScanEntry();
@@ -350,6 +355,7 @@ void Station::showNoOrder() {
     view.disableDetails();
     view.setScanPanelVisible(false);
     view.setInfoEnabled(false);
+    fields.progress.reset();
     view.showProgress({});
     view.showLineFilter({});
     view.clearScanEntry();

@@ -7,6 +7,8 @@
 #include "gui/dialogs/station_dialogs.h"
 #include "gui/dialogs/widgets.h"
 #include "gui/main/tarvo_main.h"
+#include "picking/order_view.h"
+#include "store/order_lines.h"
 #include "support/controls.h"
 #include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
@@ -111,6 +113,13 @@ private slots:
         child<QPushButton>(*screen.main, "Command7")->click(); // "Override", confirmed
         QCOMPARE(progress->text(), QStringLiteral("4 of 6 lines"));
         QVERIFY(screen.readable(progress));
+        // The count kept through the writes is the order's own.
+        Station& station = screen.main->station();
+        const auto db = station.database();
+        QVERIFY(db);
+        const auto counted = store::lineProgress(**db, station.state.orderNumber);
+        QVERIFY(counted);
+        QCOMPARE(progress->text(), picking::progressText(*counted));
 
         // The colour goes after a moment; the wait is bounded only to end a
         // hang.
