@@ -119,7 +119,7 @@ int main(int argc, char* argv[]) {
     // Without TZ the C library looks at /etc/localtime again for every
     // local time it converts, thousands in a report of a busy folder; named
     // once, the same zone is read once.
-    if (qEnvironmentVariableIsEmpty("TZ"))
+    if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
