@@ -158,6 +158,23 @@ void HostFolder::takeAttributes(qsizetype name, Entry& entry) const {
     entry.bitsLetRead = !facts.regular || credentials().bitsLetRead(info);
 }
 
+void runOnThreads(const std::function<void()>& work, const std::function<void()>& meanwhile) {
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1U, 4U) - 1;
+    std::vector<std::thread> helpers;
+    for (unsigned n = 0; n < workers; ++n) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // this thread does the rest
+        }
+    }
+    if (meanwhile)
+        meanwhile();
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
 void HostFolder::lookAhead(const std::function<bool(QByteArrayView)>& wanted,
                            const std::function<void()>& meanwhile) {
     std::vector<qsizetype> chosen;
@@ -180,19 +197,7 @@ void HostFolder::lookAhead(const std::function<bool(QByteArrayView)>& wanted,
             for (std::size_t i = from; i < std::min(from + batch, chosen.size()); ++i)
                 takeAttributes(chosen[i], entries_[std::size_t(chosen[i])]);
     };
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1U, 4U) - 1;
-    std::vector<std::thread> helpers;
-    for (unsigned n = 0; n < workers; ++n) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // this thread looks at the rest
-        }
-    }
-    meanwhile(); // the helpers have begun meanwhile
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+    runOnThreads(work, meanwhile); // the helpers begin before meanwhile runs
 }
 
 const FileFacts& HostFolder::look(qsizetype name) const {

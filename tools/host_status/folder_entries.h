@@ -9,6 +9,12 @@
 
 namespace tarvo::tools {
 
+// Runs `work` on this thread and on up to three more (one fewer than the
+// cores), then `meanwhile` on this thread while the others have begun, and
+// returns once every run of `work` has ended. `work` takes its items from a
+// shared counter until none is left.
+void runOnThreads(const std::function<void()>& work, const std::function<void()>& meanwhile = {});
+
 // One name of a host folder as its listing gives it.
 struct FolderName {
     QString name; // decoded as the host writes names

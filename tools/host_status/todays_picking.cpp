@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "host/host_files.h"
 #include "host/reference_files.h"
+#include "host_status/folder_entries.h"
 #include "host_status/host_status.h"
 
 #include <QFile>
@@ -12,8 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace tarvo::tools {
@@ -139,20 +138,10 @@ void readTodaysPicking(const QString& hostPath, HostStatus& status) {
             read[std::size_t(i)] = bytes ? returnTotals(*bytes) : std::nullopt;
         }
     };
-    std::vector<std::thread> helpers;
-    if (returns.size() > 64) {
-        const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1U, 4U) - 1;
-        for (unsigned n = 0; n < workers; ++n) {
-            try {
-                helpers.emplace_back(work);
-            } catch (const std::system_error&) {
-                break; // this thread reads the rest
-            }
-        }
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+    if (returns.size() > 64)
+        runOnThreads(work);
+    else
+        work();
     for (qsizetype i = 0; i < returns.size(); ++i) {
         const ReturnedPart& returned = returns[i];
         const std::optional<ReturnTotals>& totals = read[std::size_t(i)];
