@@ -424,16 +424,22 @@ void TarvoMain::restoreItemDetail() {
     grid_->setEnabled(true);
 }
 
+// Both are shown again after every scan: measured only when their text
+// changes.
 void TarvoMain::showProgress(const QString& text) {
+    if (progress_->text() == text)
+        return;
     progress_->setText(text);
     progress_->setAccessibleName(text);
     fitTexts(progress_);
 }
 
 void TarvoMain::showLineFilter(const QString& text) {
-    lineFilter_->setText(text);
-    lineFilter_->setAccessibleName(text);
-    fitTexts(lineFilter_);
+    if (lineFilter_->text() != text) {
+        lineFilter_->setText(text);
+        lineFilter_->setAccessibleName(text);
+        fitTexts(lineFilter_);
+    }
     placeLineFilter();
 }
 
