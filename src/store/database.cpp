@@ -97,6 +97,13 @@ Database::Database(Database&& other) noexcept
     other.connection_.clear();
 }
 
+void* Database::sqliteHandle() const {
+    const QVariant handle = QSqlDatabase::database(connection_, false).driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<void* const*>(handle.constData());
+}
+
 StatementCache& Database::statements() {
     return *statements_;
 }

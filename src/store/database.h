@@ -61,6 +61,9 @@ public:
     Result<void> addColumn(const QString& table, const ColumnDef& column);
 
     QString connectionName() const { return connection_; }
+    // The connection's own SQLite handle (a sqlite3*); null when it is not
+    // open.
+    void* sqliteHandle() const;
     // The statements kept prepared on this connection (statement.h).
     StatementCache& statements();
 

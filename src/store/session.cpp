@@ -28,6 +28,7 @@ Result<Database*> Session::database() {
     if (!db)
         return db.failure();
     db_.emplace(std::move(*db));
+    checkpointer_ = std::make_unique<Checkpointer>(*db_);
     ++opened_;
     return &*db_;
 }
@@ -37,6 +38,7 @@ void Session::close() {
         return;
     for (const auto& [owner, hook] : closeHooks_)
         hook();
+    checkpointer_.reset();
     db_.reset();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/result.h"
+#include "store/checkpointer.h"
 #include "store/database.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -42,6 +44,7 @@ public:
 private:
     QString path_;
     std::optional<Database> db_;
+    std::unique_ptr<Checkpointer> checkpointer_; // goes before db_ closes
     quint64 opened_ = 0;
     std::vector<std::pair<const void*, std::function<void()>>> closeHooks_;
 };

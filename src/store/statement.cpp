@@ -1,8 +1,5 @@
 #include "store/statement.h"
 
-#include <QSqlDatabase>
-#include <QSqlDriver>
-
 #include <sqlite3.h>
 
 #include <utility>
@@ -11,13 +8,6 @@ namespace tarvo::store {
 
 namespace {
 
-sqlite3* handleOf(const Database& db) {
-    const QVariant handle = QSqlDatabase::database(db.connectionName(), false).driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
 Failure failureOf(sqlite3* db) {
     return {sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
 }
@@ -25,7 +15,7 @@ Failure failureOf(sqlite3* db) {
 } // namespace
 
 Result<Statement> Statement::prepare(Database& db, const QString& sql) {
-    sqlite3* handle = handleOf(db);
+    auto* handle = static_cast<sqlite3*>(db.sqliteHandle());
     if (!handle)
         return Failure{1, QStringLiteral("The database connection is not open")};
     sqlite3_stmt* statement = nullptr;

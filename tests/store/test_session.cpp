@@ -32,6 +32,33 @@ private slots:
         QCOMPARE(session.connectionCount(), quint64(0));
     }
 
+    // Commits that fill the write-ahead log past its limit have the log
+    // copied into the file by the session's second connection; closing the
+    // session leaves the file whole and no log beside it.
+    void copiesTheLogIntoTheFile() {
+        StationFolder station;
+        const QString wal = station.dbPath() + "-wal";
+        {
+            store::Session session(station.dbPath());
+            store::Database* db = session.database().valueOr(nullptr);
+            QVERIFY(db);
+            const qint64 before = QFileInfo(station.dbPath()).size();
+            QVERIFY(db->exec("CREATE TABLE Filler (Bytes BLOB)"));
+            const QByteArray page(4000, 'x');
+            for (int commit = 0; commit < 3; ++commit) {
+                QVERIFY(db->transaction());
+                for (int row = 0; row < 600; ++row)
+                    QVERIFY(db->exec("INSERT INTO Filler VALUES (?)", {page}));
+                QVERIFY(db->commit());
+            }
+            QTRY_VERIFY(QFileInfo(station.dbPath()).size() > before + 1000 * 4000);
+            QVERIFY(QFileInfo::exists(wal));
+        }
+        QVERIFY(!QFileInfo::exists(wal));
+        auto db = station.db();
+        QCOMPARE(db.select("SELECT count(*) FROM Filler").value().front().value(0).toInt(), 1800);
+    }
+
     // A statement kept outside the connection's cache goes before its
     // connection, when the file is gone and when the session moves to
     // another file.
