@@ -154,7 +154,7 @@ Result<void> LineModel::loadLines(const QString& dbPath, const LineQuery& query)
 // block of lines.
 Result<void> LineModel::reload(const LineQuery& query) {
     beginResetModel();
-    rows_.clear();
+    clearRows();
     stale_ = false;
     ++generation_;
     if (!query_ || !(*query_ == query)) {
@@ -170,10 +170,11 @@ Result<void> LineModel::reload(const LineQuery& query) {
     }
     const Result<void> read =
         pages_->readKeys([this](qint64 rowid, const QVariant& item, const QVariant& line) {
-            rows_.emplace_back(rowid, item, line);
+            shown_.push_back(std::uint32_t(read_.size()));
+            read_.emplace_back(rowid, item, line);
         });
     if (!read)
-        rows_.clear();
+        clearRows();
     endResetModel();
     return read;
 }
@@ -186,22 +187,25 @@ Result<void> LineModel::reload(const LineQuery& query) {
 Result<bool> LineModel::rereadLines(const QList<qint64>& written, int near) {
     for (const qint64 rowid : written) {
         const bool atNear =
-            near >= 0 && near < rowCount() && rows_[std::size_t(near)].rowid == rowid;
-        const auto held =
-            atNear ? rows_.begin() + near
-                   : std::find_if(rows_.begin(), rows_.end(),
-                                  [rowid](const Row& row) { return row.rowid == rowid; });
+            near >= 0 && near < rowCount() && rowAt(std::size_t(near)).rowid == rowid;
+        const int row = atNear ? near : findRowId(rowid);
         auto reread = pages_->reread(rowid);
         if (!reread)
             return reread.failure();
         std::optional<OrderLine>& line = *reread;
-        const int row = int(held - rows_.begin());
-        if (held != rows_.end() && line) {
-            held->set(std::move(*line));
+        if (row >= 0 && line) {
+            Row& held = rowAt(std::size_t(row));
+            const auto item = held.item;
+            const auto number = held.lineNumber;
+            held.set(std::move(*line));
+            // Numbers that changed are found again from all rows.
+            if (held.item != item || held.lineNumber != number || held.otherItem ||
+                held.otherLineNumber)
+                keys_.reset();
             emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-        } else if (held != rows_.end()) {
+        } else if (row >= 0) {
             beginRemoveRows({}, row, row);
-            rows_.erase(held);
+            dropRow(row);
             endRemoveRows();
         } else if (line) {
             return false;
@@ -213,7 +217,7 @@ Result<bool> LineModel::rereadLines(const QList<qint64>& written, int near) {
 // A line that no longer passes the query's conditions, written since the
 // list last took in its writes, shows empty until then.
 const OrderLine& LineModel::lineAt(int row) const {
-    Row& wanted = rows_[std::size_t(row)];
+    Row& wanted = rowAt(std::size_t(row));
     if (wanted.line)
         return *wanted.line;
     // Lines read while a write is not yet in the list would not line up
@@ -221,32 +225,32 @@ const OrderLine& LineModel::lineAt(int row) const {
     if (writes_ && writes_->pendingSince(dataVersion_))
         stale_ = true;
     const std::size_t first = std::size_t(row - row % blockRows);
-    const std::size_t end = std::min(rows_.size(), first + blockRows);
+    const std::size_t end = std::min(shown_.size(), first + blockRows);
     std::vector<qint64> unread;
     for (std::size_t at = first; at < end; ++at)
-        if (!rows_[at].line)
-            unread.push_back(rows_[at].rowid);
+        if (!rowAt(at).line)
+            unread.push_back(rowAt(at).rowid);
     if (pages_)
         (void)pages_->readLines(unread, [&](qint64 rowid, OrderLine&& line) {
             for (std::size_t at = first; at < end; ++at)
-                if (rows_[at].rowid == rowid && !rows_[at].line) {
-                    rows_[at].line = std::make_unique<OrderLine>(std::move(line));
+                if (Row& held = rowAt(at); held.rowid == rowid && !held.line) {
+                    held.line = std::make_unique<OrderLine>(std::move(line));
                     return;
                 }
         });
     // A line that cannot be read shows empty, and is read again by the next
     // load.
     for (std::size_t at = first; at < end; ++at)
-        if (!rows_[at].line) {
+        if (Row& held = rowAt(at); !held.line) {
             stale_ = true;
-            rows_[at].line = std::make_unique<OrderLine>();
+            held.line = std::make_unique<OrderLine>();
         }
     return *wanted.line;
 }
 
 void LineModel::unload() {
     beginResetModel();
-    rows_.clear();
+    clearRows();
     forgetQuery();
     endResetModel();
     reset(-1);
@@ -260,7 +264,7 @@ void LineModel::reset(int current) {
 }
 
 int LineModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(shown_.size());
 }
 
 int LineModel::columnCount(const QModelIndex& parent) const {
@@ -317,7 +321,7 @@ OrderLine LineModel::line(int row) const {
 }
 
 qint64 LineModel::rowId(int row) const {
-    return row < 0 || row >= rowCount() ? 0 : rows_[row].rowid;
+    return row < 0 || row >= rowCount() ? 0 : rowAt(std::size_t(row)).rowid;
 }
 
 void LineModel::addToSelection(int row) {
@@ -339,24 +343,80 @@ int LineModel::findFirst(Column column, const QVariant& value) {
     // Whole numbers, as the item and line columns hold them, compare as such.
     const bool whole = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong;
     const qint64 wanted = whole ? value.toLongLong() : 0;
-    auto matches = [&](const Row& row) {
+    if (whole && (column == Item || column == Line)) {
+        const KeyIndex& keys = keyIndex();
+        // Rows whose number is some other value are compared one by one.
+        if (!(column == Item ? keys.otherItem : keys.otherLine)) {
+            const auto& rows = column == Item ? keys.item : keys.line;
+            const auto found = rows.find(wanted);
+            return found == rows.end() || found->second.empty() ? -1
+                                                                : positionOf(found->second.front());
+        }
+    }
+    auto matches = [&](const Row& row, int position) {
         const bool item = column == Item;
         if (const std::optional<qint64>& key = item ? row.item : row.lineNumber)
             return whole ? *key == wanted : QVariant(qlonglong(*key)) == value;
         // A Null matches nothing; any other value is compared as it is.
         if (!(item ? row.otherItem : row.otherLineNumber))
             return false;
-        const QVariant& c = cell(lineAt(int(&row - rows_.data())), column);
+        const QVariant& c = cell(lineAt(position), column);
         return !c.isNull() && c == value;
     };
     return findFirst(matches);
 }
 
-int LineModel::findFirst(const std::function<bool(const Row&)>& matches) {
-    for (std::size_t row = 0; row < rows_.size(); ++row)
-        if (matches(rows_[row]))
+int LineModel::findFirst(const std::function<bool(const Row&, int position)>& matches) {
+    for (std::size_t row = 0; row < shown_.size(); ++row)
+        if (matches(rowAt(row), int(row)))
             return int(row);
     return -1;
+}
+
+int LineModel::positionOf(std::uint32_t readRow) const {
+    const auto before = std::lower_bound(dropped_.begin(), dropped_.end(), readRow);
+    return int(readRow) - int(before - dropped_.begin());
+}
+
+void LineModel::dropRow(int position) {
+    const std::uint32_t readRow = shown_[std::size_t(position)];
+    shown_.erase(shown_.begin() + position);
+    dropped_.insert(std::upper_bound(dropped_.begin(), dropped_.end(), readRow), readRow);
+    Row& row = read_[readRow];
+    row.line.reset();
+    if (!keys_)
+        return;
+    keys_->rowid.erase(row.rowid);
+    for (auto [number, rows] :
+         {std::pair{row.item, &keys_->item}, std::pair{row.lineNumber, &keys_->line}})
+        if (number)
+            if (const auto found = rows->find(*number); found != rows->end())
+                std::erase(found->second, readRow);
+}
+
+void LineModel::clearRows() {
+    read_.clear();
+    shown_.clear();
+    dropped_.clear();
+    keys_.reset();
+}
+
+const LineModel::KeyIndex& LineModel::keyIndex() {
+    if (keys_)
+        return *keys_;
+    KeyIndex& keys = keys_.emplace();
+    keys.rowid.reserve(shown_.size());
+    for (const std::uint32_t readRow : shown_) {
+        const Row& row = read_[readRow];
+        keys.rowid.emplace(row.rowid, readRow);
+        if (row.item)
+            keys.item[*row.item].push_back(readRow);
+        if (row.lineNumber)
+            keys.line[*row.lineNumber].push_back(readRow);
+        keys.otherItem = keys.otherItem || row.otherItem;
+        keys.otherLine = keys.otherLine || row.otherLineNumber;
+    }
+    return keys;
 }
 
 int LineModel::findItem(const QVariant& itemNumber) {
@@ -368,7 +428,9 @@ int LineModel::findLine(const QVariant& lineNumber) {
 }
 
 int LineModel::findRowId(qint64 rowId) {
-    return findFirst([rowId](const Row& row) { return row.rowid == rowId; });
+    const KeyIndex& keys = keyIndex();
+    const auto found = keys.rowid.find(rowId);
+    return found == keys.rowid.end() ? -1 : positionOf(found->second);
 }
 
 } // namespace tarvo::picking

@@ -11,9 +11,11 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvo::picking {
@@ -126,8 +128,30 @@ private:
         void set(OrderLine&& values);
     };
 
+    // Where the rows stand: every row read by the last load, in list
+    // order, and which of them the list still shows. A line that leaves the
+    // list stays in the rows read, so that rows after it need not move, and
+    // a row's place in the list is its place in the rows read less the rows
+    // dropped before it.
+    Row& rowAt(std::size_t position) const { return read_[shown_[position]]; }
+    int positionOf(std::uint32_t readRow) const;
+    void dropRow(int position);
+    void clearRows();
+
+    // Where each whole item number, line number and rowid stands among the
+    // rows shown, so that a scan finds its row at once in an order of any
+    // length. Built at the first look after a load; kept as rows leave.
+    struct KeyIndex {
+        std::unordered_map<qint64, std::uint32_t> rowid;
+        // The rows read with the number, in list order.
+        std::unordered_map<qint64, std::vector<std::uint32_t>> item, line;
+        bool otherItem = false; // some row's item is neither Null nor whole
+        bool otherLine = false;
+    };
+    const KeyIndex& keyIndex();
+
     int findFirst(Column column, const QVariant& value);
-    int findFirst(const std::function<bool(const Row&)>& matches);
+    int findFirst(const std::function<bool(const Row&, int position)>& matches);
     Result<void> loadLines(const QString& dbPath, const LineQuery& query);
     Result<void> reload(const LineQuery& query);
     Result<bool> rereadLines(const QList<qint64>& written, int near);
@@ -148,8 +172,11 @@ private:
     mutable std::optional<store::LinePages> pages_; // the query's keys and lines
     std::optional<LineQuery> query_;                // of the rows held
     qint64 dataVersion_ = -1;
-    mutable std::vector<Row> rows_; // every row of the query, in list order
-    mutable bool stale_ = false;    // lines were read while writes were pending
+    mutable std::vector<Row> read_;      // every row of the query at the last load, in list order
+    std::vector<std::uint32_t> shown_;   // the rows of the list: rows read, ascending
+    std::vector<std::uint32_t> dropped_; // the rows read that left the list, ascending
+    std::optional<KeyIndex> keys_;       // of the rows shown; none until first looked at
+    mutable bool stale_ = false;         // lines were read while writes were pending
     quint64 generation_ = 0;
     int current_ = -1;
     QList<int> selection_;

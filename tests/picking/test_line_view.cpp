@@ -278,6 +278,58 @@ private slots:
         QCOMPARE(model.findLine(10), -1);
     }
 
+    // Finding a row by item, line number or rowid gives the row a search
+    // from the top gives, while lines leave the list one by one, when a
+    // line's item changes and when an item stands on several lines.
+    void findsRowsAsLinesLeave() {
+        StationFolder folder;
+        {
+            auto db = folder.db();
+            QVERIFY(db.transaction());
+            // Items repeat every 7 lines, so most items stand on several.
+            for (int line = 1; line <= 60; ++line)
+                QVERIFY(db.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, "
+                                "Item_Number, Confirmed) VALUES (9, ?, ?, 0)",
+                                {line, 500 + line % 7}));
+            QVERIFY(db.commit());
+        }
+        const LineQuery byLine = lineNumberQuery();
+        LineModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(model.load(folder.dbPath(), byLine));
+        auto findsAsFromTheTop = [&model] {
+            QHash<qint64, int> firstOfItem;
+            for (int row = model.rowCount() - 1; row >= 0; --row) {
+                firstOfItem[model.line(row).itemNumber.toLongLong()] = row;
+                if (model.findLine(model.line(row).lineNumber) != row ||
+                    model.findRowId(model.rowId(row)) != row)
+                    return false;
+            }
+            for (qint64 item = 499; item <= 508; ++item)
+                if (model.findItem(item) != firstOfItem.value(item, -1))
+                    return false;
+            return true;
+        };
+        QVERIFY(findsAsFromTheTop());
+        store::Database* db = model.database(folder.dbPath()).value();
+        // Lines leave from the top, the middle and the end, each load keeping
+        // the rows it has; once a line also takes another item, which reads
+        // the list afresh.
+        for (const int line : {1, 30, 60, 8, 2, 31, 59, 15, 22, 29}) {
+            const quint64 generation = model.generation();
+            QVERIFY(db->exec("UPDATE Order_Detail SET Confirmed=1 WHERE Line_Number=?", {line}));
+            if (line == 22)
+                QVERIFY(db->exec("UPDATE Order_Detail SET Item_Number=508 WHERE Line_Number=40"));
+            QVERIFY(model.load(folder.dbPath(), byLine));
+            QCOMPARE(model.generation() != generation, line == 22);
+            QCOMPARE(model.findLine(line), -1);
+            QVERIFY2(findsAsFromTheTop(), qPrintable(QString::number(line)));
+        }
+        QCOMPARE(model.rowCount(), 50);
+        QCOMPARE(model.findItem(508), model.findLine(40));
+    }
+
     // The current line is the first row after every load, the selection
     // empty; setCurrentSelection drops the oldest mark.
     void currentLineAndSelection() {
