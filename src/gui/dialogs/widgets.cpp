@@ -8,7 +8,10 @@ namespace tarvo::ui {
 // drawn for; a wider face cuts captions at those sizes.
 QFont stationFont(double points, bool bold) {
     QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
+    // The station's texts are Latin (Windows-1252): drawn glyph by glyph,
+    // without the shaping that scripts which join their letters need. A
+    // line of the list draws several times faster so.
+    font.setStyleHint(QFont::SansSerif, QFont::PreferNoShaping);
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
@@ -42,6 +45,9 @@ QFrame* makeFrame(QWidget* parent, const QString& name, QRect geometry) {
 }
 
 void setBackground(QWidget* widget, QColor color) {
+    // A palette set again draws the widget and all it holds again.
+    if (widget->autoFillBackground() && widget->palette().color(QPalette::Window) == color)
+        return;
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, color);
     widget->setPalette(palette);

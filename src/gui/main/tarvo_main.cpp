@@ -15,6 +15,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QTableView>
@@ -36,6 +38,37 @@ constexpr int columnWidths[] = {44, 20, 180, 44, 52, 64, 72, 44, 36, 56, 60, 72}
 // The size of the sort buttons and the grid, the smallest captions of the
 // screen: no fitted caption becomes smaller.
 constexpr double legiblePoints = 8.25;
+
+// The scan box drawn as a plain white box with a square border, thicker and
+// in the highlight colour while it has the focus. It is drawn again after
+// every scan, and the platform's rounded, shaded box costs as much to draw
+// as the rest of the scan panel.
+class ScanBoxStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_PanelLineEdit) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const QPalette& colours = option->palette;
+        painter->fillRect(option->rect, colours.brush(option->state & State_Enabled
+                                                          ? QPalette::Base
+                                                          : QPalette::Window));
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (!frame || frame->lineWidth <= 0)
+            return;
+        const bool focused = option->state & State_HasFocus;
+        const int width = focused ? 2 : 1;
+        const QColor edge = focused ? colours.color(QPalette::Highlight)
+                                    : colours.color(QPalette::Window).darker(140);
+        const QRect r = option->rect;
+        painter->fillRect(r.left(), r.top(), r.width(), width, edge);
+        painter->fillRect(r.left(), r.bottom() - width + 1, r.width(), width, edge);
+        painter->fillRect(r.left(), r.top(), width, r.height(), edge);
+        painter->fillRect(r.right() - width + 1, r.top(), width, r.height(), edge);
+    }
+};
 } // namespace
 
 TarvoMain::TarvoMain(Prompt& prompt, device::SoundCue& sound, QWidget* parent)
@@ -227,6 +260,9 @@ void TarvoMain::buildScanPanel(QFrame* parent) {
     txtEnterItem_->setObjectName(QStringLiteral("txtEnterItem"));
     txtEnterItem_->setGeometry(8, 32, 301, 29);
     txtEnterItem_->setFont(stationFont(13.5));
+    auto* plainBox = new ScanBoxStyle;
+    plainBox->setParent(txtEnterItem_);
+    txtEnterItem_->setStyle(plainBox);
     goButton_ = makeButton(scanPanel_, QStringLiteral("Command13"), QStringLiteral("GO"),
                            {318, 8, 95, 42}, 13.5);
     resetButton_ = makeButton(scanPanel_, QStringLiteral("Command1"), QStringLiteral("Reset"),
@@ -447,9 +483,11 @@ void TarvoMain::showLineFilter(const QString& text) {
 // accessibility bus, until the timer ends it.
 void TarvoMain::showScanOutcome(ScanOutcome outcome) {
     const bool counted = outcome == ScanOutcome::Counted;
-    setBackground(scanPanel_, counted ? countedColour : refusedColour);
-    scanPanel_->setAccessibleDescription(counted ? QStringLiteral("Scan confirmed")
-                                                 : QStringLiteral("Scan refused"));
+    const QColor colour = counted ? countedColour : refusedColour;
+    setBackground(scanPanel_, colour);
+    const QString said = counted ? QStringLiteral("Scan confirmed") : QStringLiteral("Scan refused");
+    if (scanPanel_->accessibleDescription() != said)
+        scanPanel_->setAccessibleDescription(said);
     outcomeTimer_->start();
 }
 
