@@ -101,7 +101,10 @@ NamedPart partNamed(const QString& name) {
     if (const auto claimed = host::parseClaimedName(name))
         return {host::QueueName::parse(claimed->queueOrderFile), claimed->userNumber,
                 NameKey::held(claimed->queueOrderFile)};
-    return {host::QueueName::parse(name), 0, NameKey::held(name)};
+    auto part = host::QueueName::parse(name);
+    if (part)
+        part->name.detach(); // a listed name reads its folder's characters
+    return {std::move(part), 0, NameKey::held(name)};
 }
 
 QDateTime localTime(qint64 ms) {
@@ -392,7 +395,8 @@ private:
                 area.oldestMs = time;
             if (!QueueName::laterPart(name))
                 continue;
-            const QueueName part = *QueueName::parse(name);
+            QueueName part = *QueueName::parse(name);
+            part.name.detach(); // a listed name reads its folder's characters
             if (waitsForEarlierPart(part))
                 status_.blocked << BlockedPart{part, localTime(time), pair.order.file()};
         }

@@ -20,7 +20,7 @@ namespace tarvo::tools {
 
 namespace {
 
-std::optional<QTime> timeOfDay(const QString& hhmmss) {
+std::optional<QTime> timeOfDay(QStringView hhmmss) {
     if (hhmmss.size() != 6)
         return std::nullopt;
     int parts[3];
@@ -89,11 +89,11 @@ std::optional<ReturnTotals> returnTotals(QByteArrayView bytes) {
     if (!found)
         return std::nullopt;
     const QString totals = host::decode1252(totalsLine);
-    const QStringList fields = totals.split(u'~');
+    const QList<QStringView> fields = QStringView(totals).split(u'~');
     if (fields.size() < 7)
         return std::nullopt;
     const auto lineCount = toWholeNumber(fields[3], 32);
-    const auto units = Decimal::parse(fields[4]);
+    const auto units = Decimal::parse(fields[4].toString());
     if (!lineCount || *lineCount < 0 || !units)
         return std::nullopt;
     ReturnTotals result;
