@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tarvo::tools {
@@ -137,13 +139,28 @@ static Result<QByteArray> readTotalsEnd(const QString& path) {
     QFile file;
     if (auto opened = host::openForReading(file, path); !opened)
         return opened.failure();
-    const qint64 size = file.size();
-    if (size > totalsTail + 1 && !file.seek(size - totalsTail - 1))
+    // Read through its descriptor: the file is looked at once for its size,
+    // where QFile would look again for its position and each read.
+    const int fd = file.handle();
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
         return host::systemFailure(EIO, path);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return host::systemFailure(EIO, path);
-    return bytes;
+    off_t at = info.st_size > totalsTail + 1 ? info.st_size - totalsTail - 1 : 0;
+    constexpr qsizetype chunk = 4096;
+    QByteArray bytes;
+    for (;;) {
+        const qsizetype had = bytes.size();
+        bytes.resize(had + chunk);
+        const ssize_t got = ::pread(fd, bytes.data() + had, std::size_t(chunk), at);
+        bytes.resize(had + std::max<qsizetype>(got, 0));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return host::systemFailure(EIO, path);
+        if (got == 0)
+            return bytes;
+        at += got;
+    }
 }
 
 void readTodaysPicking(const QString& hostPath, HostStatus& status) {
