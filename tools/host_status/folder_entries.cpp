@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,8 +69,16 @@ int openError(int folder, const char* name) {
 }
 
 // A name all in ASCII reads the same in every code page the host may use.
+// Eight bytes are looked at at once.
 bool plainAscii(QByteArrayView bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+    constexpr quint64 high = 0x8080808080808080ULL;
+    qsizetype at = 0;
+    for (quint64 word; at + 8 <= bytes.size(); at += 8) {
+        std::memcpy(&word, bytes.data() + at, 8);
+        if ((word & high) != 0)
+            return false;
+    }
+    return std::all_of(bytes.begin() + at, bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
 FolderName::Type typeOf(unsigned char type) {
@@ -117,13 +126,37 @@ HostFolder::HostFolder(const QString& hostPath, const char* folder,
     error_ = errno; // a listing cut short is no complete folder
     ::closedir(dir);
     entries_.resize(std::size_t(rawStart_.size()));
+    // The decoded names lie one after the other in one buffer, and each
+    // name reads its characters there: no allocation of its own. Names all
+    // in ASCII, as a host's are, are decoded in one go, the NUL that ends
+    // each with them.
     const auto decode = [&] {
+        std::vector<qsizetype> starts, ends;
+        if (plainAscii(raw_)) {
+            chars_ = QString::fromLatin1(raw_);
+            starts.assign(rawStart_.begin(), rawStart_.end());
+            for (qsizetype at = 1; at < rawStart_.size(); ++at)
+                ends.push_back(rawStart_[at] - 1);
+            if (!rawStart_.isEmpty())
+                ends.push_back(raw_.size() - 1);
+        } else {
+            chars_.reserve(raw_.size());
+            for (qsizetype at = 0; at < rawStart_.size(); ++at) {
+                const QByteArrayView raw(raw_.constData() + rawStart_[at]);
+                starts.push_back(chars_.size());
+                if (plainAscii(raw))
+                    chars_.append(QLatin1String(raw));
+                else
+                    chars_.append(host::decodeFileName(raw));
+                ends.push_back(chars_.size());
+            }
+        }
         names_.reserve(rawStart_.size());
         for (qsizetype at = 0; at < rawStart_.size(); ++at) {
-            const QByteArrayView raw(raw_.constData() + rawStart_[at]);
+            const std::size_t i = std::size_t(at);
             names_.push_back(
-                {plainAscii(raw) ? QString::fromLatin1(raw) : host::decodeFileName(raw),
-                 typeOf(types[std::size_t(at)])});
+                {QString::fromRawData(chars_.constData() + starts[i], ends[i] - starts[i]),
+                 typeOf(types[i])});
         }
     };
     if (lookAhead)

@@ -17,7 +17,8 @@ void runOnThreads(const std::function<void()>& work, const std::function<void()>
 
 // One name of a host folder as its listing gives it.
 struct FolderName {
-    QString name; // decoded as the host writes names
+    QString name; // decoded as the host writes names; it reads the folder's characters in place
+                  // (a copy that outlives the HostFolder must be detached)
     enum class Type { Regular, Other, Unknown };
     Type type = Type::Unknown; // what the listing says; Unknown where it does not
 };
@@ -72,6 +73,7 @@ private:
     int fd_ = -1;
     int error_ = 0;
     QList<FolderName> names_;
+    QString chars_;             // the decoded names one after the other, never moved once listed
     QByteArray raw_;            // the names as the file system holds them, each ended by a NUL
     QList<qsizetype> rawStart_; // where each name starts in raw_
     mutable std::vector<Entry> entries_; // by name

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace tarvo::tools {
@@ -101,7 +103,10 @@ NamedPart partNamed(const QString& name) {
     if (const auto claimed = host::parseClaimedName(name))
         return {host::QueueName::parse(claimed->queueOrderFile), claimed->userNumber,
                 NameKey::held(claimed->queueOrderFile)};
-    return {host::QueueName::parse(name), 0, NameKey::held(name)};
+    auto part = host::QueueName::parse(name);
+    if (part)
+        part->name.detach(); // a listed name reads its folder's characters
+    return {std::move(part), 0, NameKey::held(name)};
 }
 
 QDateTime localTime(qint64 ms) {
@@ -144,12 +149,18 @@ public:
 
     // The names first; a file is looked at only where its name asks for its
     // time.
-    void read(const QString& hostPath, const char* folder) {
+    static std::unique_ptr<HostFolder> list(const QString& hostPath, const char* folder) {
         // Of each pair, the time of the index is seldom shown.
-        folders_.push_back(std::make_unique<HostFolder>(hostPath, folder, [](QByteArrayView raw) {
+        return std::make_unique<HostFolder>(hostPath, folder, [](QByteArrayView raw) {
             return !(raw.size() >= 4 && qstrnicmp(raw.data() + raw.size() - 4, ".IDX", 4) == 0);
-        }));
+        });
+    }
+
+    // The names of a listed folder.
+    void take(std::unique_ptr<HostFolder> listed) {
+        folders_.push_back(std::move(listed));
         const HostFolder& listing = *folders_.back();
+        const char* folder = listing.folder();
         if (qstrcmp(folder, "OUT") == 0)
             queue_.reserve(listing.names().size() / 2);
         else if (qstrcmp(folder, "PND") == 0)
@@ -392,7 +403,8 @@ private:
                 area.oldestMs = time;
             if (!QueueName::laterPart(name))
                 continue;
-            const QueueName part = *QueueName::parse(name);
+            QueueName part = *QueueName::parse(name);
+            part.name.detach(); // a listed name reads its folder's characters
             if (waitsForEarlierPart(part))
                 status_.blocked << BlockedPart{part, localTime(time), pair.order.file()};
         }
@@ -491,8 +503,27 @@ private:
 
 HostStatus readHostStatus(const QString& hostPath, const StatusOptions& options) {
     StatusBuilder builder(options);
-    for (const char* folder : {"OUT", "PND", "RTN"})
-        builder.read(hostPath, folder);
+    // Each folder is listed once the one before it has been: a part that
+    // moves on meanwhile shows in both folders, never in neither. PND and
+    // RTN are listed on a thread of their own while the names of OUT are
+    // taken.
+    std::unique_ptr<HostFolder> out = StatusBuilder::list(hostPath, "OUT");
+    std::unique_ptr<HostFolder> pnd, rtn;
+    const auto listOthers = [&] {
+        pnd = StatusBuilder::list(hostPath, "PND");
+        rtn = StatusBuilder::list(hostPath, "RTN");
+    };
+    std::thread others;
+    try {
+        others = std::thread(listOthers);
+    } catch (const std::system_error&) {
+        listOthers(); // no thread: one after the other
+    }
+    builder.take(std::move(out));
+    if (others.joinable())
+        others.join();
+    builder.take(std::move(pnd));
+    builder.take(std::move(rtn));
     return builder.finish();
 }
 

@@ -46,7 +46,7 @@ QString timeText(const QDateTime& time) {
 
 QString durationText(qint64 minutes) {
     if (minutes < 60)
-        return QStringLiteral("%1 min").arg(minutes);
+        return QString::number(minutes) + QLatin1String(" min");
     if (minutes < 24 * 60)
         return QStringLiteral("%1 h %2 min")
             .arg(minutes / 60)
@@ -88,8 +88,10 @@ struct TextTable {
         if (rows.isEmpty())
             return QStringLiteral("  none\n");
         QList<QStringList> shown;
+        shown.reserve(rows.size());
         for (const QStringList& row : rows) {
             QStringList cells;
+            cells.reserve(row.size());
             for (const QString& cell : row)
                 cells << visible(cell);
             shown << cells;
@@ -100,7 +102,11 @@ struct TextTable {
         for (const QStringList& row : shown)
             for (qsizetype i = 0; i < row.size(); ++i)
                 widths[i] = std::max(widths[i], row[i].size());
+        qsizetype lineSize = 1;
+        for (const qsizetype width : widths)
+            lineSize += width + 2;
         QString text;
+        text.reserve(lineSize * (shown.size() + 1));
         addLine(text, headers, widths);
         for (const QStringList& row : shown)
             addLine(text, row, widths);

@@ -1,6 +1,7 @@
 #include "host_status/todays_picking.h"
 
 #include "core/numbers.h"
+#include "host/codepage.h"
 #include "host/host_files.h"
 #include "host/reference_files.h"
 #include "host_status/folder_entries.h"
@@ -13,13 +14,15 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tarvo::tools {
 
 namespace {
 
-std::optional<QTime> timeOfDay(const QString& hhmmss) {
+std::optional<QTime> timeOfDay(QStringView hhmmss) {
     if (hhmmss.size() != 6)
         return std::nullopt;
     int parts[3];
@@ -52,24 +55,47 @@ struct PickerSum {
 std::optional<ReturnTotals> returnTotals(QByteArrayView bytes) {
     // The totals line is the last but one: the end of the file holds it,
     // and the order lines before need not be split. A line cut by the start
-    // of that end is left out.
+    // of that end is left out. Lines end at CR, LF or CR LF; only the last
+    // that starts with "TTL" is decoded.
     constexpr qsizetype tail = totalsTail;
-    QStringList lines = host::hostLines(bytes.last(std::min(tail, bytes.size())));
-    if (bytes.size() > tail && !lines.isEmpty()) {
+    const QByteArrayView end = bytes.last(std::min(tail, bytes.size()));
+    bool cut = false;
+    if (bytes.size() > tail) {
         const char before = bytes[bytes.size() - tail - 1];
-        if (before != '\r' && before != '\n')
-            lines.removeFirst();
+        cut = before != '\r' && before != '\n';
     }
-    const auto totals = std::find_if(lines.crbegin(), lines.crend(), [](const QString& line) {
-        return line.startsWith(QLatin1String("TTL"));
-    });
-    if (totals == lines.crend())
+    QByteArrayView totalsLine;
+    bool found = false;
+    const auto line = [&](qsizetype start, qsizetype size) {
+        if (cut) {
+            cut = false; // the first line, cut by the start of the end
+            return;
+        }
+        const QByteArrayView text = end.sliced(start, size);
+        if (text.startsWith("TTL")) {
+            totalsLine = text;
+            found = true;
+        }
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < end.size(); ++i) {
+        if (end[i] != '\r' && end[i] != '\n')
+            continue;
+        line(start, i - start);
+        if (end[i] == '\r' && i + 1 < end.size() && end[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < end.size())
+        line(start, end.size() - start);
+    if (!found)
         return std::nullopt;
-    const QStringList fields = totals->split(u'~');
+    const QString totals = host::decode1252(totalsLine);
+    const QList<QStringView> fields = QStringView(totals).split(u'~');
     if (fields.size() < 7)
         return std::nullopt;
     const auto lineCount = toWholeNumber(fields[3], 32);
-    const auto units = Decimal::parse(fields[4]);
+    const auto units = Decimal::parse(fields[4].toString());
     if (!lineCount || *lineCount < 0 || !units)
         return std::nullopt;
     ReturnTotals result;
@@ -113,13 +139,28 @@ static Result<QByteArray> readTotalsEnd(const QString& path) {
     QFile file;
     if (auto opened = host::openForReading(file, path); !opened)
         return opened.failure();
-    const qint64 size = file.size();
-    if (size > totalsTail + 1 && !file.seek(size - totalsTail - 1))
+    // Read through its descriptor: the file is looked at once for its size,
+    // where QFile would look again for its position and each read.
+    const int fd = file.handle();
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
         return host::systemFailure(EIO, path);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return host::systemFailure(EIO, path);
-    return bytes;
+    off_t at = info.st_size > totalsTail + 1 ? info.st_size - totalsTail - 1 : 0;
+    constexpr qsizetype chunk = 4096;
+    QByteArray bytes;
+    for (;;) {
+        const qsizetype had = bytes.size();
+        bytes.resize(had + chunk);
+        const ssize_t got = ::pread(fd, bytes.data() + had, std::size_t(chunk), at);
+        bytes.resize(had + std::max<qsizetype>(got, 0));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return host::systemFailure(EIO, path);
+        if (got == 0)
+            return bytes;
+        at += got;
+    }
 }
 
 void readTodaysPicking(const QString& hostPath, HostStatus& status) {
