@@ -1,7 +1,10 @@
 #include "gui/main/line_grid.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QStyledItemDelegate>
 
 #include <functional>
 
@@ -77,9 +80,63 @@ private:
     bool litCheckPending_ = false;
 };
 
+// A cell as the platform style draws it in a table: its background or the
+// selection's colour, then its text on one line, cut short with an ellipsis
+// where it does not fit. Drawn directly: the style lays each text out three
+// times over to place it, and the two rows a scan changes are drawn again
+// after every scan.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+        const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled)
+                                               ? QPalette::Disabled
+                                           : cell.state & QStyle::State_Active ? QPalette::Normal
+                                                                               : QPalette::Inactive;
+        const bool selected = cell.state & QStyle::State_Selected;
+        if (selected)
+            painter->fillRect(cell.rect, cell.palette.brush(group, QPalette::Highlight));
+        else if (cell.backgroundBrush.style() != Qt::NoBrush)
+            painter->fillRect(cell.rect, cell.backgroundBrush);
+        if (!cell.text.isEmpty()) {
+            const int margin =
+                style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+            const QRect textRect = cell.rect.adjusted(margin, 0, -margin, 0);
+            const QString shown =
+                cell.fontMetrics.horizontalAdvance(cell.text) <= textRect.width()
+                    ? cell.text
+                    : cell.fontMetrics.elidedText(cell.text, cell.textElideMode, textRect.width());
+            painter->save();
+            painter->setFont(cell.font);
+            painter->setPen(
+                cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            painter->drawText(textRect,
+                              int(QStyle::visualAlignment(cell.direction, cell.displayAlignment)) |
+                                  Qt::TextSingleLine,
+                              shown);
+            painter->restore();
+        }
+        if (cell.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(cell);
+            focus.rect = cell.rect;
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor =
+                cell.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, cell.widget);
+        }
+    }
+};
+
 } // namespace
 
 LineGrid::LineGrid(QWidget* parent) : QTableView(parent) {
+    setItemDelegate(new CellDelegate(this));
     setHorizontalHeader(new ColumnHeader(this));
     // The widths are the design's, scaled: no minimum that the heading
     // font would set widens a narrow column.

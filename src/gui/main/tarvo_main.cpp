@@ -52,9 +52,9 @@ public:
             return;
         }
         const QPalette& colours = option->palette;
-        painter->fillRect(option->rect, colours.brush(option->state & State_Enabled
-                                                          ? QPalette::Base
-                                                          : QPalette::Window));
+        painter->fillRect(
+            option->rect,
+            colours.brush(option->state & State_Enabled ? QPalette::Base : QPalette::Window));
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
         if (!frame || frame->lineWidth <= 0)
             return;
@@ -485,7 +485,8 @@ void TarvoMain::showScanOutcome(ScanOutcome outcome) {
     const bool counted = outcome == ScanOutcome::Counted;
     const QColor colour = counted ? countedColour : refusedColour;
     setBackground(scanPanel_, colour);
-    const QString said = counted ? QStringLiteral("Scan confirmed") : QStringLiteral("Scan refused");
+    const QString said =
+        counted ? QStringLiteral("Scan confirmed") : QStringLiteral("Scan refused");
     if (scanPanel_->accessibleDescription() != said)
         scanPanel_->setAccessibleDescription(said);
     outcomeTimer_->start();
