@@ -176,6 +176,16 @@ Result<void> LineModel::reload(const LineQuery& query) {
     if (!read)
         clearRows();
     endResetModel();
+    // The rows are indexed once the screen is idle, before a scan looks for
+    // one: in a long order that takes a few frames' time.
+    if (read)
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation = generation_] {
+                if (generation == generation_)
+                    (void)keyIndex();
+            },
+            Qt::QueuedConnection);
     return read;
 }
 
@@ -349,8 +359,7 @@ int LineModel::findFirst(Column column, const QVariant& value) {
         if (!(column == Item ? keys.otherItem : keys.otherLine)) {
             const auto& rows = column == Item ? keys.item : keys.line;
             const auto found = rows.find(wanted);
-            return found == rows.end() || found->second.empty() ? -1
-                                                                : positionOf(found->second.front());
+            return found == rows.end() ? -1 : positionOf(found->second);
         }
     }
     auto matches = [&](const Row& row, int position) {
@@ -384,14 +393,27 @@ void LineModel::dropRow(int position) {
     dropped_.insert(std::upper_bound(dropped_.begin(), dropped_.end(), readRow), readRow);
     Row& row = read_[readRow];
     row.line.reset();
+    row.dropped = true;
     if (!keys_)
         return;
     keys_->rowid.erase(row.rowid);
-    for (auto [number, rows] :
-         {std::pair{row.item, &keys_->item}, std::pair{row.lineNumber, &keys_->line}})
-        if (number)
-            if (const auto found = rows->find(*number); found != rows->end())
-                std::erase(found->second, readRow);
+    // Where the row was the first with its number, the next one shown is.
+    auto unlink = [this, readRow](const std::optional<qint64>& number,
+                                  std::unordered_map<qint64, std::uint32_t>& first,
+                                  const std::vector<std::uint32_t>& next) {
+        const auto found = number ? first.find(*number) : first.end();
+        if (found == first.end() || found->second != readRow)
+            return;
+        std::uint32_t after = next[readRow];
+        while (after != noRow && read_[after].dropped)
+            after = next[after];
+        if (after == noRow)
+            first.erase(found);
+        else
+            found->second = after;
+    };
+    unlink(row.item, keys_->item, keys_->nextItem);
+    unlink(row.lineNumber, keys_->line, keys_->nextLine);
 }
 
 void LineModel::clearRows() {
@@ -406,13 +428,27 @@ const LineModel::KeyIndex& LineModel::keyIndex() {
         return *keys_;
     KeyIndex& keys = keys_.emplace();
     keys.rowid.reserve(shown_.size());
-    for (const std::uint32_t readRow : shown_) {
+    keys.item.reserve(shown_.size());
+    keys.line.reserve(shown_.size());
+    keys.nextItem.assign(read_.size(), noRow);
+    keys.nextLine.assign(read_.size(), noRow);
+    // From the last row up, so that each number ends at its first row.
+    auto chain = [](std::unordered_map<qint64, std::uint32_t>& first,
+                    std::vector<std::uint32_t>& next, qint64 number, std::uint32_t readRow) {
+        const auto [at, added] = first.try_emplace(number, readRow);
+        if (!added) {
+            next[readRow] = at->second;
+            at->second = readRow;
+        }
+    };
+    for (auto shown = shown_.rbegin(); shown != shown_.rend(); ++shown) {
+        const std::uint32_t readRow = *shown;
         const Row& row = read_[readRow];
         keys.rowid.emplace(row.rowid, readRow);
         if (row.item)
-            keys.item[*row.item].push_back(readRow);
+            chain(keys.item, keys.nextItem, *row.item, readRow);
         if (row.lineNumber)
-            keys.line[*row.lineNumber].push_back(readRow);
+            chain(keys.line, keys.nextLine, *row.lineNumber, readRow);
         keys.otherItem = keys.otherItem || row.otherItem;
         keys.otherLine = keys.otherLine || row.otherLineNumber;
     }

@@ -121,6 +121,7 @@ private:
         std::optional<qint64> lineNumber;
         bool otherItem = false; // neither Null nor a whole number
         bool otherLineNumber = false;
+        bool dropped = false; // no longer in the list
         std::unique_ptr<OrderLine> line;
 
         Row(qint64 id, const QVariant& itemNumber, const QVariant& lineNumber);
@@ -140,11 +141,15 @@ private:
 
     // Where each whole item number, line number and rowid stands among the
     // rows shown, so that a scan finds its row at once in an order of any
-    // length. Built at the first look after a load; kept as rows leave.
+    // length. Built once the screen is idle after a load, or at the first
+    // look; kept as rows leave.
+    static constexpr std::uint32_t noRow = UINT32_MAX;
     struct KeyIndex {
         std::unordered_map<qint64, std::uint32_t> rowid;
-        // The rows read with the number, in list order.
-        std::unordered_map<qint64, std::vector<std::uint32_t>> item, line;
+        // The first row shown with each number; the rows after it with the
+        // same number follow, in list order, through next.
+        std::unordered_map<qint64, std::uint32_t> item, line;
+        std::vector<std::uint32_t> nextItem, nextLine; // by row read
         bool otherItem = false; // some row's item is neither Null nor whole
         bool otherLine = false;
     };
