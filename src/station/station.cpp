@@ -63,6 +63,7 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     log::event(log::station(), QStringLiteral("start"),
                QStringLiteral("version %1 in %2").arg(version, state.appPath));
     state.soundEnabled = false;
+    soundPending_ = false;
     fields.formReady = false;
     view.scaleToDisplay();
     view.hideDetailPanels();
@@ -115,7 +116,12 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     getUser(state, session_);
     greetUser();
     checkForPending();
-    loadSound();
+    if (soundDeferred_) {
+        state.soundEnabled = true;
+        soundPending_ = true;
+    } else {
+        loadSound();
+    }
     fields.formReady = true;
     log::event(log::station(), QStringLiteral("start"),
                QStringLiteral("ready, ") + log::whoIsSignedOn(state), log::orderOf(state));
@@ -212,6 +218,7 @@ bool Station::retrieveSettings() {
 }
 
 void Station::scanEntry(const QString& text) {
+    loadPendingSound();
     ScanContext context{
         state, fields, dialogs, sound, *this, storeSession(), database().valueOr(nullptr)};
     context.screen = &view;
@@ -219,6 +226,7 @@ void Station::scanEntry(const QString& text) {
 }
 
 void Station::manualConfirm() {
+    loadPendingSound();
     ScanContext context{
         state, fields, dialogs, sound, *this, storeSession(), database().valueOr(nullptr)};
     tarvo::manualConfirm(context);
@@ -269,6 +277,13 @@ void Station::loadSound() {
         state.soundEnabled = false;
         dialogs.failureBox(loaded.failure(), QStringLiteral("Load Sound File"));
     }
+}
+
+void Station::loadPendingSound() {
+    if (!soundPending_)
+        return;
+    soundPending_ = false;
+    loadSound();
 }
 
 bool Station::loadOrderDetail(const QString& localOrderFile, const QString& localIndexFile) {

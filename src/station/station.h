@@ -25,6 +25,14 @@ public:
     // The start-up sequence, run when the main screen is created.
     void startUp(const QString& programFolder, const QString& version);
 
+    // The start-up leaves the alert sound for loadPendingSound(): a screen
+    // opens it once it has painted, as the first screen does not need it.
+    void deferSound() { soundDeferred_ = true; }
+    // Opens the alert sound that the start-up left for later, saying so when
+    // it cannot; does nothing once it was tried. A scan calls it first, in
+    // case it comes before the screen's call.
+    void loadPendingSound();
+
     // The station program ends: its log says so.
     void end();
 
@@ -117,6 +125,8 @@ private:
     void categoryFilterDialog();
 
     bool databaseReady_ = false;
+    bool soundDeferred_ = false;
+    bool soundPending_ = false;
     // The ordered sums of the order in hand, while its lines keep their keys.
     struct OrderedTotals {
         qint32 orderNumber = 0;

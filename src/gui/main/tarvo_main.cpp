@@ -43,6 +43,7 @@ TarvoMain::TarvoMain(Prompt& prompt, device::SoundCue& sound, QWidget* parent)
     setObjectName(QStringLiteral("TarvoMain"));
     setWindowTitle(QStringLiteral("Tarvo Order Application"));
     setGeometry(4, 30, designSize.width(), designSize.height());
+    station_.deferSound();
     buildButtonBar();
     buildWorkArea();
 }
@@ -594,6 +595,17 @@ void TarvoMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         setScanFocus();
+}
+
+// The alert sound is opened once the screen has painted the first time, as
+// soon as the painted window is on the display: the first screen does not
+// need it, and its device and libraries take a good part of the start-up.
+void TarvoMain::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (painted_)
+        return;
+    painted_ = true;
+    QTimer::singleShot(0, this, [this] { station_.loadPendingSound(); });
 }
 
 // The station is left only through the options menu; closing releases the
