@@ -64,6 +64,7 @@ void Station::startUp(const QString& programFolder, const QString& version) {
                QStringLiteral("version %1 in %2").arg(version, state.appPath));
     state.soundEnabled = false;
     soundPending_ = false;
+    sumsPending_ = false;
     fields.formReady = false;
     view.scaleToDisplay();
     view.hideDetailPanels();
@@ -115,8 +116,10 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     applyWorkSection();
     getUser(state, session_);
     greetUser();
+    startingUp_ = true;
     checkForPending();
-    if (soundDeferred_) {
+    startingUp_ = false;
+    if (deferring_) {
         state.soundEnabled = true;
         soundPending_ = true;
     } else {
@@ -279,6 +282,21 @@ void Station::loadSound() {
     }
 }
 
+void Station::finishStartUp() {
+    loadPendingSound();
+    if (!sumsPending_)
+        return;
+    sumsPending_ = false;
+    const Result<store::Database*> db = database();
+    const Result<picking::OrderHeader> header = db ? store::readOrderHeader(**db, state.orderNumber)
+                                                   : Result<picking::OrderHeader>(db.failure());
+    if (!header)
+        return;
+    getTotalPieces(0);
+    view.showOrderInfo(picking::orderLabels(state.orderNumber, *header, fields.pieces),
+                       picking::taxJurisdictionLine(*header));
+}
+
 void Station::loadPendingSound() {
     if (!soundPending_)
         return;
@@ -333,7 +351,13 @@ void Station::refreshOrderData() {
     if (const auto loaded = lines.load(state.dbPath, picking::buildLineQuery(lineSelection()));
         !loaded)
         return showWithoutOrder(loaded.failure());
-    getTotalPieces(0);
+    // The sums show only on the order information, hidden when a start-up
+    // resumes the order: there they wait for finishStartUp.
+    sumsPending_ = startingUp_ && deferring_;
+    if (sumsPending_)
+        fields.pieces = {};
+    else
+        getTotalPieces(0);
     const auto labels = picking::orderLabels(state.orderNumber, *header, fields.pieces);
     state.pickArea = header->pickArea.toString();
     view.setTitle(picking::orderWindowTitle(*header));

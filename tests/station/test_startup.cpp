@@ -227,7 +227,7 @@ private slots:
             testing::ScriptedStation run;
             run.sound.loadFailure = {deviceError, "No audio output device"};
             if (deferred)
-                run.station.deferSound();
+                run.station.deferUntilPainted();
             run.station.startUp(folder.path(), "1.0.0");
             const auto shown = [&] {
                 return run.prompt.transcript().filter(QRegularExpression("^(?!Tarvo User)"));
@@ -236,14 +236,14 @@ private slots:
                 QCOMPARE(shown(), QStringList());
                 QVERIFY(run.sound.loadedPath.isEmpty());
                 QVERIFY(run.state.soundEnabled);
-                run.station.loadPendingSound();
+                run.station.finishStartUp();
             }
             QCOMPARE(shown(), expected);
             QCOMPARE(run.state.soundEnabled, enabled);
             QCOMPARE(run.sound.loadedPath, enabled ? folder.path() + soundFile : QString());
             QVERIFY(run.station.fields.formReady);
             QCOMPARE(run.sound.plays, 0);
-            run.station.loadPendingSound(); // opened, or tried, once
+            run.station.finishStartUp(); // opened, or tried, once
             QCOMPARE(shown(), expected);
         }
     }
@@ -252,9 +252,9 @@ private slots:
     void noSoundWithoutDatabase() {
         StationFolder folder(false);
         testing::ScriptedStation run;
-        run.station.deferSound();
+        run.station.deferUntilPainted();
         run.station.startUp(folder.path(), "1.0.0");
-        run.station.loadPendingSound();
+        run.station.finishStartUp();
         QVERIFY(!run.state.soundEnabled);
         QVERIFY(run.sound.loadedPath.isEmpty());
         QCOMPARE(run.prompt.records.size(), 1);

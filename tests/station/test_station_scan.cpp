@@ -46,7 +46,7 @@ private slots:
         QFETCH(QStringList, shown);
         testing::HostedStation q;
         q.sound.loadFailure = {deviceError, "No audio output device"};
-        q.station.deferSound();
+        q.station.deferUntilPainted();
         q.station.startUp(q.folder.path(), "1.0.0");
         QVERIFY(q.sound.loadedPath.isEmpty());
         q.state.userNumber = 7;
