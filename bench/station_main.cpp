@@ -8,7 +8,7 @@
 
 #include "bench_data.h"
 #include "gui/main/tarvo_main.h"
-#include "gui/platform/wave_sound.h"
+#include "gui/platform/module_sound.h"
 #include "shown_report.h"
 
 #include <QApplication>
@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     tarvo::bench::AutoPrompt prompt;
-    tarvo::ui::WaveSound sound;
+    tarvo::ui::ModuleSound sound;
     tarvo::ui::TarvoMain mainScreen(prompt, sound);
     mainScreen.startUp(args[1]);
     tarvo::Station& station = mainScreen.station();

@@ -62,6 +62,7 @@ MenuOutcome OptionsMenu::confirm(int entry) {
         return {false, Panel::Utilities};
     case SoundCheckEntry:
         // Also when start-up found no sound: this is how the picker tests it.
+        station_.loadPendingSound();
         station_.sound.play();
         return {};
     default:

@@ -63,6 +63,8 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     log::event(log::station(), QStringLiteral("start"),
                QStringLiteral("version %1 in %2").arg(version, state.appPath));
     state.soundEnabled = false;
+    soundPending_ = false;
+    sumsPending_ = false;
     fields.formReady = false;
     view.scaleToDisplay();
     view.hideDetailPanels();
@@ -114,8 +116,15 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     applyWorkSection();
     getUser(state, session_);
     greetUser();
+    startingUp_ = true;
     checkForPending();
-    loadSound();
+    startingUp_ = false;
+    if (deferring_) {
+        state.soundEnabled = true;
+        soundPending_ = true;
+    } else {
+        loadSound();
+    }
     fields.formReady = true;
     log::event(log::station(), QStringLiteral("start"),
                QStringLiteral("ready, ") + log::whoIsSignedOn(state), log::orderOf(state));
@@ -212,6 +221,7 @@ bool Station::retrieveSettings() {
 }
 
 void Station::scanEntry(const QString& text) {
+    loadPendingSound();
     ScanContext context{
         state, fields, dialogs, sound, *this, storeSession(), database().valueOr(nullptr)};
     context.screen = &view;
@@ -219,6 +229,7 @@ void Station::scanEntry(const QString& text) {
 }
 
 void Station::manualConfirm() {
+    loadPendingSound();
     ScanContext context{
         state, fields, dialogs, sound, *this, storeSession(), database().valueOr(nullptr)};
     tarvo::manualConfirm(context);
@@ -271,6 +282,28 @@ void Station::loadSound() {
     }
 }
 
+void Station::finishStartUp() {
+    loadPendingSound();
+    if (!sumsPending_)
+        return;
+    sumsPending_ = false;
+    const Result<store::Database*> db = database();
+    const Result<picking::OrderHeader> header = db ? store::readOrderHeader(**db, state.orderNumber)
+                                                   : Result<picking::OrderHeader>(db.failure());
+    if (!header)
+        return;
+    getTotalPieces(0);
+    view.showOrderInfo(picking::orderLabels(state.orderNumber, *header, fields.pieces),
+                       picking::taxJurisdictionLine(*header));
+}
+
+void Station::loadPendingSound() {
+    if (!soundPending_)
+        return;
+    soundPending_ = false;
+    loadSound();
+}
+
 bool Station::loadOrderDetail(const QString& localOrderFile, const QString& localIndexFile) {
     log::Step step(QStringLiteral("import"));
     const QString name = QFileInfo(localOrderFile).fileName();
@@ -318,7 +351,13 @@ void Station::refreshOrderData() {
     if (const auto loaded = lines.load(state.dbPath, picking::buildLineQuery(lineSelection()));
         !loaded)
         return showWithoutOrder(loaded.failure());
-    getTotalPieces(0);
+    // The sums show only on the order information, hidden when a start-up
+    // resumes the order: there they wait for finishStartUp.
+    sumsPending_ = startingUp_ && deferring_;
+    if (sumsPending_)
+        fields.pieces = {};
+    else
+        getTotalPieces(0);
     const auto labels = picking::orderLabels(state.orderNumber, *header, fields.pieces);
     state.pickArea = header->pickArea.toString();
     view.setTitle(picking::orderWindowTitle(*header));

@@ -25,6 +25,18 @@ public:
     // The start-up sequence, run when the main screen is created.
     void startUp(const QString& programFolder, const QString& version);
 
+    // The start-up leaves what the first screen does not show for
+    // finishStartUp(), which a screen calls once it has painted: opening the
+    // alert sound, and the ordered sums of a resumed order for its hidden
+    // order information.
+    void deferUntilPainted() { deferring_ = true; }
+    // Does what the start-up left for later; nothing once done.
+    void finishStartUp();
+    // Opens the alert sound that the start-up left for later, saying so when
+    // it cannot; does nothing once it was tried. A scan calls it first, in
+    // case it comes before the screen's call.
+    void loadPendingSound();
+
     // The station program ends: its log says so.
     void end();
 
@@ -117,6 +129,10 @@ private:
     void categoryFilterDialog();
 
     bool databaseReady_ = false;
+    bool deferring_ = false;    // a screen calls finishStartUp once painted
+    bool startingUp_ = false;   // within startUp
+    bool soundPending_ = false; // left by the start-up
+    bool sumsPending_ = false;  // left by the start-up's showing of the order
     // The ordered sums of the order in hand, while its lines keep their keys.
     struct OrderedTotals {
         qint32 orderNumber = 0;

@@ -1,4 +1,4 @@
-// The screens on the display: the wave sound device, scaling the screens to
+// The screens on the display: the wave sound device in its module, scaling the screens to
 // the display, and switching DESKTOP mode.
 
 #include "device/scaling.h"
@@ -6,8 +6,8 @@
 #include "gui/dialogs/qt_prompt.h"
 #include "gui/dialogs/station_dialogs.h"
 #include "gui/main/tarvo_main.h"
+#include "gui/platform/module_sound.h"
 #include "gui/platform/screen_scaling.h"
-#include "gui/platform/wave_sound.h"
 #include "support/scripted_station.h"
 #include "support/station_fixture.h"
 
@@ -57,6 +57,22 @@ void writeFile(const QString& path, const QByteArray& bytes = {}) {
     file.write(bytes);
 }
 
+// Calls back on a widget's first paint, before the widget paints.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget& widget, std::function<void()> painted) : painted_(std::move(painted)) {
+        widget.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && painted_)
+            std::exchange(painted_, nullptr)();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> painted_;
+};
+
 // The displays the real screens are checked on: in either mode from the
 // start, and with DESKTOP mode switched on while running.
 void displays() {
@@ -102,13 +118,13 @@ class TestDisplay : public QObject {
 private slots:
     void init() { device::moduleResize() = {}; }
 
-    // The device refuses what it could not play before it looks for audio; a
-    // machine without audio says so at once.
+    // The device, loaded from its module, refuses what it could not play
+    // before it looks for audio; a machine without audio says so at once.
     void waveSoundOpensOnlyAWave() {
         QTemporaryDir dir;
         writeFile(dir.filePath("bad.WAV"), "MZ not a sound");
         writeFile(dir.filePath("tarvo.WAV"), device::alertToneWave());
-        ui::WaveSound sound;
+        ui::ModuleSound sound(TARVO_SOUND_MODULE);
         const Result<void> bad = sound.load(dir.filePath("bad.WAV"));
         QVERIFY(!bad);
         QCOMPARE(bad.failure().number, EINVAL);
@@ -116,6 +132,55 @@ private slots:
         if (const Result<void> good = sound.load(dir.filePath("tarvo.WAV")); !good)
             QCOMPARE(good.failure().number, ENODEV);
         sound.unload();
+    }
+
+    // Without its module the sound cannot be opened, and says why; playing
+    // is silent.
+    void soundWithoutItsModule() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("tarvo.WAV"), device::alertToneWave());
+        ui::ModuleSound sound(dir.filePath(ui::soundModuleName));
+        const Result<void> loaded = sound.load(dir.filePath("tarvo.WAV"));
+        QVERIFY(!loaded);
+        QCOMPARE(loaded.failure().number, ELIBACC);
+        QVERIFY2(loaded.failure().description.contains(ui::soundModuleName),
+                 qPrintable(loaded.failure().description));
+        sound.play();
+        sound.unload();
+    }
+
+    // The main screen opens the alert sound once it has painted, not in its
+    // start-up; a sound that cannot be opened is told then, as before.
+    void soundOpensAfterTheFirstPaint_data() {
+        QTest::addColumn<int>("deviceError");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("opened") << 0 << QStringList();
+        QTest::newRow("no audio device")
+            << ENODEV << QStringList{"Load Sound File|19 No audio output device"};
+    }
+    void soundOpensAfterTheFirstPaint() {
+        QFETCH(int, deviceError);
+        QFETCH(QStringList, shown);
+        StationFolder folder;
+        testing::ScriptedPrompt prompt;
+        device::SilentCue sound;
+        sound.loadFailure = {deviceError, "No audio output device"};
+        ui::TarvoMain main(prompt, sound);
+        bool painted = false;
+        QString openedAtPaint;
+        PaintWatch watch(main, [&] {
+            painted = true;
+            openedAtPaint = sound.loadedPath;
+        });
+        main.startUp(folder.path());
+        QVERIFY(sound.loadedPath.isEmpty());
+        const QStringList atStart = prompt.transcript();
+        main.show();
+        QTRY_VERIFY(painted);
+        QVERIFY(openedAtPaint.isEmpty());
+        QTRY_COMPARE(prompt.transcript().mid(atStart.size()), shown);
+        QTRY_COMPARE(sound.loadedPath, deviceError == 0 ? folder.path() + "tarvo.WAV" : QString());
+        QCOMPARE(main.state().soundEnabled, deviceError == 0);
     }
 
     void screenSizes_data() {

@@ -63,6 +63,31 @@ private slots:
         QCOMPARE(run.view.calls, QStringList({"clearScanEntry", "setScanFocus"}));
     }
 
+    // A start-up that the screen finishes after its first paint shows the
+    // resumed order the same, the tax line with it; the ordered sums of the
+    // hidden order information come with finishStartUp, and a refresh before
+    // it counts them as ever.
+    void resumedOrderWithItsSumsAfterThePaint() {
+        for (const bool refreshedFirst : {false, true}) {
+            StationFolder folder;
+            folder.addSampleOrder();
+            testing::ScriptedStation run;
+            run.station.deferUntilPainted();
+            run.station.startUp(folder.path(), "1.0.0");
+            QCOMPARE(run.state.orderNumber, StationFolder::sampleOrder);
+            QCOMPARE(run.station.lines.rowCount(), 4);
+            QCOMPARE(run.view.orderLabels[0], QStringLiteral("Order: 4711  03/15/2024"));
+            QCOMPARE(run.view.taxLine, QStringLiteral("TAX JURISDICTION IL| County:SANGAMON"));
+            QVERIFY(run.view.detail);
+            QCOMPARE(run.view.detail->texts[0], QStringLiteral("ALMONDS"));
+            if (refreshedFirst)
+                run.station.refreshOrderData();
+            run.station.finishStartUp();
+            QCOMPARE(run.view.orderLabels[4], QStringLiteral("Cartons (Ord): 5  Other (Ord): 8.5"));
+            QCOMPARE(run.view.taxLine, QStringLiteral("TAX JURISDICTION IL| County:SANGAMON"));
+        }
+    }
+
     void rowChangeSelectsAndShows() {
         Run run;
         run.station.refreshOrderData();

@@ -205,6 +205,9 @@ private slots:
         QTest::newRow("no audio device")
             << "tarvo.WAV" << ENODEV << "Load Sound File|19 No audio output device" << false;
     }
+    // Opened by the start-up itself, or left by it until the screen has
+    // painted: then the same words and the same state come with the later
+    // call, and only once.
     void soundAtStartUp() {
         QFETCH(QString, soundFile);
         QFETCH(int, deviceError);
@@ -217,18 +220,44 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(device::alertToneWave());
         }
-        testing::ScriptedStation run;
-        run.sound.loadFailure = {deviceError, "No audio output device"};
-        run.station.startUp(folder.path(), "1.0.0");
+        const QStringList expected =
+            message.isEmpty() ? QStringList()
+                              : QStringList{QString(message).replace("%1", folder.path())};
+        for (const bool deferred : {false, true}) {
+            testing::ScriptedStation run;
+            run.sound.loadFailure = {deviceError, "No audio output device"};
+            if (deferred)
+                run.station.deferUntilPainted();
+            run.station.startUp(folder.path(), "1.0.0");
+            const auto shown = [&] {
+                return run.prompt.transcript().filter(QRegularExpression("^(?!Tarvo User)"));
+            };
+            if (deferred) {
+                QCOMPARE(shown(), QStringList());
+                QVERIFY(run.sound.loadedPath.isEmpty());
+                QVERIFY(run.state.soundEnabled);
+                run.station.finishStartUp();
+            }
+            QCOMPARE(shown(), expected);
+            QCOMPARE(run.state.soundEnabled, enabled);
+            QCOMPARE(run.sound.loadedPath, enabled ? folder.path() + soundFile : QString());
+            QVERIFY(run.station.fields.formReady);
+            QCOMPARE(run.sound.plays, 0);
+            run.station.finishStartUp(); // opened, or tried, once
+            QCOMPARE(shown(), expected);
+        }
+    }
 
-        QStringList shown = run.prompt.transcript().filter(QRegularExpression("^(?!Tarvo User)"));
-        QCOMPARE(shown, message.isEmpty()
-                            ? QStringList()
-                            : QStringList{QString(message).replace("%1", folder.path())});
-        QCOMPARE(run.state.soundEnabled, enabled);
-        QCOMPARE(run.sound.loadedPath, enabled ? folder.path() + soundFile : QString());
-        QVERIFY(run.station.fields.formReady);
-        QCOMPARE(run.sound.plays, 0);
+    // A station that found no database opens no sound, later neither.
+    void noSoundWithoutDatabase() {
+        StationFolder folder(false);
+        testing::ScriptedStation run;
+        run.station.deferUntilPainted();
+        run.station.startUp(folder.path(), "1.0.0");
+        run.station.finishStartUp();
+        QVERIFY(!run.state.soundEnabled);
+        QVERIFY(run.sound.loadedPath.isEmpty());
+        QCOMPARE(run.prompt.records.size(), 1);
     }
 };
 

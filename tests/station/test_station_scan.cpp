@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <cerrno>
+
 using namespace tarvo;
 
 class TestStationScan : public QObject {
@@ -24,6 +26,39 @@ private slots:
             QCOMPARE(q.sound.plays, enabled ? 1 : 0);
             QCOMPARE(messagesWhenPlayed, enabled ? 0 : -1);
         }
+    }
+
+    // A refused scan that comes before the screen opened the sound opens it
+    // first, then alerts; a sound that cannot be opened says so, and the
+    // refusal comes silent.
+    void refusalBeforeTheSoundIsOpened_data() {
+        QTest::addColumn<int>("deviceError");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("opened") << 0
+                                << QStringList{"Message|Entered UPC/Item Number was not found"};
+        QTest::newRow("no audio device")
+            << ENODEV
+            << QStringList{"Load Sound File|19 No audio output device",
+                           "Message|Entered UPC/Item Number was not found"};
+    }
+    void refusalBeforeTheSoundIsOpened() {
+        QFETCH(int, deviceError);
+        QFETCH(QStringList, shown);
+        testing::HostedStation q;
+        q.sound.loadFailure = {deviceError, "No audio output device"};
+        q.station.deferUntilPainted();
+        q.station.startUp(q.folder.path(), "1.0.0");
+        QVERIFY(q.sound.loadedPath.isEmpty());
+        q.state.userNumber = 7;
+        q.state.orderNumber = 123;
+        q.prompt.records.clear();
+        QString openedWhenPlayed;
+        q.sound.onPlay = [&] { openedWhenPlayed = q.sound.loadedPath; };
+        q.station.scanEntry("99999");
+        QCOMPARE(q.prompt.transcript(), shown);
+        QCOMPARE(q.sound.plays, deviceError == 0 ? 1 : 0);
+        if (deviceError == 0)
+            QCOMPARE(openedWhenPlayed, q.folder.path() + "tarvo.WAV");
     }
 
     // A scanned code moves the list to its line and confirms it; the list

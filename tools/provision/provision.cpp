@@ -1,6 +1,7 @@
 #include "provision/provision.h"
 
 #include "device/wave.h"
+#include "gui/platform/module_sound.h"
 #include "provision/console_prompt.h"
 #include "station/database_steps.h"
 #include "station/host_steps.h"
@@ -21,11 +22,13 @@ int fail(const QString& text) {
     return 1;
 }
 
-bool copyStation(const QString& folder, QString* error) {
-    const QString source = QCoreApplication::applicationDirPath() + "/tarvo-station";
-    const QString target = folder + "/tarvo-station";
+// Copies a file of the station program from this tool's folder into the
+// station folder.
+bool copyProgramFile(const QString& name, const QString& folder, QString* error) {
+    const QString source = QCoreApplication::applicationDirPath() + u'/' + name;
+    const QString target = folder + u'/' + name;
     if (!QFile::exists(source)) {
-        *error = "station program not found: " + source;
+        *error = "station program file not found: " + source;
         return false;
     }
     // Copied under a temporary name and renamed, so a running station is
@@ -43,6 +46,13 @@ bool copyStation(const QString& folder, QString* error) {
         return false;
     }
     return true;
+}
+
+// The program and the module of its alert sound, which it loads from its
+// own folder.
+bool copyStation(const QString& folder, QString* error) {
+    return copyProgramFile(QStringLiteral("tarvo-station"), folder, error) &&
+           copyProgramFile(QLatin1StringView(ui::soundModuleName), folder, error);
 }
 
 // The settings and the reference data of the station in `folder`.

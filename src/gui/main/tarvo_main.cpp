@@ -76,6 +76,7 @@ TarvoMain::TarvoMain(Prompt& prompt, device::SoundCue& sound, QWidget* parent)
     setObjectName(QStringLiteral("TarvoMain"));
     setWindowTitle(QStringLiteral("Tarvo Order Application"));
     setGeometry(4, 30, designSize.width(), designSize.height());
+    station_.deferUntilPainted();
     buildButtonBar();
     buildWorkArea();
 }
@@ -559,6 +560,7 @@ void TarvoMain::onInfo() {
         manualConfirm_->setEnabled(true);
         setScanFocus();
     } else {
+        station_.finishStartUp(); // its sums, when it comes before
         orderFrame_->show();
         orderFrame_->raise();
         manualConfirm_->setEnabled(false);
@@ -633,6 +635,17 @@ void TarvoMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         setScanFocus();
+}
+
+// What the first screen does not show, the alert sound above all, is done
+// once the screen has painted the first time: the sound's device and
+// libraries take a good part of the start-up.
+void TarvoMain::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (painted_)
+        return;
+    painted_ = true;
+    QTimer::singleShot(0, this, [this] { station_.finishStartUp(); });
 }
 
 // The station is left only through the options menu; closing releases the

@@ -77,6 +77,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -110,6 +111,7 @@ private:
     bool closingAllowed_ = false;
     bool mirroring_ = false; // the grid follows the line list, not the picker
     bool gridScrollPending_ = false;
+    bool painted_ = false; // the first paint has opened the alert sound
 
     QPushButton* cmdGetOrder_;
     QPushButton* cmdFinalize_;
