@@ -29,7 +29,6 @@ set(expected
     "-rwxr-xr-x [^\n]* ${bin}/tarvo-demo-host\n"
     "-rwxr-xr-x [^\n]* ${bin}/tarvo-host-status\n"
     "-rwxr-xr-x [^\n]* ${bin}/tarvo-station-launch\n"
-    "-r[w-]-r--r-- [^\n]* ${bin}/tarvo-sound\\.so\n"
     "-rw-r--r-- [^\n]* ./usr/share/applications/tarvo-station.desktop\n"
     "-rw-r--r-- [^\n]* ./usr/share/icons/hicolor/scalable/apps/tarvo-station.svg\n")
 foreach(entry IN LISTS expected)
@@ -38,11 +37,11 @@ foreach(entry IN LISTS expected)
   endif()
 endforeach()
 # Files (not folders) only where they belong; no tests, tools of the build
-# or libraries but the station's sound module.
+# or libraries.
 string(REGEX MATCHALL "\n-[^\n]* \\./[^\n]*" files "\n${listing}")
 foreach(line IN LISTS files)
   string(REGEX REPLACE ".* \\./" "./" path "${line}")
-  if(NOT path MATCHES "^(\\./opt/tarvo-station/bin/(tarvo-[a-z-]+|tarvo-sound\\.so)|\\./usr/share/(applications|icons/hicolor/scalable/apps)/tarvo-station\\.(desktop|svg))$"
+  if(NOT path MATCHES "^(\\./opt/tarvo-station/bin/tarvo-[a-z-]+|\\./usr/share/(applications|icons/hicolor/scalable/apps)/tarvo-station\\.(desktop|svg))$"
      OR path MATCHES "screenshots")
     message(FATAL_ERROR "unexpected file in the package: ${path}")
   endif()
@@ -59,7 +58,7 @@ endforeach()
 # The provisioning tool copies the station program from its own folder.
 run(${DPKG_DEB} -x ${packages} ${WORK_DIR}/root)
 run(${WORK_DIR}/root/opt/tarvo-station/bin/tarvo-provision ${WORK_DIR}/station)
-foreach(file tarvo-station tarvo-sound.so tarvo.mdb tarvo.WAV)
+foreach(file tarvo-station tarvo.mdb tarvo.WAV)
   if(NOT EXISTS ${WORK_DIR}/station/${file})
     message(FATAL_ERROR "tarvo-provision from the package did not write ${file}")
   endif()

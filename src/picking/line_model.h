@@ -150,7 +150,7 @@ private:
         // same number follow, in list order, through next.
         std::unordered_map<qint64, std::uint32_t> item, line;
         std::vector<std::uint32_t> nextItem, nextLine; // by row read
-        bool otherItem = false; // some row's item is neither Null nor whole
+        bool otherItem = false;                        // some row's item is neither Null nor whole
         bool otherLine = false;
     };
     const KeyIndex& keyIndex();

@@ -12,6 +12,8 @@
 #include "support/station_fixture.h"
 
 #include <QHeaderView>
+
+#include <optional>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -120,11 +122,23 @@ private slots:
 
     // The device, loaded from its module, refuses what it could not play
     // before it looks for audio; a machine without audio says so at once.
+    // The module loads from its file and from the copy a program carries.
+    void waveSoundOpensOnlyAWave_data() {
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("module file") << false;
+        QTest::newRow("carried by the program") << true;
+    }
     void waveSoundOpensOnlyAWave() {
+        QFETCH(bool, carried);
         QTemporaryDir dir;
         writeFile(dir.filePath("bad.WAV"), "MZ not a sound");
         writeFile(dir.filePath("tarvo.WAV"), device::alertToneWave());
-        ui::ModuleSound sound(TARVO_SOUND_MODULE);
+        std::optional<ui::ModuleSound> module;
+        if (carried)
+            module.emplace();
+        else
+            module.emplace(TARVO_SOUND_MODULE);
+        ui::ModuleSound& sound = *module;
         const Result<void> bad = sound.load(dir.filePath("bad.WAV"));
         QVERIFY(!bad);
         QCOMPARE(bad.failure().number, EINVAL);

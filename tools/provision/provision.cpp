@@ -1,7 +1,6 @@
 #include "provision/provision.h"
 
 #include "device/wave.h"
-#include "gui/platform/module_sound.h"
 #include "provision/console_prompt.h"
 #include "station/database_steps.h"
 #include "station/host_steps.h"
@@ -22,13 +21,11 @@ int fail(const QString& text) {
     return 1;
 }
 
-// Copies a file of the station program from this tool's folder into the
-// station folder.
-bool copyProgramFile(const QString& name, const QString& folder, QString* error) {
-    const QString source = QCoreApplication::applicationDirPath() + u'/' + name;
-    const QString target = folder + u'/' + name;
+bool copyStation(const QString& folder, QString* error) {
+    const QString source = QCoreApplication::applicationDirPath() + "/tarvo-station";
+    const QString target = folder + "/tarvo-station";
     if (!QFile::exists(source)) {
-        *error = "station program file not found: " + source;
+        *error = "station program not found: " + source;
         return false;
     }
     // Copied under a temporary name and renamed, so a running station is
@@ -46,13 +43,6 @@ bool copyProgramFile(const QString& name, const QString& folder, QString* error)
         return false;
     }
     return true;
-}
-
-// The program and the module of its alert sound, which it loads from its
-// own folder.
-bool copyStation(const QString& folder, QString* error) {
-    return copyProgramFile(QStringLiteral("tarvo-station"), folder, error) &&
-           copyProgramFile(QLatin1StringView(ui::soundModuleName), folder, error);
 }
 
 // The settings and the reference data of the station in `folder`.

@@ -10,7 +10,7 @@ struct StationSetup {
     QString folder;          // the station folder; created when needed
     QString hostFolder;      // stored as the host data folder when not empty
     bool refresh = false;    // loads the host's reference files
-    bool copyProgram = true; // copies the program and its sound module from this tool's folder
+    bool copyProgram = true; // puts the station program beside which this tool was built
 };
 
 // Makes the folder a station folder: the program, the delivered database

@@ -11,6 +11,9 @@ namespace tarvo::ui {
 inline constexpr char soundModuleName[] = "tarvo-sound.so";
 inline constexpr char soundModuleEntry[] = "tarvo_make_wave_sound";
 
+// The module's bytes in the resources of a program that carries it.
+inline constexpr char carriedSoundModule[] = ":/sound/tarvo-sound.so";
+
 // The alert sound of the station program. The wave sound device needs Qt
 // Multimedia and the audio system's libraries, which the first screen does
 // not, so it lives in a module of its own that is loaded when the sound is
@@ -18,8 +21,10 @@ inline constexpr char soundModuleEntry[] = "tarvo_make_wave_sound";
 // module the sound cannot be opened, and load says why.
 class ModuleSound : public device::SoundCue {
 public:
-    // The module in the station program's folder, or the one at this path.
+    // The module the program carries in its resources, loaded from memory:
+    // the program file alone holds all it needs.
     ModuleSound();
+    // The module in this file.
     explicit ModuleSound(const QString& modulePath);
     ~ModuleSound() override;
 
