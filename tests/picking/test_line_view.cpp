@@ -12,6 +12,8 @@
 #include <QAbstractItemModelTester>
 #include <QtTest>
 
+#include <functional>
+
 using namespace tarvo;
 using picking::LineModel;
 using picking::LineQuery;
@@ -26,14 +28,16 @@ QList<int> lineNumbers(LineModel& model) {
     return lines;
 }
 
-// Open lines 1 to count of order 9.
-void addOpenLines(const StationFolder& folder, int count) {
+// Open lines 1 to count of order 9, with the item itemOf gives each, or
+// none.
+void addOpenLines(const StationFolder& folder, int count,
+                  const std::function<qint64(int line)>& itemOf = {}) {
     auto db = folder.db();
     QVERIFY(db.transaction());
     for (int line = 1; line <= count; ++line)
-        QVERIFY(db.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Confirmed) "
-                        "VALUES (9, ?, 0)",
-                        {line}));
+        QVERIFY(db.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Item_Number, "
+                        "Confirmed) VALUES (9, ?, ?, 0)",
+                        {line, itemOf ? QVariant(itemOf(line)) : QVariant()}));
     QVERIFY(db.commit());
 }
 
@@ -283,16 +287,8 @@ private slots:
     // line's item changes and when an item stands on several lines.
     void findsRowsAsLinesLeave() {
         StationFolder folder;
-        {
-            auto db = folder.db();
-            QVERIFY(db.transaction());
-            // Items repeat every 7 lines, so most items stand on several.
-            for (int line = 1; line <= 60; ++line)
-                QVERIFY(db.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, "
-                                "Item_Number, Confirmed) VALUES (9, ?, ?, 0)",
-                                {line, 500 + line % 7}));
-            QVERIFY(db.commit());
-        }
+        // Items repeat every 7 lines, so most items stand on several.
+        addOpenLines(folder, 60, [](int line) { return 500 + line % 7; });
         const LineQuery byLine = lineNumberQuery();
         LineModel model;
         QAbstractItemModelTester tester(&model,
