@@ -6,14 +6,14 @@
 #include "gui/dialogs/qt_prompt.h"
 #include "gui/dialogs/station_dialogs.h"
 #include "gui/main/tarvo_main.h"
+#include "gui/platform/host_wait_screen.h"
 #include "gui/platform/module_sound.h"
 #include "gui/platform/screen_scaling.h"
+#include "host/host_wait.h"
 #include "support/scripted_station.h"
 #include "support/station_fixture.h"
 
 #include <QHeaderView>
-
-#include <optional>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <optional>
 
 using namespace tarvo;
 using testing::StationFolder;
@@ -195,6 +196,26 @@ private slots:
         QTRY_COMPARE(prompt.transcript().mid(atStart.size()), shown);
         QTRY_COMPARE(sound.loadedPath, deviceError == 0 ? folder.path() + "tarvo.WAV" : QString());
         QCOMPARE(main.state().soundEnabled, deviceError == 0);
+    }
+
+    // A step that waits for the host while the screen first paints comes
+    // first: the sound is opened once it is over.
+    void soundWaitsForAStepUnderWay() {
+        StationFolder folder;
+        testing::ScriptedPrompt prompt;
+        device::SilentCue sound;
+        ui::TarvoMain main(prompt, sound);
+        ui::HostWaitScreen waiter;
+        host::setHostWaiter(&waiter);
+        bool painted = false;
+        PaintWatch watch(main, [&] { painted = true; });
+        main.startUp(folder.path());
+        main.show();
+        host::onHost([&] { QThread::msleep(400); });
+        host::setHostWaiter(nullptr);
+        QVERIFY(painted);
+        QVERIFY(sound.loadedPath.isEmpty());
+        QTRY_COMPARE(sound.loadedPath, folder.path() + "tarvo.WAV");
     }
 
     void screenSizes_data() {

@@ -10,6 +10,7 @@
 #include "station/finalize_flow.h"
 #include "store/settings.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -38,6 +39,8 @@ constexpr int columnWidths[] = {44, 20, 180, 44, 52, 64, 72, 44, 36, 56, 60, 72}
 // The size of the sort buttons and the grid, the smallest captions of the
 // screen: no fitted caption becomes smaller.
 constexpr double legiblePoints = 8.25;
+// How soon the start-up's last work looks again while a step is under way.
+constexpr int startUpRetryMs = 50;
 
 // The scan box drawn as a plain white box with a square border, thicker and
 // in the highlight colour while it has the focus. It is drawn again after
@@ -645,7 +648,18 @@ void TarvoMain::paintEvent(QPaintEvent* event) {
     if (painted_)
         return;
     painted_ = true;
-    QTimer::singleShot(0, this, [this] { station_.finishStartUp(); });
+    QTimer::singleShot(0, this, [this] { finishStartUp(); });
+}
+
+// Not inside a step that waits for the host, nor under a dialog: opening the
+// sound lists the program folder and may say that it failed, and the step
+// under way comes first.
+void TarvoMain::finishStartUp() {
+    if (!isEnabled() || QApplication::activeModalWidget()) {
+        QTimer::singleShot(startUpRetryMs, this, [this] { finishStartUp(); });
+        return;
+    }
+    station_.finishStartUp();
 }
 
 // The station is left only through the options menu; closing releases the

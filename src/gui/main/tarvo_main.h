@@ -93,6 +93,7 @@ private:
     void buildLineFilter(QFrame* parent);
     void placeLineFilter();
     void clearScanOutcome();
+    void finishStartUp();
     void mirrorGrid();
     void scrollGridLater();
     void onGridRowChanged(const QModelIndex& current);
