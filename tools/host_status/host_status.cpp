@@ -138,6 +138,32 @@ struct Pair {
     bool underWay = false; // apart for a moment of a return or a finalize
 };
 
+// The pairs of a folder in the order of their first file in the listing:
+// they are walked in that order, near the names as they were listed.
+class Pairs {
+public:
+    void reserve(qsizetype size) {
+        list_.reserve(std::size_t(size));
+        byKey_.reserve(size);
+    }
+    Pair& operator[](const NameKey& key) {
+        std::size_t& number = byKey_[key];
+        if (number == 0) {
+            list_.emplace_back();
+            number = list_.size();
+        }
+        return list_[number - 1];
+    }
+    auto begin() { return list_.begin(); }
+    auto end() { return list_.end(); }
+    auto begin() const { return list_.cbegin(); }
+    auto end() const { return list_.cend(); }
+
+private:
+    std::vector<Pair> list_;
+    QHash<NameKey, std::size_t> byKey_; // each pair's place in list_, counted from 1
+};
+
 class StatusBuilder {
 public:
     explicit StatusBuilder(const StatusOptions& options)
@@ -491,8 +517,8 @@ private:
     qint64 todayMs_; // the report's midnight
     HostStatus status_;
     std::vector<std::unique_ptr<HostFolder>> folders_; // the listed names point into them
-    QHash<NameKey, Pair> queue_;                       // OUT, by key of the queue name
-    QHash<NameKey, Pair> claims_;                      // PND, by key of the claimed name
+    Pairs queue_;                                      // OUT, by key of the queue name
+    Pairs claims_;                                     // PND, by key of the claimed name
     QSet<NameKey> underWayKeys_; // queue keys of the parts of claims, returns and writes
     QSet<NameKey> movedKeys_;    // queue keys of the parts that moved while the folder was read
     QMultiHash<QString, QString> returnsByOrder_; // RTN names by order number
