@@ -69,9 +69,10 @@ QHash<qint32, QString> readUserNames(const QString& hostPath);
 // user names. Opens files for reading only.
 void readTodaysPicking(const QString& hostPath, HostStatus& status);
 
-// The two steps of readTodaysPicking but "eu.dat": the totals of the return
-// files, by their place in `returns`, read for reading only; and the
-// status's picking from those of its `returnedToday`.
+// The two steps of readTodaysPicking besides "eu.dat": the totals of the
+// return files of `returns`, by their place there, the files opened for
+// reading only; and the status's picking from the totals of its
+// `returnedToday`.
 std::vector<std::optional<ReturnTotals>> readReturnTotals(const QString& hostPath,
                                                           const QList<ReturnedPart>& returns);
 void addTodaysPicking(HostStatus& status, const std::vector<std::optional<ReturnTotals>>& read);
