@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -94,103 +98,6 @@ FolderName::Type typeOf(unsigned char type) {
 
 } // namespace
 
-HostFolder::HostFolder(const QString& hostPath, const char* folder,
-                       const std::function<bool(QByteArrayView)>& lookAhead)
-    : folder_(folder) {
-    fd_ = ::open(QFile::encodeName(hostPath + QLatin1String(folder)).constData(),
-                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int listed = fd_ < 0 ? -1 : ::dup(fd_);
-    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!dir) {
-        error_ = errno;
-        if (listed >= 0)
-            ::close(listed);
-        return;
-    }
-    // The bytes first, then one name each: the lists grow once. A folder's
-    // size, where the file system gives one, is near the bytes of its names.
-    struct stat folderInfo;
-    if (::fstat(fd_, &folderInfo) == 0 && folderInfo.st_size > 0)
-        raw_.reserve(qsizetype(std::min<off_t>(folderInfo.st_size, off_t(64) << 20)));
-    std::vector<unsigned char> types;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArrayView raw(entry->d_name);
-        if (raw != "." && raw != "..") {
-            rawStart_.push_back(raw_.size());
-            raw_.append(raw).append('\0');
-            types.push_back(entry->d_type);
-        }
-        errno = 0;
-    }
-    error_ = errno; // a listing cut short is no complete folder
-    ::closedir(dir);
-    entries_.resize(std::size_t(rawStart_.size()));
-    // The decoded names lie one after the other in one buffer, and each
-    // name reads its characters there: no allocation of its own. Names all
-    // in ASCII, as a host's are, are decoded in one go, the NUL that ends
-    // each with them.
-    const auto decode = [&] {
-        std::vector<qsizetype> starts, ends;
-        if (plainAscii(raw_)) {
-            chars_ = QString::fromLatin1(raw_);
-            starts.assign(rawStart_.begin(), rawStart_.end());
-            for (qsizetype at = 1; at < rawStart_.size(); ++at)
-                ends.push_back(rawStart_[at] - 1);
-            if (!rawStart_.isEmpty())
-                ends.push_back(raw_.size() - 1);
-        } else {
-            chars_.reserve(raw_.size());
-            for (qsizetype at = 0; at < rawStart_.size(); ++at) {
-                const QByteArrayView raw(raw_.constData() + rawStart_[at]);
-                starts.push_back(chars_.size());
-                if (plainAscii(raw))
-                    chars_.append(QLatin1String(raw));
-                else
-                    chars_.append(host::decodeFileName(raw));
-                ends.push_back(chars_.size());
-            }
-        }
-        names_.reserve(rawStart_.size());
-        for (qsizetype at = 0; at < rawStart_.size(); ++at) {
-            const std::size_t i = std::size_t(at);
-            names_.push_back(
-                {QString::fromRawData(chars_.constData() + starts[i], ends[i] - starts[i]),
-                 typeOf(types[i])});
-        }
-    };
-    if (lookAhead)
-        this->lookAhead(lookAhead, decode);
-    else
-        decode();
-}
-
-HostFolder::~HostFolder() {
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-void HostFolder::takeAttributes(qsizetype name, Entry& entry) const {
-    FileFacts& facts = entry.facts;
-    entry.taken = true;
-    struct statx info;
-    // The attributes the mount holds since the listing will do: a share
-    // need not be asked again for each file.
-    constexpr unsigned mask =
-        STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_MTIME | STATX_CTIME;
-    if (::statx(fd_, raw_.constData() + rawStart_[name], AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
-                mask, &info) != 0) {
-        facts.error = errno;
-        return;
-    }
-    facts.regular = S_ISREG(info.stx_mode);
-    facts.modifiedMs = millis(info.stx_mtime);
-    facts.changedMs = (info.stx_mask & STATX_CTIME) != 0
-                          ? std::max(millis(info.stx_ctime), facts.modifiedMs)
-                          : facts.modifiedMs;
-    entry.bitsLetRead = !facts.regular || credentials().bitsLetRead(info);
-}
-
 void runOnThreads(const std::function<void()>& work, const std::function<void()>& meanwhile) {
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1U, 4U) - 1;
     std::vector<std::thread> helpers;
@@ -208,29 +115,256 @@ void runOnThreads(const std::function<void()>& work, const std::function<void()>
         helper.join();
 }
 
-void HostFolder::lookAhead(const std::function<bool(QByteArrayView)>& wanted,
-                           const std::function<void()>& meanwhile) {
-    std::vector<qsizetype> chosen;
-    for (qsizetype name = 0; name < rawStart_.size(); ++name)
-        if (wanted(QByteArrayView(raw_.constData() + rawStart_[name])))
-            chosen.push_back(name);
-    // A few names are looked at as they are asked for.
-    constexpr std::size_t batch = 256;
-    if (chosen.size() < 2 * batch) {
-        meanwhile();
+// The attributes of the names a listing picks, taken on other threads in
+// batches as the listing hands them over; the listing's thread takes its
+// share once it is done. Each batch holds its own results, read only after
+// every thread has been joined.
+class HostFolder::LookAhead {
+public:
+    LookAhead(int folder, const std::function<bool(QByteArrayView)>& wanted)
+        : folder_(folder), wanted_(wanted) {}
+    ~LookAhead() { finish(); }
+
+    // A name just listed; its bytes stay where they are.
+    void add(qsizetype name, const char* raw, std::size_t size) {
+        if (!wanted_(QByteArrayView(raw, qsizetype(size))))
+            return;
+        filling_.names.emplace_back(name, raw);
+        if (filling_.names.size() < batch)
+            return;
+        if (!started_ && held_.empty()) {
+            // A few names are looked at as they are asked for: threads only
+            // for a second batch.
+            held_.push_back(std::move(filling_));
+            filling_ = {};
+            return;
+        }
+        if (!started_)
+            start();
+        hand(std::move(filling_));
+        filling_ = {};
+    }
+
+    // No more names: with threads begun, the rest is handed over and taken
+    // here too, after `meanwhile`. Returns once every batch is done.
+    void finish(const std::function<void()>& meanwhile = {}) {
+        if (finished_)
+            return;
+        finished_ = true;
+        if (!started_) {
+            if (meanwhile)
+                meanwhile();
+            return;
+        }
+        if (!filling_.names.empty())
+            hand(std::move(filling_));
+        {
+            const std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        ready_.notify_all();
+        if (meanwhile)
+            meanwhile();
+        work();
+        for (std::thread& helper : helpers_)
+            helper.join();
+    }
+
+    // The attributes taken, by name.
+    template <typename Write> void results(Write write) const {
+        for (const Batch& done : batches_)
+            for (std::size_t i = 0; i < done.names.size(); ++i)
+                write(done.names[i].first, done.entries[i]);
+    }
+
+private:
+    static constexpr std::size_t batch = 256;
+    struct Batch {
+        std::vector<std::pair<qsizetype, const char*>> names;
+        std::vector<Entry> entries;
+    };
+
+    void start() {
+        started_ = true;
+        credentials();
+        for (Batch& held : held_)
+            hand(std::move(held));
+        held_.clear();
+        const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1U, 4U) - 1;
+        for (unsigned n = 0; n < workers; ++n) {
+            try {
+                helpers_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break; // the listing's thread takes the rest once listed
+            }
+        }
+    }
+
+    void hand(Batch&& full) {
+        {
+            const std::lock_guard lock(mutex_);
+            batches_.push_back(std::move(full)); // a deque: the batches taken stay in place
+        }
+        ready_.notify_one();
+    }
+
+    void work() {
+        for (;;) {
+            Batch* taken = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return next_ < batches_.size() || closed_; });
+                if (next_ == batches_.size())
+                    return;
+                taken = &batches_[next_++];
+            }
+            taken->entries.resize(taken->names.size());
+            for (std::size_t i = 0; i < taken->names.size(); ++i)
+                takeAttributes(folder_, taken->names[i].second, taken->entries[i]);
+        }
+    }
+
+    const int folder_;
+    const std::function<bool(QByteArrayView)>& wanted_;
+    Batch filling_;
+    std::vector<Batch> held_; // the first batch, until a second one asks for threads
+    bool started_ = false;
+    bool finished_ = false;
+    std::vector<std::thread> helpers_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<Batch> batches_; // handed over
+    std::size_t next_ = 0;      // the first batch no thread has taken
+    bool closed_ = false;       // every batch is handed over
+};
+
+HostFolder::HostFolder(const QString& hostPath, const char* folder,
+                       const std::function<bool(QByteArrayView)>& lookAhead)
+    : folder_(folder) {
+    fd_ = ::open(QFile::encodeName(hostPath + QLatin1String(folder)).constData(),
+                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int listed = fd_ < 0 ? -1 : ::dup(fd_);
+    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!dir) {
+        error_ = errno;
+        if (listed >= 0)
+            ::close(listed);
         return;
     }
-    credentials();
-    // Each worker takes the next batch of names until none is left; each
-    // name's attributes are written by one worker alone, and read only
-    // after every worker has been joined.
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t from; (from = next.fetch_add(batch)) < chosen.size();)
-            for (std::size_t i = from; i < std::min(from + batch, chosen.size()); ++i)
-                takeAttributes(chosen[i], entries_[std::size_t(chosen[i])]);
-    };
-    runOnThreads(work, meanwhile); // the helpers begin before meanwhile runs
+    // The lists grow once. A folder's size, where the file system gives
+    // one, counts some 20 bytes or more for each name.
+    struct stat folderInfo;
+    if (::fstat(fd_, &folderInfo) == 0 && folderInfo.st_size > 0) {
+        const std::size_t names =
+            std::size_t(std::min<off_t>(folderInfo.st_size, off_t(64) << 20) / 20);
+        raw_.reserve(names);
+        types_.reserve(names);
+    }
+    std::optional<LookAhead> ahead;
+    if (lookAhead)
+        ahead.emplace(fd_, lookAhead);
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::size_t size = std::strlen(entry->d_name);
+        if (!(entry->d_name[0] == '.' && (size == 1 || (size == 2 && entry->d_name[1] == '.')))) {
+            const char* raw = store(entry->d_name, size);
+            if (ahead)
+                ahead->add(qsizetype(raw_.size()), raw, size);
+            raw_.push_back(raw);
+            types_.push_back(entry->d_type);
+        }
+        errno = 0;
+    }
+    error_ = errno; // a listing cut short is no complete folder
+    ::closedir(dir);
+    entries_.resize(raw_.size());
+    if (!ahead) {
+        decode();
+        return;
+    }
+    ahead->finish([this] { decode(); });
+    ahead->results(
+        [this](qsizetype name, const Entry& entry) { entries_[std::size_t(name)] = entry; });
+}
+
+HostFolder::~HostFolder() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+// Copies a listed name, its NUL with it, to the end of the last chunk, or
+// to a new one where it does not fit.
+const char* HostFolder::store(const char* raw, std::size_t size) {
+    constexpr qsizetype chunkBytes = 64 * 1024; // far more than a name's
+    if (chunks_.empty() || chunks_.back().used + qsizetype(size) + 1 > chunkBytes)
+        chunks_.push_back(
+            {std::make_unique<char[]>(std::size_t(chunkBytes)), 0, qsizetype(raw_.size())});
+    Chunk& chunk = chunks_.back();
+    char* at = chunk.bytes.get() + chunk.used;
+    std::memcpy(at, raw, size + 1);
+    chunk.used += qsizetype(size) + 1;
+    return at;
+}
+
+// The decoded names of a chunk lie one after the other in one string, and
+// each name reads its characters there: no allocation of its own. A chunk
+// all in ASCII, as a host's names are, is decoded in one go, the NUL that
+// ends each name with it.
+void HostFolder::decode() {
+    names_.reserve(qsizetype(raw_.size()));
+    chars_.reserve(qsizetype(chunks_.size()));
+    std::vector<std::pair<qsizetype, qsizetype>> spans; // of each name of a chunk in its string
+    for (std::size_t c = 0; c < chunks_.size(); ++c) {
+        const Chunk& chunk = chunks_[c];
+        const qsizetype endName =
+            c + 1 < chunks_.size() ? chunks_[c + 1].firstName : qsizetype(raw_.size());
+        const QByteArrayView bytes(chunk.bytes.get(), chunk.used);
+        QString& chars = chars_.emplace_back();
+        spans.clear();
+        if (plainAscii(bytes)) {
+            chars = QString::fromLatin1(bytes);
+            for (qsizetype name = chunk.firstName; name < endName; ++name) {
+                const char* raw = raw_[std::size_t(name)];
+                spans.emplace_back(raw - chunk.bytes.get(), qsizetype(std::strlen(raw)));
+            }
+        } else {
+            chars.reserve(chunk.used);
+            for (qsizetype name = chunk.firstName; name < endName; ++name) {
+                const QByteArrayView raw(raw_[std::size_t(name)]);
+                const qsizetype start = chars.size();
+                if (plainAscii(raw))
+                    chars.append(QLatin1String(raw));
+                else
+                    chars.append(host::decodeFileName(raw));
+                spans.emplace_back(start, chars.size() - start);
+            }
+        }
+        for (qsizetype name = chunk.firstName; name < endName; ++name) {
+            const auto [start, size] = spans[std::size_t(name - chunk.firstName)];
+            names_.push_back({QString::fromRawData(chars.constData() + start, size),
+                              typeOf(types_[std::size_t(name)])});
+        }
+    }
+}
+
+void HostFolder::takeAttributes(int folder, const char* raw, Entry& entry) {
+    FileFacts& facts = entry.facts;
+    entry.taken = true;
+    struct statx info;
+    // The attributes the mount holds since the listing will do: a share
+    // need not be asked again for each file.
+    constexpr unsigned mask =
+        STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_MTIME | STATX_CTIME;
+    if (::statx(folder, raw, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, mask, &info) != 0) {
+        facts.error = errno;
+        return;
+    }
+    facts.regular = S_ISREG(info.stx_mode);
+    facts.modifiedMs = millis(info.stx_mtime);
+    facts.changedMs = (info.stx_mask & STATX_CTIME) != 0
+                          ? std::max(millis(info.stx_ctime), facts.modifiedMs)
+                          : facts.modifiedMs;
+    entry.bitsLetRead = !facts.regular || credentials().bitsLetRead(info);
 }
 
 const FileFacts& HostFolder::look(qsizetype name) const {
@@ -238,9 +372,9 @@ const FileFacts& HostFolder::look(qsizetype name) const {
     if (entry.looked)
         return entry.facts;
     if (!entry.taken)
-        takeAttributes(name, entry);
+        takeAttributes(fd_, raw_[std::size_t(name)], entry);
     if (entry.facts.error == 0 && !entry.bitsLetRead)
-        entry.facts.readError = openError(fd_, raw_.constData() + rawStart_[name]);
+        entry.facts.readError = openError(fd_, raw_[std::size_t(name)]);
     entry.looked = true;
     return entry.facts;
 }

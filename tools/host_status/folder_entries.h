@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tarvo::tools {
@@ -42,9 +43,9 @@ class HostFolder {
 public:
     // `folder` names the folder under the host folder (ending in "/"). The
     // attributes of the names `lookAhead` picks by their bytes are looked at
-    // several at once, while the names are decoded: a share answers them
-    // side by side. Nothing is opened there, and a name counts as looked at
-    // only once look() asks.
+    // several at once, while the folder is still listed and while its names
+    // are decoded: a share answers them side by side. Nothing is opened
+    // there, and a name counts as looked at only once look() asks.
     HostFolder(const QString& hostPath, const char* folder,
                const std::function<bool(QByteArrayView)>& lookAhead = {});
     ~HostFolder();
@@ -65,17 +66,26 @@ private:
         bool taken = false;      // the attributes are in `facts`
         bool bitsLetRead = true; // the permission bits let this user read the file
     };
-    void takeAttributes(qsizetype name, Entry& entry) const;
-    void lookAhead(const std::function<bool(QByteArrayView)>& wanted,
-                   const std::function<void()>& meanwhile);
+    // Listed bytes, never moved once written: a name is looked at on
+    // another thread while the listing goes on.
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        qsizetype used = 0;
+        qsizetype firstName = 0; // the first name in it, by number
+    };
+    class LookAhead;
+    const char* store(const char* raw, std::size_t size);
+    void decode();
+    static void takeAttributes(int folder, const char* raw, Entry& entry);
 
     const char* folder_;
     int fd_ = -1;
     int error_ = 0;
     QList<FolderName> names_;
-    QString chars_;             // the decoded names one after the other, never moved once listed
-    QByteArray raw_;            // the names as the file system holds them, each ended by a NUL
-    QList<qsizetype> rawStart_; // where each name starts in raw_
+    QList<QString> chars_;      // the decoded names of each chunk one after the other, never moved
+    std::vector<Chunk> chunks_; // the names as the file system holds them, each ended by a NUL
+    std::vector<const char*> raw_;       // where each name starts in its chunk
+    std::vector<unsigned char> types_;   // what the listing says of each name
     mutable std::vector<Entry> entries_; // by name
 };
 

@@ -5,6 +5,7 @@
 #include "host/file_pattern.h"
 #include "host/host_files.h"
 #include "host_status/folder_entries.h"
+#include "host_status/todays_picking.h"
 
 #include <QHash>
 #include <QMap>
@@ -14,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -138,6 +140,32 @@ struct Pair {
     bool underWay = false; // apart for a moment of a return or a finalize
 };
 
+// The pairs of a folder in the order of their first file in the listing:
+// they are walked in that order, near the names as they were listed.
+class Pairs {
+public:
+    void reserve(qsizetype size) {
+        list_.reserve(std::size_t(size));
+        byKey_.reserve(size);
+    }
+    Pair& operator[](const NameKey& key) {
+        std::size_t& number = byKey_[key];
+        if (number == 0) {
+            list_.emplace_back();
+            number = list_.size();
+        }
+        return list_[number - 1];
+    }
+    auto begin() { return list_.begin(); }
+    auto end() { return list_.end(); }
+    auto begin() const { return list_.cbegin(); }
+    auto end() const { return list_.cend(); }
+
+private:
+    std::vector<Pair> list_;
+    QHash<NameKey, std::size_t> byKey_; // each pair's place in list_, counted from 1
+};
+
 class StatusBuilder {
 public:
     explicit StatusBuilder(const StatusOptions& options)
@@ -179,6 +207,12 @@ public:
             else
                 takeReturnFile(file);
         }
+    }
+
+    // Today's returns so far, in the order they came back.
+    const QList<ReturnedPart>& returnedToday() {
+        sortReturns();
+        return status_.returnedToday;
     }
 
     HostStatus finish() {
@@ -474,12 +508,16 @@ private:
         list = std::move(sorted);
     }
 
+    void sortReturns() {
+        sortByTime(status_.returnedToday,
+                   [](const ReturnedPart& returned) { return returned.returned; });
+    }
+
     void sortLists() {
         sortByTime(status_.claimed, [](const ClaimedPart& claim) { return claim.since; });
         std::sort(status_.blocked.begin(), status_.blocked.end(),
                   [](const BlockedPart& a, const BlockedPart& b) { return a.file < b.file; });
-        sortByTime(status_.returnedToday,
-                   [](const ReturnedPart& returned) { return returned.returned; });
+        sortReturns();
         std::sort(status_.inFlight.begin(), status_.inFlight.end(),
                   [](const InFlight& a, const InFlight& b) { return a.file < b.file; });
         std::sort(status_.problems.begin(), status_.problems.end(),
@@ -491,8 +529,8 @@ private:
     qint64 todayMs_; // the report's midnight
     HostStatus status_;
     std::vector<std::unique_ptr<HostFolder>> folders_; // the listed names point into them
-    QHash<NameKey, Pair> queue_;                       // OUT, by key of the queue name
-    QHash<NameKey, Pair> claims_;                      // PND, by key of the claimed name
+    Pairs queue_;                                      // OUT, by key of the queue name
+    Pairs claims_;                                     // PND, by key of the claimed name
     QSet<NameKey> underWayKeys_; // queue keys of the parts of claims, returns and writes
     QSet<NameKey> movedKeys_;    // queue keys of the parts that moved while the folder was read
     QMultiHash<QString, QString> returnsByOrder_; // RTN names by order number
@@ -501,7 +539,13 @@ private:
 
 } // namespace
 
-HostStatus readHostStatus(const QString& hostPath, const StatusOptions& options) {
+namespace {
+
+// Reads OUT, PND and RTN; `returnsKnown` is given today's returns, in their
+// order in the report, as soon as they are known, before the rest of the
+// report is built.
+HostStatus readFolders(const QString& hostPath, const StatusOptions& options,
+                       const std::function<void(const QList<ReturnedPart>&)>& returnsKnown) {
     StatusBuilder builder(options);
     // Each folder is listed once the one before it has been: a part that
     // moves on meanwhile shows in both folders, never in neither. PND and
@@ -522,9 +566,40 @@ HostStatus readHostStatus(const QString& hostPath, const StatusOptions& options)
     builder.take(std::move(out));
     if (others.joinable())
         others.join();
-    builder.take(std::move(pnd));
     builder.take(std::move(rtn));
+    if (returnsKnown)
+        returnsKnown(builder.returnedToday());
+    builder.take(std::move(pnd));
     return builder.finish();
+}
+
+} // namespace
+
+HostStatus readHostStatus(const QString& hostPath, const StatusOptions& options) {
+    return readFolders(hostPath, options, {});
+}
+
+HostStatus readHostReport(const QString& hostPath, const StatusOptions& options) {
+    QHash<qint32, QString> userNames;
+    std::vector<std::optional<ReturnTotals>> totals;
+    std::jthread reading; // joined at the latest when the report is left
+    HostStatus status = readFolders(hostPath, options, [&](const QList<ReturnedPart>& returns) {
+        // The files are read while the rest of the report is built.
+        const auto read = [&, returns] {
+            userNames = readUserNames(hostPath);
+            totals = readReturnTotals(hostPath, returns);
+        };
+        try {
+            reading = std::jthread(read);
+        } catch (const std::system_error&) {
+            read(); // no thread: one after the other
+        }
+    });
+    if (reading.joinable())
+        reading.join();
+    status.userNames = std::move(userNames);
+    addTodaysPicking(status, totals);
+    return status;
 }
 
 } // namespace tarvo::tools

@@ -85,8 +85,8 @@ struct HostStatus {
                                            // in the order they came back
     QList<InFlight> inFlight;              // by file
     QList<NamingProblem> problems;         // by file
-    // Filled in by readTodaysPicking, which opens the return files of today
-    // and "eu.dat".
+    // Filled in by readTodaysPicking or readHostReport, which open the return
+    // files of today and "eu.dat".
     TodaysPicking picking;
     QHash<qint32, QString> userNames; // from "eu.dat"
 };
@@ -100,5 +100,9 @@ struct StatusOptions {
 // Reads OUT, PND and RTN under the host folder (ending in "/"); never
 // changes the folder.
 HostStatus readHostStatus(const QString& hostPath, const StatusOptions& options);
+
+// readHostStatus and readTodaysPicking in one: today's return files are read
+// while the rest of the report is built.
+HostStatus readHostReport(const QString& hostPath, const StatusOptions& options);
 
 } // namespace tarvo::tools

@@ -91,9 +91,7 @@ int writeBoard(const QString& given, const QString& hostPath, const QString& fil
             page = tools::floorBoardUnreadable(options.now, given, reachable.failure().description,
                                                board);
         } else {
-            auto status = tools::readHostStatus(hostPath, options);
-            tools::readTodaysPicking(hostPath, status);
-            page = tools::floorBoardHtml(status, given, board);
+            page = tools::floorBoardHtml(tools::readHostReport(hostPath, options), given, board);
         }
         if (const auto written = host::writeFileAtomically(file, page); !written) {
             QTextStream(stderr) << "tarvo-host-status: the page cannot be written: "
@@ -168,8 +166,7 @@ int main(int argc, char* argv[]) {
                             << reachable.failure().description << ": " << given << Qt::endl;
         return hostUnreadable;
     }
-    auto status = tarvo::tools::readHostStatus(hostPath, options);
-    tarvo::tools::readTodaysPicking(hostPath, status);
+    const auto status = tarvo::tools::readHostReport(hostPath, options);
     QTextStream out(stdout);
     if (parser.isSet("json"))
         out << QString::fromUtf8(tarvo::tools::statusJson(status, given));

@@ -163,11 +163,8 @@ static Result<QByteArray> readTotalsEnd(const QString& path) {
     }
 }
 
-void readTodaysPicking(const QString& hostPath, HostStatus& status) {
-    status.userNames = readUserNames(hostPath);
-    TodaysPicking picking;
-    QMap<qint32, PickerSum> pickers;
-    const QList<ReturnedPart>& returns = status.returnedToday;
+std::vector<std::optional<ReturnTotals>> readReturnTotals(const QString& hostPath,
+                                                          const QList<ReturnedPart>& returns) {
     // The files are read on a few threads: on a share each open is a round
     // trip, and the trips overlap. Each total is written by one thread alone
     // and read once every thread has been joined.
@@ -183,6 +180,18 @@ void readTodaysPicking(const QString& hostPath, HostStatus& status) {
         runOnThreads(work);
     else
         work();
+    return read;
+}
+
+void readTodaysPicking(const QString& hostPath, HostStatus& status) {
+    status.userNames = readUserNames(hostPath);
+    addTodaysPicking(status, readReturnTotals(hostPath, status.returnedToday));
+}
+
+void addTodaysPicking(HostStatus& status, const std::vector<std::optional<ReturnTotals>>& read) {
+    TodaysPicking picking;
+    QMap<qint32, PickerSum> pickers;
+    const QList<ReturnedPart>& returns = status.returnedToday;
     for (qsizetype i = 0; i < returns.size(); ++i) {
         const ReturnedPart& returned = returns[i];
         const std::optional<ReturnTotals>& totals = read[std::size_t(i)];

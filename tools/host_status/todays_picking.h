@@ -10,10 +10,12 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace tarvo::tools {
 
 struct HostStatus;
+struct ReturnedPart;
 
 // What the totals line of a return file tells of its picking.
 struct ReturnTotals {
@@ -66,6 +68,14 @@ QHash<qint32, QString> readUserNames(const QString& hostPath);
 // says they are of today) and "eu.dat", and fills in the status's picking and
 // user names. Opens files for reading only.
 void readTodaysPicking(const QString& hostPath, HostStatus& status);
+
+// The two steps of readTodaysPicking besides "eu.dat": the totals of the
+// return files of `returns`, by their place there, the files opened for
+// reading only; and the status's picking from the totals of its
+// `returnedToday`.
+std::vector<std::optional<ReturnTotals>> readReturnTotals(const QString& hostPath,
+                                                          const QList<ReturnedPart>& returns);
+void addTodaysPicking(HostStatus& status, const std::vector<std::optional<ReturnTotals>>& read);
 
 // Minutes as the reports show them: whole, or with one decimal.
 QString minutesText(double minutes);
