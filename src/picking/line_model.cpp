@@ -2,6 +2,7 @@
 
 #include "core/decimal.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -177,16 +178,24 @@ Result<void> LineModel::reload(const LineQuery& query) {
         clearRows();
     endResetModel();
     // The rows are indexed once the screen is idle, before a scan looks for
-    // one: in a long order that takes a few frames' time.
+    // one: in a long order that takes a few frames' time. The event comes
+    // after the screen's own, its first paint among them.
     if (read)
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation = generation_] {
-                if (generation == generation_)
-                    (void)keyIndex();
-            },
-            Qt::QueuedConnection);
+        QCoreApplication::postEvent(this, new QEvent(indexEvent()), Qt::LowEventPriority - 1);
     return read;
+}
+
+QEvent::Type LineModel::indexEvent() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool LineModel::event(QEvent* event) {
+    if (event->type() != indexEvent())
+        return QAbstractTableModel::event(event);
+    // Built for the rows of the last load, if no look has built it yet.
+    (void)keyIndex();
+    return true;
 }
 
 // Re-reads each written line that the list holds, and drops the ones that

@@ -6,6 +6,7 @@
 #include "store/session.h"
 
 #include <QAbstractTableModel>
+#include <QEvent>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -107,6 +108,9 @@ public:
     // The row of the line with this rowid; -1 when the list has none.
     int findRowId(qint64 rowId);
 
+protected:
+    bool event(QEvent* event) override;
+
 signals:
     void currentRowChanged(int row);
     void selectionChanged();
@@ -154,6 +158,7 @@ private:
         bool otherLine = false;
     };
     const KeyIndex& keyIndex();
+    static QEvent::Type indexEvent();
 
     int findFirst(Column column, const QVariant& value);
     int findFirst(const std::function<bool(const Row&, int position)>& matches);

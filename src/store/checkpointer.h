@@ -13,9 +13,9 @@ namespace tarvo::store {
 // as long as the others. The log's pages are in the database as soon as
 // they are committed, so a stop at any moment of a copy loses nothing.
 //
-// While it runs the connection commits without copying the log itself. If
-// the second connection cannot be opened, the connection copies the log on
-// its commits again, as SQLite does.
+// While it runs the connection commits without copying the log itself. The
+// thread and its connection start with the first copy; if the connection
+// cannot be opened, the commits copy the log again, as SQLite's own do.
 class Checkpointer {
 public:
     explicit Checkpointer(Database& db);
@@ -26,12 +26,6 @@ public:
 
     // The log's size, in pages, above which a copy starts.
     static constexpr int logPages = 1000;
-    // Whether the copies run on the thread (the second connection opened).
-    bool running() const;
-    // Copies the log into the file now, on the caller's thread, through the
-    // second connection, and waits for a copy the thread has under way. For
-    // tests and for a station about to copy its database file.
-    Result<void> copyNow();
 
 private:
     struct State;
