@@ -366,9 +366,7 @@ int LineModel::findFirst(Column column, const QVariant& value) {
         const KeyIndex& keys = keyIndex();
         // Rows whose number is some other value are compared one by one.
         if (!(column == Item ? keys.otherItem : keys.otherLine)) {
-            const auto& rows = column == Item ? keys.item : keys.line;
-            const auto found = rows.find(wanted);
-            return found == rows.end() ? -1 : positionOf(found->second);
+            return firstShown(column == Item ? keys.item : keys.line, wanted);
         }
     }
     auto matches = [&](const Row& row, int position) {
@@ -403,26 +401,6 @@ void LineModel::dropRow(int position) {
     Row& row = read_[readRow];
     row.line.reset();
     row.dropped = true;
-    if (!keys_)
-        return;
-    keys_->rowid.erase(row.rowid);
-    // Where the row was the first with its number, the next one shown is.
-    auto unlink = [this, readRow](const std::optional<qint64>& number,
-                                  std::unordered_map<qint64, std::uint32_t>& first,
-                                  const std::vector<std::uint32_t>& next) {
-        const auto found = number ? first.find(*number) : first.end();
-        if (found == first.end() || found->second != readRow)
-            return;
-        std::uint32_t after = next[readRow];
-        while (after != noRow && read_[after].dropped)
-            after = next[after];
-        if (after == noRow)
-            first.erase(found);
-        else
-            found->second = after;
-    };
-    unlink(row.item, keys_->item, keys_->nextItem);
-    unlink(row.lineNumber, keys_->line, keys_->nextLine);
 }
 
 void LineModel::clearRows() {
@@ -437,31 +415,27 @@ const LineModel::KeyIndex& LineModel::keyIndex() {
         return *keys_;
     KeyIndex& keys = keys_.emplace();
     keys.rowid.reserve(shown_.size());
-    keys.item.reserve(shown_.size());
-    keys.line.reserve(shown_.size());
-    keys.nextItem.assign(read_.size(), noRow);
-    keys.nextLine.assign(read_.size(), noRow);
-    // From the last row up, so that each number ends at its first row.
-    auto chain = [](std::unordered_map<qint64, std::uint32_t>& first,
-                    std::vector<std::uint32_t>& next, qint64 number, std::uint32_t readRow) {
-        const auto [at, added] = first.try_emplace(number, readRow);
-        if (!added) {
-            next[readRow] = at->second;
-            at->second = readRow;
-        }
-    };
-    for (auto shown = shown_.rbegin(); shown != shown_.rend(); ++shown) {
-        const std::uint32_t readRow = *shown;
+    for (const std::uint32_t readRow : shown_) {
         const Row& row = read_[readRow];
-        keys.rowid.emplace(row.rowid, readRow);
+        keys.rowid.push_back({row.rowid, readRow});
         if (row.item)
-            chain(keys.item, keys.nextItem, *row.item, readRow);
+            keys.item.push_back({*row.item, readRow});
         if (row.lineNumber)
-            chain(keys.line, keys.nextLine, *row.lineNumber, readRow);
+            keys.line.push_back({*row.lineNumber, readRow});
         keys.otherItem = keys.otherItem || row.otherItem;
         keys.otherLine = keys.otherLine || row.otherLineNumber;
     }
+    for (std::vector<Keyed>* sorted : {&keys.rowid, &keys.item, &keys.line})
+        std::sort(sorted->begin(), sorted->end());
     return keys;
+}
+
+int LineModel::firstShown(const std::vector<Keyed>& keys, qint64 number) const {
+    for (auto at = std::lower_bound(keys.begin(), keys.end(), Keyed{number, 0});
+         at != keys.end() && at->number == number; ++at)
+        if (!read_[at->readRow].dropped)
+            return positionOf(at->readRow);
+    return -1;
 }
 
 int LineModel::findItem(const QVariant& itemNumber) {
@@ -473,9 +447,7 @@ int LineModel::findLine(const QVariant& lineNumber) {
 }
 
 int LineModel::findRowId(qint64 rowId) {
-    const KeyIndex& keys = keyIndex();
-    const auto found = keys.rowid.find(rowId);
-    return found == keys.rowid.end() ? -1 : positionOf(found->second);
+    return firstShown(keyIndex().rowid, rowId);
 }
 
 } // namespace tarvo::picking

@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace tarvo::picking {
@@ -144,19 +143,25 @@ private:
     void clearRows();
 
     // Where each whole item number, line number and rowid stands among the
-    // rows shown, so that a scan finds its row at once in an order of any
-    // length. Built once the screen is idle after a load, or at the first
-    // look; kept as rows leave.
-    static constexpr std::uint32_t noRow = UINT32_MAX;
+    // rows read, so that a scan finds its row at once in an order of any
+    // length: each a list of (number, row read) sorted by number, then by
+    // row read, which is list order. A row that leaves the list stays in
+    // them, marked dropped. Built once the screen is idle after a load, or at
+    // the first look.
+    struct Keyed {
+        qint64 number;
+        std::uint32_t readRow;
+        friend bool operator<(const Keyed& a, const Keyed& b) {
+            return a.number != b.number ? a.number < b.number : a.readRow < b.readRow;
+        }
+    };
     struct KeyIndex {
-        std::unordered_map<qint64, std::uint32_t> rowid;
-        // The first row shown with each number; the rows after it with the
-        // same number follow, in list order, through next.
-        std::unordered_map<qint64, std::uint32_t> item, line;
-        std::vector<std::uint32_t> nextItem, nextLine; // by row read
-        bool otherItem = false;                        // some row's item is neither Null nor whole
+        std::vector<Keyed> rowid, item, line;
+        bool otherItem = false; // some row's item is neither Null nor whole
         bool otherLine = false;
     };
+    // The first row shown with this number; -1 for none.
+    int firstShown(const std::vector<Keyed>& keys, qint64 number) const;
     const KeyIndex& keyIndex();
     static QEvent::Type indexEvent();
 

@@ -13,9 +13,9 @@ namespace tarvo::store {
 // as long as the others. The log's pages are in the database as soon as
 // they are committed, so a stop at any moment of a copy loses nothing.
 //
-// While it runs the connection commits without copying the log itself. The
-// thread and its connection start with the first copy; if the connection
-// cannot be opened, the commits copy the log again, as SQLite's own do.
+// While it runs the connection commits without copying the log itself. If
+// the second connection cannot be opened, the connection copies the log on
+// its commits again, as SQLite does.
 class Checkpointer {
 public:
     explicit Checkpointer(Database& db);
