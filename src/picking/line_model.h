@@ -190,7 +190,7 @@ private:
     mutable std::vector<Row> read_;      // every row of the query at the last load, in list order
     std::vector<std::uint32_t> shown_;   // the rows of the list: rows read, ascending
     std::vector<std::uint32_t> dropped_; // the rows read that left the list, ascending
-    std::optional<KeyIndex> keys_;       // of the rows shown; none until first looked at
+    std::optional<KeyIndex> keys_;       // of the rows shown; built after each load
     mutable bool stale_ = false;         // lines were read while writes were pending
     quint64 generation_ = 0;
     int current_ = -1;

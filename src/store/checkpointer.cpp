@@ -17,13 +17,6 @@ struct Checkpointer::State {
     bool stopping = false;
     std::thread thread;
 
-    Result<void> copy() {
-        if (sqlite3_wal_checkpoint_v2(copier, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                      nullptr) != SQLITE_OK)
-            return Failure{sqlite3_errcode(copier), QString::fromUtf8(sqlite3_errmsg(copier))};
-        return {};
-    }
-
     void run() {
         while (true) {
             {
@@ -36,7 +29,8 @@ struct Checkpointer::State {
             // A copy that fails (the file busy, the disk full) is tried
             // again at the next commit over the limit; the log keeps every
             // page meanwhile.
-            (void)copy();
+            (void)sqlite3_wal_checkpoint_v2(copier, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                            nullptr);
         }
     }
 

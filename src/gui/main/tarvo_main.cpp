@@ -487,8 +487,7 @@ void TarvoMain::showLineFilter(const QString& text) {
 // accessibility bus, until the timer ends it.
 void TarvoMain::showScanOutcome(ScanOutcome outcome) {
     const bool counted = outcome == ScanOutcome::Counted;
-    const QColor colour = counted ? countedColour : refusedColour;
-    setBackground(scanPanel_, colour);
+    setBackground(scanPanel_, counted ? countedColour : refusedColour);
     const QString said =
         counted ? QStringLiteral("Scan confirmed") : QStringLiteral("Scan refused");
     if (scanPanel_->accessibleDescription() != said)

@@ -112,7 +112,7 @@ private:
     bool closingAllowed_ = false;
     bool mirroring_ = false; // the grid follows the line list, not the picker
     bool gridScrollPending_ = false;
-    bool painted_ = false; // the first paint has opened the alert sound
+    bool painted_ = false; // the first paint has started what waits for it
 
     QPushButton* cmdGetOrder_;
     QPushButton* cmdFinalize_;

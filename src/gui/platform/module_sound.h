@@ -6,8 +6,8 @@
 
 namespace tarvo::ui {
 
-// The module that holds the wave sound device, beside the station program,
-// and the function in it that makes a device.
+// The file name of the module that holds the wave sound device, and the
+// function in it that makes a device.
 inline constexpr char soundModuleName[] = "tarvo-sound.so";
 inline constexpr char soundModuleEntry[] = "tarvo_make_wave_sound";
 

@@ -1,5 +1,5 @@
 // The entry of the sound module (tarvo-sound.so), which ModuleSound loads
-// beside the station program: a new wave sound device, owned by the caller.
+// from the program's resources: a new wave sound device, owned by the caller.
 
 #include "gui/platform/module_sound.h"
 #include "gui/platform/wave_sound.h"
