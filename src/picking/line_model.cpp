@@ -116,14 +116,22 @@ Result<store::Database*> LineModel::database(const QString& dbPath) {
 }
 
 Result<void> LineModel::load(const QString& dbPath, const LineQuery& query) {
-    Result<void> loaded = loadLines(dbPath, query);
+    Result<void> loaded = loadLines(dbPath, query, std::nullopt);
+    if (!loaded)
+        unload();
+    return loaded;
+}
+
+Result<void> LineModel::loadFirstRows(const QString& dbPath, const LineQuery& query, int listed) {
+    Result<void> loaded = loadLines(dbPath, query, listed);
     if (!loaded)
         unload();
     return loaded;
 }
 
 // The load without the empty list its failure leaves.
-Result<void> LineModel::loadLines(const QString& dbPath, const LineQuery& query) {
+Result<void> LineModel::loadLines(const QString& dbPath, const LineQuery& query,
+                                  std::optional<int> listed) {
     if (const auto db = database(dbPath); !db)
         return db.failure();
     const Result<qint64> version = writes_->dataVersion();
@@ -132,8 +140,8 @@ Result<void> LineModel::loadLines(const QString& dbPath, const LineQuery& query)
     const Result<QList<qint64>> written = writes_->take();
     if (!written)
         return written.failure();
-    const bool sameLines =
-        query_ && *query_ == query && !stale_ && *version == dataVersion_ && !written->contains(-1);
+    const bool sameLines = query_ && *query_ == query && !stale_ && !keysPending_ &&
+                           *version == dataVersion_ && !written->contains(-1);
     dataVersion_ = *version;
     // The line written is most often the one the list stood on.
     const int near = current_;
@@ -145,15 +153,15 @@ Result<void> LineModel::loadLines(const QString& dbPath, const LineQuery& query)
     if (!refreshed)
         return refreshed.failure();
     if (!*refreshed)
-        if (auto reloaded = reload(query); !reloaded)
+        if (auto reloaded = reload(query, listed); !reloaded)
             return reloaded;
     reset(isEmpty() ? -1 : 0);
     return {};
 }
 
-// Reads the query afresh: where each of its lines stands, and the first
-// block of lines.
-Result<void> LineModel::reload(const LineQuery& query) {
+// Reads the query afresh: where each of its lines stands, or only the first
+// block of them and how many there are.
+Result<void> LineModel::reload(const LineQuery& query, std::optional<int> listed) {
     beginResetModel();
     clearRows();
     stale_ = false;
@@ -169,20 +177,66 @@ Result<void> LineModel::reload(const LineQuery& query) {
         pages_.emplace(std::move(*pages));
         query_ = query;
     }
-    const Result<void> read =
-        pages_->readKeys([this](qint64 rowid, const QVariant& item, const QVariant& line) {
+    const Result<void> read = pages_->readKeys(
+        [this](qint64 rowid, const QVariant& item, const QVariant& line) {
             shown_.push_back(std::uint32_t(read_.size()));
             read_.emplace_back(rowid, item, line);
-        });
+        },
+        listed ? blockRows : -1);
+    if (read && listed && *listed > int(shown_.size())) {
+        keysPending_ = true;
+        listed_ = *listed;
+    }
     if (!read)
         clearRows();
     endResetModel();
     // The rows are indexed once the screen is idle, before a scan looks for
     // one: in a long order that takes a few frames' time. The event comes
-    // after the screen's own, its first paint among them.
-    if (read)
+    // after the screen's own, its first paint among them. Rows not yet read
+    // wait for readAllKeys().
+    if (read && !keysPending_)
         QCoreApplication::postEvent(this, new QEvent(indexEvent()), Qt::LowEventPriority - 1);
     return read;
+}
+
+void LineModel::readAllKeys() {
+    readRestOfKeys();
+    (void)keyIndex();
+}
+
+// The rows read are kept, with the lines read for them. The rest of the
+// keys are those of the same query, read again from its start: when nothing
+// was written since the load, its first rows are the rows read. Otherwise
+// the rows may not line up, as lines read after a write do not: the list
+// keeps its length, and the next load reads it afresh.
+void LineModel::readRestOfKeys() const {
+    if (!keysPending_)
+        return;
+    keysPending_ = false;
+    const std::size_t first = shown_.size();
+    const std::size_t listed = std::size_t(listed_);
+    const bool written = writes_ && writes_->pendingSince(dataVersion_);
+    std::size_t at = 0;
+    bool lineUp = !written;
+    const Result<void> read =
+        pages_ ? pages_->readKeys([&](qint64 rowid, const QVariant& item, const QVariant& line) {
+            if (at < first) {
+                lineUp = lineUp && read_[at].rowid == rowid;
+            } else if (at < listed) {
+                shown_.push_back(std::uint32_t(read_.size()));
+                read_.emplace_back(rowid, item, line);
+            }
+            ++at;
+        })
+               : Result<void>(Failure());
+    // Rows that could not be read show empty, as lines that cannot be read
+    // do.
+    while (shown_.size() < listed) {
+        shown_.push_back(std::uint32_t(read_.size()));
+        read_.emplace_back(0, QVariant(), QVariant());
+    }
+    if (!read || !lineUp || at != listed)
+        stale_ = true;
 }
 
 QEvent::Type LineModel::indexEvent() {
@@ -236,6 +290,9 @@ Result<bool> LineModel::rereadLines(const QList<qint64>& written, int near) {
 // A line that no longer passes the query's conditions, written since the
 // list last took in its writes, shows empty until then.
 const OrderLine& LineModel::lineAt(int row) const {
+    const std::size_t first = std::size_t(row - row % blockRows);
+    if (first + blockRows > shown_.size())
+        readRestOfKeys();
     Row& wanted = rowAt(std::size_t(row));
     if (wanted.line)
         return *wanted.line;
@@ -243,7 +300,6 @@ const OrderLine& LineModel::lineAt(int row) const {
     // with it: the next load reads afresh.
     if (writes_ && writes_->pendingSince(dataVersion_))
         stale_ = true;
-    const std::size_t first = std::size_t(row - row % blockRows);
     const std::size_t end = std::min(shown_.size(), first + blockRows);
     std::vector<qint64> unread;
     for (std::size_t at = first; at < end; ++at)
@@ -283,7 +339,9 @@ void LineModel::reset(int current) {
 }
 
 int LineModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(shown_.size());
+    if (parent.isValid())
+        return 0;
+    return keysPending_ ? listed_ : int(shown_.size());
 }
 
 int LineModel::columnCount(const QModelIndex& parent) const {
@@ -340,7 +398,11 @@ OrderLine LineModel::line(int row) const {
 }
 
 qint64 LineModel::rowId(int row) const {
-    return row < 0 || row >= rowCount() ? 0 : rowAt(std::size_t(row)).rowid;
+    if (row < 0 || row >= rowCount())
+        return 0;
+    if (std::size_t(row) >= shown_.size())
+        readRestOfKeys();
+    return rowAt(std::size_t(row)).rowid;
 }
 
 void LineModel::addToSelection(int row) {
@@ -383,6 +445,7 @@ int LineModel::findFirst(Column column, const QVariant& value) {
 }
 
 int LineModel::findFirst(const std::function<bool(const Row&, int position)>& matches) {
+    readRestOfKeys();
     for (std::size_t row = 0; row < shown_.size(); ++row)
         if (matches(rowAt(row), int(row)))
             return int(row);
@@ -404,6 +467,8 @@ void LineModel::dropRow(int position) {
 }
 
 void LineModel::clearRows() {
+    keysPending_ = false;
+    listed_ = 0;
     read_.clear();
     shown_.clear();
     dropped_.clear();
@@ -411,6 +476,7 @@ void LineModel::clearRows() {
 }
 
 const LineModel::KeyIndex& LineModel::keyIndex() {
+    readRestOfKeys();
     if (keys_)
         return *keys_;
     KeyIndex& keys = keys_.emplace();

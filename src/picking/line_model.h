@@ -74,6 +74,14 @@ public:
     // row (-1 when there is none) and the selection is emptied; after a
     // failure the list is empty.
     Result<void> load(const QString& dbPath, const LineQuery& query);
+    // The load of a list that shows its first screenful at once: it reads
+    // where only the first block of lines stands. `listed` is how many lines
+    // the query lists, counted with nothing written since; the rest of the
+    // rows are read at the first call that needs them, or by readAllKeys().
+    Result<void> loadFirstRows(const QString& dbPath, const LineQuery& query, int listed);
+    // Reads where the lines that loadFirstRows left stand, and indexes the
+    // rows; nothing more once every row was read.
+    void readAllKeys();
     // An empty list.
     void unload();
     // Counts the loads that read the list afresh; it stays the same while
@@ -167,8 +175,12 @@ private:
 
     int findFirst(Column column, const QVariant& value);
     int findFirst(const std::function<bool(const Row&, int position)>& matches);
-    Result<void> loadLines(const QString& dbPath, const LineQuery& query);
-    Result<void> reload(const LineQuery& query);
+    // The first rows alone when listed is given.
+    Result<void> loadLines(const QString& dbPath, const LineQuery& query,
+                           std::optional<int> listed);
+    Result<void> reload(const LineQuery& query, std::optional<int> listed);
+    // The rows after the first screenful, when a load left them.
+    void readRestOfKeys() const;
     Result<bool> rereadLines(const QList<qint64>& written, int near);
     // The row's line, read with the rest of its block when it was not yet.
     const OrderLine& lineAt(int row) const;
@@ -187,11 +199,15 @@ private:
     mutable std::optional<store::LinePages> pages_; // the query's keys and lines
     std::optional<LineQuery> query_;                // of the rows held
     qint64 dataVersion_ = -1;
-    mutable std::vector<Row> read_;      // every row of the query at the last load, in list order
-    std::vector<std::uint32_t> shown_;   // the rows of the list: rows read, ascending
-    std::vector<std::uint32_t> dropped_; // the rows read that left the list, ascending
-    std::optional<KeyIndex> keys_;       // of the rows shown; built after each load
-    mutable bool stale_ = false;         // lines were read while writes were pending
+    mutable std::vector<Row> read_; // every row of the query at the last load, in list order
+    mutable std::vector<std::uint32_t> shown_; // the rows of the list: rows read, ascending
+    std::vector<std::uint32_t> dropped_;       // the rows read that left the list, ascending
+    std::optional<KeyIndex> keys_;             // of the rows shown; built after each load
+    mutable bool stale_ = false;               // lines were read while writes were pending
+    // Only the first rows of the list were read by the last load; listed_
+    // is how many rows it holds.
+    mutable bool keysPending_ = false;
+    int listed_ = 0;
     quint64 generation_ = 0;
     int current_ = -1;
     QList<int> selection_;

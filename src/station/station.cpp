@@ -15,6 +15,7 @@
 #include "station/scan_step.h"
 #include "station/station_lock.h"
 #include "store/database.h"
+#include "store/line_reader.h"
 #include "store/order_lines.h"
 #include "store/schema.h"
 #include "store/settings.h"
@@ -283,6 +284,7 @@ void Station::loadSound() {
 }
 
 void Station::finishStartUp() {
+    lines.readAllKeys();
     loadPendingSound();
     if (!sumsPending_)
         return;
@@ -348,12 +350,27 @@ void Station::refreshOrderData() {
         return showWithoutOrder(header.failure());
     state.bundleCount = Decimal::fromVariant(header->bundles);
     state.orderLocation = header->orderLocation.toString();
-    if (const auto loaded = lines.load(state.dbPath, picking::buildLineQuery(lineSelection()));
-        !loaded)
+    // A start-up that resumes the order reads where its first screenful of
+    // lines stands, with the number of lines and the progress counted in one
+    // pass: the rest of the list, and the sums, which show only on the
+    // hidden order information, wait for finishStartUp.
+    const bool firstScreen = startingUp_ && deferring_;
+    const picking::LineQuery query = picking::buildLineQuery(lineSelection());
+    Result<void> loaded;
+    if (firstScreen) {
+        const auto counted = store::countListedLines(**db, query, state.orderNumber);
+        if (counted) {
+            fields.progress = MainFields::KnownProgress{state.orderNumber, counted->progress};
+            loaded = lines.loadFirstRows(state.dbPath, query, int(counted->listed));
+        } else {
+            loaded = counted.failure();
+        }
+    } else {
+        loaded = lines.load(state.dbPath, query);
+    }
+    if (!loaded)
         return showWithoutOrder(loaded.failure());
-    // The sums show only on the order information, hidden when a start-up
-    // resumes the order: there they wait for finishStartUp.
-    sumsPending_ = startingUp_ && deferring_;
+    sumsPending_ = firstScreen;
     if (sumsPending_)
         fields.pieces = {};
     else

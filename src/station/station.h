@@ -27,8 +27,8 @@ public:
 
     // The start-up leaves what the first screen does not show for
     // finishStartUp(), which a screen calls once it has painted: opening the
-    // alert sound, and the ordered sums of a resumed order for its hidden
-    // order information.
+    // alert sound, and of a resumed order the lines below the first
+    // screenful and the ordered sums for its hidden order information.
     void deferUntilPainted() { deferring_ = true; }
     // Does what the start-up left for later; nothing once done.
     void finishStartUp();

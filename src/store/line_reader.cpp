@@ -216,15 +216,38 @@ Result<void> LinePages::readLines(const std::vector<qint64>& rowids,
 }
 
 Result<void> LinePages::readKeys(
-    const std::function<void(qint64 rowid, const QVariant& item, const QVariant& line)>& key) {
+    const std::function<void(qint64 rowid, const QVariant& item, const QVariant& line)>& key,
+    qint64 most) {
     bindAll(keys_, params_);
     Result<bool> read = false;
-    while ((read = keys_.next()) && *read)
+    for (qint64 handed = 0; (most < 0 || handed < most) && (read = keys_.next()) && *read; ++handed)
         key(keys_.integer(0), keys_.value(1), keys_.value(2));
     keys_.reset();
     if (!read)
         return read.failure();
     return {};
+}
+
+Result<ListedLines> countListedLines(Database& db, const LineQuery& query, qint32 orderNumber) {
+    // Through the table, which holds the one order, as the progress is
+    // counted: the conditions read columns that no index holds.
+    const Result<Statement*> kept = Statement::kept(
+        db, QStringLiteral("SELECT count(CASE WHEN ") + query.where +
+                QStringLiteral(" THEN 1 END), count(*), total(Confirmed=1) FROM Order_Detail "
+                               "NOT INDEXED WHERE Order_Number=?"));
+    if (!kept)
+        return kept.failure();
+    Statement& count = **kept;
+    bindAll(count, query.params);
+    count.bind(int(query.params.size()), qint64(orderNumber));
+    const Result<bool> row = count.next();
+    ListedLines lines;
+    if (row && *row)
+        lines = {count.integer(0), {count.integer(2), count.integer(1)}};
+    count.reset();
+    if (!row)
+        return row.failure();
+    return lines;
 }
 
 Result<std::optional<OrderLine>> LinePages::reread(qint64 rowid) {

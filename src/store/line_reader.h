@@ -2,6 +2,7 @@
 
 #include "core/result.h"
 #include "store/database.h"
+#include "store/order_lines.h"
 #include "store/statement.h"
 
 #include <QList>
@@ -94,6 +95,14 @@ private:
     std::vector<Statement> statements_;
 };
 
+// How many lines a query lists, and the progress of its order.
+struct ListedLines {
+    qint64 listed = 0;
+    LineProgress progress;
+};
+// Both in one pass through the order's lines.
+Result<ListedLines> countListedLines(Database& db, const LineQuery& query, qint32 orderNumber);
+
 // A line query: the keys of all its lines at once, and each line's values
 // by rowid, so that a list can place every line and read only the ones it
 // shows.
@@ -102,9 +111,11 @@ public:
     static Result<LinePages> prepare(Database& db, const LineQuery& query);
 
     // Hands the rowid, item number and line number of every line of the
-    // query, in its order, to key.
+    // query, in its order, to key; of the first `most` lines when most is
+    // not negative.
     Result<void> readKeys(
-        const std::function<void(qint64 rowid, const QVariant& item, const QVariant& line)>& key);
+        const std::function<void(qint64 rowid, const QVariant& item, const QVariant& line)>& key,
+        qint64 most = -1);
     // The line with this rowid while it passes the query's conditions.
     Result<std::optional<OrderLine>> reread(qint64 rowid);
     // The lines with these rowids that pass the query's conditions, each

@@ -11,6 +11,7 @@
 #include "gui/dialogs/station_dialogs.h"
 #include "gui/main/tarvo_main.h"
 #include "gui/options/options_prompt.h"
+#include "gui/platform/fitted_font.h"
 #include "support/controls.h"
 #include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
@@ -294,6 +295,48 @@ private slots:
         testing::child<QPushButton>(main, "Command2")->click(); // INFO
         cut += cutTexts(main, "order information");
         QVERIFY2(cut.isEmpty(), qPrintable("\n" + cut.join(u'\n')));
+    }
+
+    // The main screen fits its texts once it has its size: what it shows
+    // after the start-up is what fitting each control again gives. Another
+    // window's controls are fitted at once meanwhile.
+    void textsFittedOnceSized_data() { displays(); }
+    void textsFittedOnceSized() {
+        QFETCH(QSizeF, display);
+        QFETCH(bool, desktop);
+        ShownMain shown(display, desktop);
+        const QList<QWidget*> controls = shown.main->findChildren<QWidget*>();
+        auto fitted = [&] {
+            QStringList texts;
+            for (QWidget* control : controls) {
+                if (!ui::keepsTextsWhole(control))
+                    continue;
+                auto* button = qobject_cast<QAbstractButton*>(control);
+                auto* label = qobject_cast<QLabel*>(control);
+                texts << control->objectName() + u' ' +
+                             QString::number(control->font().pointSizeF()) + u' ' +
+                             (button  ? button->text()
+                              : label ? QString::number(label->wordWrap())
+                                      : QString());
+            }
+            return texts;
+        };
+        const QStringList atStart = fitted();
+        QVERIFY(atStart.size() > 10);
+        for (QWidget* control : controls)
+            if (ui::keepsTextsWhole(control))
+                ui::fitTexts(control);
+        QCOMPARE(fitted(), atStart);
+
+        QWidget other;
+        auto* label = new QLabel(QStringLiteral("A TEXT TOO LONG FOR ITS LABEL"), &other);
+        label->setGeometry(0, 0, 80, 16);
+        QFont font = label->font();
+        font.setPointSizeF(13.5);
+        label->setFont(font);
+        ui::DeferredFits waiting(shown.main.get());
+        ui::keepTextsWhole(label, 6);
+        QVERIFY(label->font().pointSizeF() < 13.5);
     }
 };
 

@@ -326,6 +326,65 @@ private slots:
         QCOMPARE(model.findItem(508), model.findLine(40));
     }
 
+    // A load of the first rows has the list's length at once and reads
+    // where the rest stand at the first call that needs them: whichever
+    // comes first finds what a full load finds, and the list is then the one
+    // a full load gives. A write by another connection before the rest is
+    // read makes the next load read afresh.
+    void firstRowsThenTheRest_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("item far down") << "item" << false;
+        QTest::newRow("line far down") << "line" << false;
+        QTest::newRow("rowid far down") << "rowid" << false;
+        QTest::newRow("key of a row far down") << "key" << false;
+        QTest::newRow("values of a row far down") << "values" << false;
+        QTest::newRow("the rest read at once") << "all" << false;
+        QTest::newRow("written meanwhile") << "line" << true;
+    }
+    void firstRowsThenTheRest() {
+        QFETCH(QString, first);
+        QFETCH(bool, written);
+        StationFolder folder;
+        // Items repeat every 7 lines: a search must find the first of them.
+        addOpenLines(folder, 300, [](int line) { return 500 + line % 7; });
+        const LineQuery byLine = lineNumberQuery();
+        LineModel full;
+        QVERIFY(full.load(folder.dbPath(), byLine));
+        LineModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(model.loadFirstRows(folder.dbPath(), byLine, 300));
+        QCOMPARE(model.rowCount(), 300);
+        QCOMPARE(model.currentLine()->lineNumber, QVariant(1));
+        QCOMPARE(model.rowId(63), full.rowId(63));
+        if (written)
+            folder.exec("UPDATE Order_Detail SET Confirmed=1 WHERE Line_Number=2");
+        if (first == "item")
+            QCOMPARE(model.findItem(504), full.findItem(504));
+        else if (first == "line")
+            QCOMPARE(model.line(model.findLine(250)).lineNumber, QVariant(250));
+        else if (first == "rowid")
+            QCOMPARE(model.findRowId(full.rowId(280)), 280);
+        else if (first == "key")
+            QCOMPARE(model.rowId(200), full.rowId(200));
+        else if (first == "values")
+            QCOMPARE(model.line(299).lineNumber, QVariant(300));
+        else
+            model.readAllKeys();
+        if (written) {
+            QVERIFY(model.load(folder.dbPath(), byLine));
+            QVERIFY(full.load(folder.dbPath(), byLine));
+        }
+        QCOMPARE(model.rowCount(), full.rowCount());
+        for (int row = 0; row < full.rowCount(); ++row) {
+            QCOMPARE(model.rowId(row), full.rowId(row));
+            QCOMPARE(model.findLine(full.line(row).lineNumber), row);
+        }
+        for (qint64 item = 500; item <= 506; ++item)
+            QCOMPARE(model.findItem(item), full.findItem(item));
+    }
+
     // The current line is the first row after every load, the selection
     // empty; setCurrentSelection drops the oldest mark.
     void currentLineAndSelection() {

@@ -119,6 +119,47 @@ private slots:
         QCOMPARE(q.station.lines.line(1900).lineNumber, QVariant(1901));
         QCOMPARE(q.station.fields.shownItemNumber, 11900);
     }
+
+    // A start-up that resumes a long order reads where its first screenful
+    // of lines stands, the rest after the first paint: a scan that comes
+    // before lands on its line all the same, the list whole around it.
+    void scanBeforeTheRestIsRead() {
+        testing::HostedStation q;
+        q.folder.addSampleOrder();
+        {
+            auto db = q.folder.db();
+            QVERIFY(db.transaction());
+            for (int line = 7; line <= 2000; ++line)
+                QVERIFY(db.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Section, "
+                                "Location, Sales_Category, Item_Number, Description, "
+                                "Quantity_Ordered, Quantity_Shipped, Exception_Code, Confirmed, "
+                                "CaseCount) VALUES (4711, ?, 'A', 'A-50', 2, ?, 'ITEM', 2, 0, 0, "
+                                "0, 1)",
+                                {line, 10000 + line}));
+            QVERIFY(db.commit());
+        }
+        q.folder.exec("INSERT INTO UPC VALUES (555, 11900, 0, 4711)");
+        q.station.deferUntilPainted();
+        q.station.startUp(q.folder.path(), "1.0.0");
+        QCOMPARE(q.state.orderNumber, 4711);
+        picking::LineModel full;
+        QVERIFY(full.load(q.folder.dbPath(), picking::buildLineQuery(q.station.lineSelection())));
+        QCOMPARE(q.station.lines.rowCount(), full.rowCount());
+        QCOMPARE(q.station.fields.progress->lines.total, 2000);
+        QCOMPARE(q.station.fields.progress->lines.confirmed, 2);
+        q.state.userNumber = 7;
+        q.prompt.records.clear();
+        q.prompt.keypadAnswers.enqueue("1");
+        q.station.scanEntry("555");
+        QCOMPARE(q.prompt.transcript(), QStringList({"Quick Keyboard|Quantity (Ordered: 2)"}));
+        QCOMPARE(q.station.lines.currentRow(), full.findLine(1900));
+        QCOMPARE(q.station.lines.currentLine()->lineNumber, QVariant(1900));
+        QCOMPARE(q.station.lines.currentLine()->quantityShipped, QVariant(1.0));
+        for (int row = 0; row < full.rowCount(); ++row)
+            QCOMPARE(q.station.lines.rowId(row), full.rowId(row));
+        q.station.finishStartUp();
+        QCOMPARE(q.station.lines.rowCount(), full.rowCount());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStationScan)

@@ -80,6 +80,7 @@ TarvoMain::TarvoMain(Prompt& prompt, device::SoundCue& sound, QWidget* parent)
     setWindowTitle(QStringLiteral("Tarvo Order Application"));
     setGeometry(4, 30, designSize.width(), designSize.height());
     station_.deferUntilPainted();
+    fitsAtBuild_.emplace(this);
     buildButtonBar();
     buildWorkArea();
 }
@@ -377,6 +378,7 @@ bool TarvoMain::previewShown() const {
 
 void TarvoMain::startUp(const QString& programFolder) {
     station_.startUp(programFolder, QStringLiteral(TARVO_VERSION));
+    fitsAtBuild_.reset();
 }
 
 void TarvoMain::setScanFocus() {
@@ -634,6 +636,7 @@ void TarvoMain::keyPressEvent(QKeyEvent* event) {
 
 // Start-up ran before the screen was shown: the scan box takes the focus now.
 void TarvoMain::showEvent(QShowEvent* event) {
+    fitsAtBuild_.reset();
     QWidget::showEvent(event);
     if (!event->spontaneous())
         setScanFocus();

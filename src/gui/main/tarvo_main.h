@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/platform/fitted_font.h"
 #include "gui/platform/host_wait_screen.h"
 #include "station/main_view.h"
 #include "station/order_queue.h"
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -113,6 +115,9 @@ private:
     bool mirroring_ = false; // the grid follows the line list, not the picker
     bool gridScrollPending_ = false;
     bool painted_ = false; // the first paint has started what waits for it
+    // The texts are fitted once the screen has its size: after the start-up
+    // scaled it, or when it is shown without one.
+    std::optional<DeferredFits> fitsAtBuild_;
 
     QPushButton* cmdGetOrder_;
     QPushButton* cmdFinalize_;

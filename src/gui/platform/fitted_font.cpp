@@ -4,10 +4,12 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QStyleOptionButton>
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace tarvo::ui {
 
@@ -16,6 +18,17 @@ namespace {
 const char* const fullPointsProperty = "tarvoFullPoints";
 const char* const floorPointsProperty = "tarvoFloorPoints";
 const char* const captionProperty = "tarvoCaption";
+
+// The windows whose fitting waits, each as often as it was asked to wait,
+// and the controls waiting, in the order they were first asked for.
+struct Deferred {
+    QList<const QWidget*> windows;
+    QList<QPointer<QWidget>> controls;
+};
+Deferred& deferred() {
+    static Deferred waiting;
+    return waiting;
+}
 
 // The texts a control shows and the room they have. A control that may
 // wrap has the height for as many lines as it can hold.
@@ -140,10 +153,36 @@ double floorPoints(const QWidget* control) {
                     control->property(fullPointsProperty).toDouble());
 }
 
+DeferredFits::DeferredFits(const QWidget* window) : window_(window) {
+    deferred().windows.append(window);
+}
+
+DeferredFits::~DeferredFits() {
+    Deferred& waiting = deferred();
+    waiting.windows.removeOne(window_);
+    if (waiting.windows.contains(window_))
+        return;
+    QList<QPointer<QWidget>> fitNow;
+    QList<QPointer<QWidget>> stillWaiting;
+    for (const QPointer<QWidget>& control : std::exchange(waiting.controls, {}))
+        if (control)
+            (waiting.windows.contains(control->window()) ? stillWaiting : fitNow) << control;
+    waiting.controls = stillWaiting;
+    for (const QPointer<QWidget>& control : fitNow)
+        if (control)
+            fitTexts(control);
+}
+
 void fitTexts(QWidget* control) {
     const double full = control->property(fullPointsProperty).toDouble();
     if (full <= 0)
         return;
+    if (Deferred& waiting = deferred();
+        !waiting.windows.isEmpty() && waiting.windows.contains(control->window())) {
+        if (!waiting.controls.contains(control))
+            waiting.controls << control;
+        return;
+    }
     const double floor = floorPoints(control);
     const Room room = roomOf(control);
     QFont font = control->font();

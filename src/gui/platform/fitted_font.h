@@ -27,6 +27,22 @@ void fitTexts(QWidget* control);
 // The smallest size the control's texts may take, in points.
 double floorPoints(const QWidget* control);
 
+// While one is alive for a window, fitTexts notes the window's controls
+// and fits each once, when the last one for it ends: a screen that is built
+// at its design size and then scaled to the display measures its texts only
+// at the size it shows them. The controls of other windows, dialogs shown
+// meanwhile among them, are fitted at once.
+class DeferredFits {
+public:
+    explicit DeferredFits(const QWidget* window);
+    ~DeferredFits();
+    DeferredFits(const DeferredFits&) = delete;
+    DeferredFits& operator=(const DeferredFits&) = delete;
+
+private:
+    const QWidget* window_;
+};
+
 // A fitted button's caption, on one line whatever lines the button shows it
 // on; it is also the button's accessible name. setCaption changes it and
 // fits it.
