@@ -376,6 +376,12 @@ bool TarvoMain::previewShown() const {
     return !previewPanel_->isHidden();
 }
 
+// A screen that goes away before it was started or shown fits nothing.
+TarvoMain::~TarvoMain() {
+    if (fitsAtBuild_)
+        fitsAtBuild_->drop();
+}
+
 void TarvoMain::startUp(const QString& programFolder) {
     station_.startUp(programFolder, QStringLiteral(TARVO_VERSION));
     fitsAtBuild_.reset();

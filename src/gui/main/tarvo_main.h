@@ -31,6 +31,7 @@ public:
     static constexpr QSize designSize{449, 672};
 
     TarvoMain(Prompt& prompt, device::SoundCue& sound, QWidget* parent = nullptr);
+    ~TarvoMain() override;
 
     // Runs the start-up sequence for the program in this folder.
     void startUp(const QString& programFolder);

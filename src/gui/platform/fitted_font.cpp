@@ -165,8 +165,10 @@ DeferredFits::~DeferredFits() {
     QList<QPointer<QWidget>> fitNow;
     QList<QPointer<QWidget>> stillWaiting;
     for (const QPointer<QWidget>& control : std::exchange(waiting.controls, {}))
-        if (control)
-            (waiting.windows.contains(control->window()) ? stillWaiting : fitNow) << control;
+        if (control && waiting.windows.contains(control->window()))
+            stillWaiting << control;
+        else if (control && fit_)
+            fitNow << control;
     waiting.controls = stillWaiting;
     for (const QPointer<QWidget>& control : fitNow)
         if (control)

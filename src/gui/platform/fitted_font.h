@@ -38,9 +38,12 @@ public:
     ~DeferredFits();
     DeferredFits(const DeferredFits&) = delete;
     DeferredFits& operator=(const DeferredFits&) = delete;
+    // The window goes away unshown: its controls waiting are not fitted.
+    void drop() { fit_ = false; }
 
 private:
     const QWidget* window_;
+    bool fit_ = true;
 };
 
 // A fitted button's caption, on one line whatever lines the button shows it
