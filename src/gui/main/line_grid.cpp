@@ -141,6 +141,8 @@ LineGrid::LineGrid(QWidget* parent) : QTableView(parent) {
     // The widths are the design's, scaled: no minimum that the heading
     // font would set widens a narrow column.
     horizontalHeader()->setMinimumSectionSize(1);
+    // The table view strokes no line: paintEvent draws them.
+    setGridStyle(Qt::NoPen);
 }
 
 void LineGrid::setModel(QAbstractItemModel* model) {
@@ -186,6 +188,87 @@ void LineGrid::fitColumns() {
 void LineGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     fitColumns();
+}
+
+void LineGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (!showGrid())
+        return;
+    QPainter painter(viewport());
+    drawGridLines(painter, event->region());
+}
+
+// The lines a table view draws in each part of the region: under each row
+// that the part reaches, and beside each column, as far as the part
+// reaches within the rows and columns.
+void LineGrid::drawGridLines(QPainter& painter, const QRegion& region) const {
+    const QHeaderView* rows = verticalHeader();
+    const QHeaderView* columns = horizontalHeader();
+    if (columns->count() == 0 || rows->count() == 0 || !itemDelegate())
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor colour = QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool rightToLeft = isRightToLeft();
+    const bool leftTopLines =
+        style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    const int lastX = columns->length() - columns->offset() - (rightToLeft ? 0 : 1);
+    const int lastY = rows->length() - rows->offset() - 1;
+    for (QRect dirty : region) {
+        dirty.setBottom(qMin(dirty.bottom(), lastY));
+        if (rightToLeft)
+            dirty.setLeft(qMax(dirty.left(), viewport()->width() - lastX));
+        else
+            dirty.setRight(qMin(dirty.right(), lastX));
+        if (!dirty.isValid())
+            continue;
+        int left = columns->visualIndexAt(dirty.left());
+        int right = columns->visualIndexAt(dirty.right());
+        if (rightToLeft)
+            std::swap(left, right);
+        if (left == -1)
+            left = 0;
+        if (right == -1)
+            right = columns->count() - 1;
+        int bottom = rows->visualIndexAt(dirty.bottom());
+        if (bottom == -1)
+            bottom = rows->count() - 1;
+        const int top = rows->visualIndexAt(dirty.top());
+        if (top == -1 || top > bottom)
+            continue;
+        while (bottom > 0 && rows->isSectionHidden(rows->logicalIndex(bottom)))
+            --bottom;
+        for (int visual = top; visual <= bottom; ++visual) {
+            const int row = rows->logicalIndex(visual);
+            if (rows->isSectionHidden(row))
+                continue;
+            const int lineY = rowViewportPosition(row) + rowHeight(row) - 1;
+            painter.fillRect(dirty.left(), lineY, dirty.width(), 1, colour);
+        }
+        for (int visual = left; visual <= right; ++visual) {
+            const int column = columns->logicalIndex(visual);
+            if (columns->isSectionHidden(column))
+                continue;
+            const int lineX =
+                columnViewportPosition(column) + (rightToLeft ? 0 : columnWidth(column) - 1);
+            painter.fillRect(lineX, dirty.top(), 1, dirty.height(), colour);
+        }
+        if (leftTopLines && columns->isHidden()) {
+            const int row = rows->logicalIndex(top);
+            if (!rows->isSectionHidden(row) && rowViewportPosition(row) == dirty.top())
+                painter.fillRect(dirty.left(), dirty.top(), dirty.width(), 1, colour);
+        }
+        if (leftTopLines && rows->isHidden()) {
+            const int column = columns->logicalIndex(left);
+            if (!columns->isSectionHidden(column)) {
+                const int lineX =
+                    columnViewportPosition(column) + (rightToLeft ? columnWidth(left) - 1 : 0);
+                if (lineX == (rightToLeft ? dirty.right() : dirty.left()))
+                    painter.fillRect(lineX, dirty.top(), 1, dirty.height(), colour);
+            }
+        }
+    }
 }
 
 // The last row the view shows; every row when it is not filled.
