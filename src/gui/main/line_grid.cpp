@@ -4,9 +4,13 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QStyleOptionSlider>
 
+#include <array>
 #include <functional>
+#include <optional>
 
 namespace tarvo::ui {
 
@@ -80,6 +84,61 @@ private:
     bool litCheckPending_ = false;
 };
 
+// The list's scroll bar, drawn again on a change of its range only when
+// that changes what it shows: a scan drops one line of thousands, which
+// leaves the bar as it was.
+class ListScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override {
+        if (change == SliderRangeChange && drawn_ && look() == *drawn_)
+            return;
+        QScrollBar::sliderChange(change);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        drawn_ = look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    // What the style draws the bar from, but the numbers behind its parts.
+    struct Look {
+        QRect rect;
+        QStyle::State state;
+        QStyle::SubControls active;
+        qint64 palette = 0;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool empty = false;
+        std::array<QRect, 6> parts;
+        bool operator==(const Look&) const = default;
+    };
+
+    Look look() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        Look seen{option.rect,
+                  option.state,
+                  option.activeSubControls,
+                  option.palette.cacheKey(),
+                  option.sliderValue == option.minimum,
+                  option.sliderValue == option.maximum,
+                  option.minimum == option.maximum,
+                  {}};
+        const QStyle::SubControl parts[] = {
+            QStyle::SC_ScrollBarSlider,  QStyle::SC_ScrollBarGroove,  QStyle::SC_ScrollBarAddLine,
+            QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddPage, QStyle::SC_ScrollBarSubPage};
+        for (std::size_t i = 0; i < seen.parts.size(); ++i)
+            seen.parts[i] = style()->subControlRect(QStyle::CC_ScrollBar, &option, parts[i], this);
+        return seen;
+    }
+
+    std::optional<Look> drawn_;
+};
+
 // A cell as the platform style draws it in a table: its background or the
 // selection's colour, then its text on one line, cut short with an ellipsis
 // where it does not fit. Drawn directly: the style lays each text out three
@@ -143,6 +202,11 @@ LineGrid::LineGrid(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setMinimumSectionSize(1);
     // The table view strokes no line: paintEvent draws them.
     setGridStyle(Qt::NoPen);
+    auto* bar = new ListScrollBar(Qt::Vertical, this);
+    setVerticalScrollBar(bar);
+    // As the view does with the bar it makes.
+    connect(bar, &QScrollBar::actionTriggered, this, &LineGrid::verticalScrollbarAction);
+    connect(bar, &QScrollBar::valueChanged, this, &LineGrid::verticalScrollbarValueChanged);
 }
 
 void LineGrid::setModel(QAbstractItemModel* model) {
