@@ -21,9 +21,12 @@ public:
     void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
 };
 
-void setUp(QTableView& view, QAbstractItemModel& model, Qt::LayoutDirection direction) {
+// The cells blank unless asked for.
+void setUp(QTableView& view, QAbstractItemModel& model, Qt::LayoutDirection direction,
+           bool cells = false) {
     view.setLayoutDirection(direction);
-    view.setItemDelegate(new BlankDelegate(&view));
+    if (!cells)
+        view.setItemDelegate(new BlankDelegate(&view));
     view.setModel(&model);
     view.verticalHeader()->setVisible(false);
     view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -87,6 +90,55 @@ private slots:
         // Lines were drawn at all.
         table.setShowGrid(false);
         QVERIFY(drawn(table, region) != expected);
+    }
+
+    // A cell whose look changes is drawn as it looks now, as a grid that
+    // never drew it before draws it: not as it was drawn before.
+    void cellsShowTheirLookNow_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"text", "selected", "font", "colour", "narrower"})
+            QTest::newRow(change) << QString(change);
+    }
+    void cellsShowTheirLookNow() {
+        QFETCH(QString, change);
+        QStandardItemModel model(12, 5);
+        for (int row = 0; row < model.rowCount(); ++row)
+            for (int column = 0; column < model.columnCount(); ++column)
+                model.setData(model.index(row, column), QStringLiteral("CELL %1").arg(row));
+        const auto apply = [&](QTableView& view) {
+            if (change == "text")
+                model.setData(model.index(1, 2), QStringLiteral("CELL 2"));
+            else if (change == "selected")
+                view.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select |
+                                                                     QItemSelectionModel::Rows);
+            else if (change == "font")
+                view.setFont(QFont(view.font().family(), 14, QFont::Bold));
+            else if (change == "colour") {
+                QPalette colours = view.palette();
+                colours.setColor(QPalette::Text, Qt::darkGreen);
+                view.setPalette(colours);
+            } else
+                view.horizontalHeader()->resizeSection(2, 30);
+        };
+        // Neither shows a focus frame, whichever window is active.
+        ui::LineGrid before;
+        before.setFocusPolicy(Qt::NoFocus);
+        setUp(before, model, Qt::LeftToRight, true);
+        QVERIFY(QTest::qWaitForWindowExposed(&before));
+        const QRegion whole(0, 0, 400, 400);
+        const QImage first = drawn(before, whole);
+        apply(before);
+        const QImage now = drawn(before, whole);
+        QVERIFY(now != first);
+
+        before.hide();
+        ui::LineGrid fresh;
+        fresh.setFocusPolicy(Qt::NoFocus);
+        setUp(fresh, model, Qt::LeftToRight, true);
+        if (change != "text")
+            apply(fresh);
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QCOMPARE(now, drawn(fresh, whole));
     }
 };
 

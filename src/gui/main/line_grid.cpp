@@ -1,7 +1,10 @@
 #include "gui/main/line_grid.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QHeaderView>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -158,28 +161,18 @@ public:
                                            : cell.state & QStyle::State_Active ? QPalette::Normal
                                                                                : QPalette::Inactive;
         const bool selected = cell.state & QStyle::State_Selected;
-        if (selected)
-            painter->fillRect(cell.rect, cell.palette.brush(group, QPalette::Highlight));
-        else if (cell.backgroundBrush.style() != Qt::NoBrush)
-            painter->fillRect(cell.rect, cell.backgroundBrush);
-        if (!cell.text.isEmpty()) {
-            const int margin =
-                style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
-            const QRect textRect = cell.rect.adjusted(margin, 0, -margin, 0);
-            const QString shown =
-                cell.fontMetrics.horizontalAdvance(cell.text) <= textRect.width()
-                    ? cell.text
-                    : cell.fontMetrics.elidedText(cell.text, cell.textElideMode, textRect.width());
-            painter->save();
-            painter->setFont(cell.font);
-            painter->setPen(
-                cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-            painter->drawText(textRect,
-                              int(QStyle::visualAlignment(cell.direction, cell.displayAlignment)) |
-                                  Qt::TextSingleLine,
-                              shown);
-            painter->restore();
-        }
+        const QBrush background =
+            selected ? cell.palette.brush(group, QPalette::Highlight) : cell.backgroundBrush;
+        const QColor pen =
+            cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        const int margin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+        const int flags = int(QStyle::visualAlignment(cell.direction, cell.displayAlignment)) |
+                          Qt::TextSingleLine;
+        if (const QImage* drawn = cachedCell(painter, cell, background, pen, margin, flags))
+            painter->drawImage(cell.rect.topLeft(), *drawn);
+        else
+            drawCell(painter, cell, background, pen, margin, flags);
         if (cell.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
             focus.QStyleOption::operator=(cell);
@@ -190,6 +183,109 @@ public:
             style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, cell.widget);
         }
     }
+
+private:
+    // What a cell shows, but where: cells alike are drawn alike.
+    struct Look {
+        QString text;
+        int font;
+        QRgb pen;
+        QRgb background;
+        QSize size;
+        int margin;
+        int flags;
+        Qt::TextElideMode elide;
+        bool operator==(const Look&) const = default;
+        friend size_t qHash(const Look& look, size_t seed = 0) {
+            return qHashMulti(seed, look.text, look.font, look.pen, look.background,
+                              look.size.width(), look.size.height(), look.flags);
+        }
+    };
+
+    static void drawCell(QPainter* painter, const QStyleOptionViewItem& cell,
+                         const QBrush& background, const QColor& pen, int margin, int flags) {
+        if (background.style() != Qt::NoBrush)
+            painter->fillRect(cell.rect, background);
+        if (cell.text.isEmpty())
+            return;
+        const QRect textRect = cell.rect.adjusted(margin, 0, -margin, 0);
+        const QString shown =
+            cell.fontMetrics.horizontalAdvance(cell.text) <= textRect.width()
+                ? cell.text
+                : cell.fontMetrics.elidedText(cell.text, cell.textElideMode, textRect.width());
+        painter->save();
+        painter->setFont(cell.font);
+        painter->setPen(pen);
+        painter->drawText(textRect, flags, shown);
+        painter->restore();
+    }
+
+    // The cell as drawn before on a plain colour, drawn once into an image
+    // of the view's own kind when it was not: the rows a scan moves to and
+    // back show the same texts again and again. None where the drawing
+    // would not be the same pixels: a painter that scales, a background that
+    // is not one colour.
+    const QImage* cachedCell(QPainter* painter, const QStyleOptionViewItem& cell,
+                             const QBrush& background, const QColor& pen, int margin,
+                             int flags) const {
+        const auto* view = qobject_cast<const QAbstractItemView*>(cell.widget);
+        // The image the view is drawn into: a widget's painter draws into its
+        // window's.
+        QPaintDevice* device =
+            painter->paintEngine() ? painter->paintEngine()->paintDevice() : nullptr;
+        if (!view || !device || device->devType() != QInternal::Image ||
+            device->devicePixelRatio() != 1 || painter->opacity() != 1.0 ||
+            painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+            painter->transform().type() > QTransform::TxTranslate ||
+            painter->transform().dx() != qRound(painter->transform().dx()) ||
+            painter->transform().dy() != qRound(painter->transform().dy()) || cell.rect.isEmpty())
+            return nullptr;
+        // Under a cell without a background of its own lies the view's,
+        // which its viewport fills in before the cells are drawn.
+        const QWidget* viewport = view->viewport();
+        const QBrush under = background.style() != Qt::NoBrush ? background
+                             : viewport->autoFillBackground()
+                                 ? viewport->palette().brush(viewport->backgroundRole())
+                                 : QBrush();
+        if (under.style() != Qt::SolidPattern || under.color().alpha() != 255)
+            return nullptr;
+        const Look look{cell.text,
+                        fontIndex(cell.font),
+                        pen.rgba(),
+                        under.color().rgba(),
+                        cell.rect.size(),
+                        margin,
+                        flags,
+                        cell.textElideMode};
+        if (QImage* drawn = cells_.object(look))
+            return drawn;
+        auto* drawn = new QImage(cell.rect.size(), static_cast<QImage*>(device)->format());
+        drawn->fill(under.color());
+        // Its texts at the view's resolution, as the view's painter sizes them.
+        drawn->setDotsPerMeterX(qRound(viewport->logicalDpiX() / 0.0254));
+        drawn->setDotsPerMeterY(qRound(viewport->logicalDpiY() / 0.0254));
+        {
+            QPainter into(drawn);
+            QStyleOptionViewItem atOrigin = cell;
+            atOrigin.rect.moveTopLeft({0, 0});
+            drawCell(&into, atOrigin, QBrush(), pen, margin, flags);
+        }
+        const int cost = int(drawn->sizeInBytes() / 1024) + 1;
+        return cells_.insert(look, drawn, cost) ? cells_.object(look) : nullptr;
+    }
+
+    int fontIndex(const QFont& font) const {
+        for (int i = 0; i < fonts_.size(); ++i)
+            if (fonts_[i] == font)
+                return i;
+        if (fonts_.size() >= 16)
+            fonts_.clear(), cells_.clear();
+        fonts_.append(font);
+        return int(fonts_.size() - 1);
+    }
+
+    mutable QList<QFont> fonts_;
+    mutable QCache<Look, QImage> cells_{4096}; // in KiB
 };
 
 } // namespace
