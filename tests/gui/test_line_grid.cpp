@@ -48,6 +48,14 @@ QImage drawn(QTableView& view, const QRegion& region) {
     return image;
 }
 
+// The whole grid: its headings, cells and scroll bar.
+QImage drawnWhole(QTableView& view) {
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::magenta);
+    view.render(&image);
+    return image;
+}
+
 } // namespace
 
 class TestLineGrid : public QObject {
@@ -92,8 +100,8 @@ private slots:
         QVERIFY(drawn(table, region) != expected);
     }
 
-    // A cell whose look changes is drawn as it looks now, as a grid that
-    // never drew it before draws it: not as it was drawn before.
+    // A cell or heading whose look changes is drawn as it looks now, as a
+    // grid that never drew it before draws it: not as it was drawn before.
     void cellsShowTheirLookNow_data() {
         QTest::addColumn<QString>("change");
         for (const char* change : {"text", "selected", "font", "colour", "narrower"})
@@ -125,10 +133,9 @@ private slots:
         before.setFocusPolicy(Qt::NoFocus);
         setUp(before, model, Qt::LeftToRight, true);
         QVERIFY(QTest::qWaitForWindowExposed(&before));
-        const QRegion whole(0, 0, 400, 400);
-        const QImage first = drawn(before, whole);
+        const QImage first = drawnWhole(before);
         apply(before);
-        const QImage now = drawn(before, whole);
+        const QImage now = drawnWhole(before);
         QVERIFY(now != first);
 
         before.hide();
@@ -138,7 +145,7 @@ private slots:
         if (change != "text")
             apply(fresh);
         QVERIFY(QTest::qWaitForWindowExposed(&fresh));
-        QCOMPARE(now, drawn(fresh, whole));
+        QCOMPARE(now, drawnWhole(fresh));
     }
 };
 

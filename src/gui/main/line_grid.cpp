@@ -80,11 +80,90 @@ protected:
             Qt::QueuedConnection);
     }
 
+    // Each heading as drawn before, kept as an image while it looks the
+    // same: lit and unlit, the headings are drawn again after every scan
+    // that leaves a line selected and the one after it. Drawn afresh where
+    // the drawing would not be the same pixels.
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        QPaintDevice* device =
+            painter->paintEngine() ? painter->paintEngine()->paintDevice() : nullptr;
+        if (!rect.isValid() || !device || device->devType() != QInternal::Image ||
+            device->devicePixelRatio() != 1 || painter->opacity() != 1.0 ||
+            painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+            painter->transform().type() > QTransform::TxTranslate ||
+            painter->transform().dx() != qRound(painter->transform().dx()) ||
+            painter->transform().dy() != qRound(painter->transform().dy())) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        QStyleOptionHeaderV2 option;
+        initStyleOption(&option);
+        initStyleOptionForIndex(&option, logicalIndex);
+        const Look look{option.text,
+                        painter->font().key(),
+                        rect.size(),
+                        int(option.state),
+                        option.palette.cacheKey(),
+                        int(option.position) | int(option.selectedPosition) << 4 |
+                            int(option.sortIndicator) << 8 | int(option.textAlignment) << 12 |
+                            int(option.direction) << 24 | int(option.isSectionDragTarget) << 26,
+                        static_cast<QImage*>(device)->format()};
+        if (const QImage* drawn = headings_.object(look)) {
+            painter->drawImage(rect.topLeft(), *drawn);
+            return;
+        }
+        // Drawn on nothing first: where the style leaves the heading
+        // unpainted, what lies under it would show, and the heading is
+        // drawn afresh each time.
+        QImage alone(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        alone.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+        alone.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+        alone.fill(Qt::transparent);
+        {
+            QPainter into(&alone);
+            into.setFont(painter->font());
+            into.setPen(painter->pen());
+            into.setBrush(painter->brush());
+            QHeaderView::paintSection(&into, alone.rect(), logicalIndex);
+        }
+        if (opaque(alone)) {
+            auto* drawn = new QImage(alone.convertToFormat(look.format));
+            painter->drawImage(rect.topLeft(), *drawn);
+            headings_.insert(look, drawn, int(drawn->sizeInBytes() / 1024) + 1);
+            return;
+        }
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+    }
+
 private:
+    struct Look {
+        QString text;
+        QString font;
+        QSize size;
+        int state;
+        qint64 palette;
+        int layout;
+        QImage::Format format;
+        bool operator==(const Look&) const = default;
+        friend size_t qHash(const Look& look, size_t seed = 0) {
+            return qHashMulti(seed, look.text, look.font, look.size.width(), look.state,
+                              look.layout);
+        }
+    };
+
+    static bool opaque(const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 255)
+                    return false;
+        return true;
+    }
+
     bool rowsOnly_ = false;
     bool redraw_ = false;
     bool lit_ = false;
     bool litCheckPending_ = false;
+    mutable QCache<Look, QImage> headings_{1024}; // in KiB
 };
 
 // The list's scroll bar, drawn again on a change of its range only when
