@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QtTest>
 
@@ -34,11 +35,24 @@ struct OrderScreen {
     device::SilentCue sound;
     std::unique_ptr<ui::TarvoMain> main;
 
-    explicit OrderScreen(QSizeF display) {
+    // With more lines after the six, when asked: each in section C, its
+    // item 7000 and its line number, one ordered (two for every third), a
+    // case of one for code 70000000000 and its line number.
+    explicit OrderScreen(QSizeF display, int moreLines = 0) {
         device::moduleResize() = {};
         device::moduleResize().displayOverride = display;
         folder.addSampleOrder();
         folder.exec("INSERT INTO UPC VALUES (20060000001, 2006, 3, 4711)");
+        for (int line = 7; line < 7 + moreLines; ++line) {
+            folder.exec("INSERT INTO Order_Detail (Line_Number, Section, Location, "
+                        "Sales_Category, Item_Number, Description, Size, Pack, "
+                        "Quantity_Ordered, Delivery_Code, Quantity_Shipped, Exception_Code, "
+                        "Confirmed, Order_Number, Price_Class) VALUES (?, 'C', 'C-' || ?, 3, ?, "
+                        "'LINE ' || ?, '1OZ', '12', ?, '', 0, 0, 0, 4711, '')",
+                        {line, line, 7000 + line, line, line % 3 == 0 ? 2 : 1});
+            folder.exec("INSERT INTO UPC VALUES (?, ?, 3, 4711)",
+                        {70000000000LL + line, 7000 + line});
+        }
         main = std::make_unique<ui::TarvoMain>(prompt, sound);
         main->startUp(folder.path());
         main->station().refreshOrderData();
@@ -125,6 +139,36 @@ private slots:
         // hang.
         QTRY_COMPARE_WITH_TIMEOUT(screen.outcome(), QStringLiteral("none"), 60000);
         QVERIFY(screen.scanPanel()->accessibleDescription().isEmpty());
+    }
+
+    // What a scan draws again, part by part, is what the screen shows
+    // when drawn whole: the lines it leaves, the line it stands on, the
+    // lit headings, the scroll bar of a long list, the scan panel.
+    void drawnInPartsAsWhole_data() { addSizes(); }
+    void drawnInPartsAsWhole() {
+        QFETCH(QSizeF, display);
+        OrderScreen screen(display, 10);
+        QVERIFY(QTest::qWaitForWindowExposed(screen.main.get()));
+        screen.prompt.records.clear();
+        // A line down the list confirmed, one left open with one of two counted,
+        // one confirmed, a code refused, the open line confirmed.
+        for (const qint64 line : {16, 12, 7, 1, 12}) {
+            if (line == 12)
+                screen.prompt.keypadAnswers << "1";
+            screen.scan(QString::number(line == 1 ? 99 : 70000000000LL + line));
+            for (int round = 0; round < 3; ++round)
+                QCoreApplication::processEvents();
+            QVERIFY2(screen.prompt.records.size() == (line == 12 || line == 1 ? 1 : 0),
+                     qPrintable(screen.prompt.transcript().join(u'\n')));
+            screen.prompt.records.clear();
+            const QImage shown = screen.main->screen()
+                                     ->grabWindow(screen.main->winId())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            const QImage whole =
+                screen.main->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shown, whole);
+        }
     }
 
     // A display mode or filter other than the start-up view is named in a

@@ -1,8 +1,30 @@
 #include "gui/dialogs/widgets.h"
 
+#include <QPaintEvent>
 #include <QPalette>
 
 namespace tarvo::ui {
+
+namespace {
+
+// A box whose border is drawn only when what is drawn again reaches it:
+// the labels inside a panel change with every scan, and the panel is drawn
+// again behind them, its border not among what changed. Other shapes (a
+// rule drawn across the middle) are drawn as they are.
+class BorderedFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const int border = frameWidth();
+        const QRect inside = rect().adjusted(border, border, -border, -border);
+        if (frameShape() != QFrame::Box || !event->region().subtracted(inside).isEmpty())
+            QFrame::paintEvent(event);
+    }
+};
+
+} // namespace
 
 // Liberation Sans has the widths of the face the screens' design sizes were
 // drawn for; a wider face cuts captions at those sizes.
@@ -37,7 +59,7 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
 }
 
 QFrame* makeFrame(QWidget* parent, const QString& name, QRect geometry) {
-    auto* frame = new QFrame(parent);
+    auto* frame = new BorderedFrame(parent);
     frame->setObjectName(name);
     frame->setGeometry(geometry);
     frame->setFrameShape(QFrame::Box);

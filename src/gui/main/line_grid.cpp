@@ -1,12 +1,19 @@
 #include "gui/main/line_grid.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QHeaderView>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QStyleOptionSlider>
 
+#include <array>
 #include <functional>
+#include <optional>
 
 namespace tarvo::ui {
 
@@ -73,11 +80,145 @@ protected:
             Qt::QueuedConnection);
     }
 
+    // Each heading as drawn before, kept as an image while it looks the
+    // same: lit and unlit, the headings are drawn again after every scan
+    // that leaves a line selected and the one after it. Drawn afresh where
+    // the drawing would not be the same pixels.
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        QPaintDevice* device =
+            painter->paintEngine() ? painter->paintEngine()->paintDevice() : nullptr;
+        if (!rect.isValid() || !device || device->devType() != QInternal::Image ||
+            device->devicePixelRatio() != 1 || painter->opacity() != 1.0 ||
+            painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+            painter->transform().type() > QTransform::TxTranslate ||
+            painter->transform().dx() != qRound(painter->transform().dx()) ||
+            painter->transform().dy() != qRound(painter->transform().dy())) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        QStyleOptionHeaderV2 option;
+        initStyleOption(&option);
+        initStyleOptionForIndex(&option, logicalIndex);
+        const Look look{option.text,
+                        painter->font().key(),
+                        rect.size(),
+                        int(option.state),
+                        option.palette.cacheKey(),
+                        int(option.position) | int(option.selectedPosition) << 4 |
+                            int(option.sortIndicator) << 8 | int(option.textAlignment) << 12 |
+                            int(option.direction) << 24 | int(option.isSectionDragTarget) << 26,
+                        static_cast<QImage*>(device)->format()};
+        if (const QImage* drawn = headings_.object(look)) {
+            painter->drawImage(rect.topLeft(), *drawn);
+            return;
+        }
+        // Drawn on nothing first: where the style leaves the heading
+        // unpainted, what lies under it would show, and the heading is
+        // drawn afresh each time.
+        QImage alone(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        alone.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+        alone.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+        alone.fill(Qt::transparent);
+        {
+            QPainter into(&alone);
+            into.setFont(painter->font());
+            into.setPen(painter->pen());
+            into.setBrush(painter->brush());
+            QHeaderView::paintSection(&into, alone.rect(), logicalIndex);
+        }
+        if (opaque(alone)) {
+            auto* drawn = new QImage(alone.convertToFormat(look.format));
+            painter->drawImage(rect.topLeft(), *drawn);
+            headings_.insert(look, drawn, int(drawn->sizeInBytes() / 1024) + 1);
+            return;
+        }
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+    }
+
 private:
+    struct Look {
+        QString text;
+        QString font;
+        QSize size;
+        int state;
+        qint64 palette;
+        int layout;
+        QImage::Format format;
+        bool operator==(const Look&) const = default;
+        friend size_t qHash(const Look& look, size_t seed = 0) {
+            return qHashMulti(seed, look.text, look.font, look.size.width(), look.state,
+                              look.layout);
+        }
+    };
+
+    static bool opaque(const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 255)
+                    return false;
+        return true;
+    }
+
     bool rowsOnly_ = false;
     bool redraw_ = false;
     bool lit_ = false;
     bool litCheckPending_ = false;
+    mutable QCache<Look, QImage> headings_{1024}; // in KiB
+};
+
+// The list's scroll bar, drawn again on a change of its range only when
+// that changes what it shows: a scan drops one line of thousands, which
+// leaves the bar as it was.
+class ListScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override {
+        if (change == SliderRangeChange && drawn_ && look() == *drawn_)
+            return;
+        QScrollBar::sliderChange(change);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        drawn_ = look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    // What the style draws the bar from, but the numbers behind its parts.
+    struct Look {
+        QRect rect;
+        QStyle::State state;
+        QStyle::SubControls active;
+        qint64 palette = 0;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool empty = false;
+        std::array<QRect, 6> parts;
+        bool operator==(const Look&) const = default;
+    };
+
+    Look look() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        Look seen{option.rect,
+                  option.state,
+                  option.activeSubControls,
+                  option.palette.cacheKey(),
+                  option.sliderValue == option.minimum,
+                  option.sliderValue == option.maximum,
+                  option.minimum == option.maximum,
+                  {}};
+        const QStyle::SubControl parts[] = {
+            QStyle::SC_ScrollBarSlider,  QStyle::SC_ScrollBarGroove,  QStyle::SC_ScrollBarAddLine,
+            QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddPage, QStyle::SC_ScrollBarSubPage};
+        for (std::size_t i = 0; i < seen.parts.size(); ++i)
+            seen.parts[i] = style()->subControlRect(QStyle::CC_ScrollBar, &option, parts[i], this);
+        return seen;
+    }
+
+    std::optional<Look> drawn_;
 };
 
 // A cell as the platform style draws it in a table: its background or the
@@ -99,28 +240,18 @@ public:
                                            : cell.state & QStyle::State_Active ? QPalette::Normal
                                                                                : QPalette::Inactive;
         const bool selected = cell.state & QStyle::State_Selected;
-        if (selected)
-            painter->fillRect(cell.rect, cell.palette.brush(group, QPalette::Highlight));
-        else if (cell.backgroundBrush.style() != Qt::NoBrush)
-            painter->fillRect(cell.rect, cell.backgroundBrush);
-        if (!cell.text.isEmpty()) {
-            const int margin =
-                style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
-            const QRect textRect = cell.rect.adjusted(margin, 0, -margin, 0);
-            const QString shown =
-                cell.fontMetrics.horizontalAdvance(cell.text) <= textRect.width()
-                    ? cell.text
-                    : cell.fontMetrics.elidedText(cell.text, cell.textElideMode, textRect.width());
-            painter->save();
-            painter->setFont(cell.font);
-            painter->setPen(
-                cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-            painter->drawText(textRect,
-                              int(QStyle::visualAlignment(cell.direction, cell.displayAlignment)) |
-                                  Qt::TextSingleLine,
-                              shown);
-            painter->restore();
-        }
+        const QBrush background =
+            selected ? cell.palette.brush(group, QPalette::Highlight) : cell.backgroundBrush;
+        const QColor pen =
+            cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        const int margin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+        const int flags = int(QStyle::visualAlignment(cell.direction, cell.displayAlignment)) |
+                          Qt::TextSingleLine;
+        if (const QImage* drawn = cachedCell(painter, cell, background, pen, margin, flags))
+            painter->drawImage(cell.rect.topLeft(), *drawn);
+        else
+            drawCell(painter, cell, background, pen, margin, flags);
         if (cell.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
             focus.QStyleOption::operator=(cell);
@@ -131,6 +262,109 @@ public:
             style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, cell.widget);
         }
     }
+
+private:
+    // What a cell shows, but where: cells alike are drawn alike.
+    struct Look {
+        QString text;
+        int font;
+        QRgb pen;
+        QRgb background;
+        QSize size;
+        int margin;
+        int flags;
+        Qt::TextElideMode elide;
+        bool operator==(const Look&) const = default;
+        friend size_t qHash(const Look& look, size_t seed = 0) {
+            return qHashMulti(seed, look.text, look.font, look.pen, look.background,
+                              look.size.width(), look.size.height(), look.flags);
+        }
+    };
+
+    static void drawCell(QPainter* painter, const QStyleOptionViewItem& cell,
+                         const QBrush& background, const QColor& pen, int margin, int flags) {
+        if (background.style() != Qt::NoBrush)
+            painter->fillRect(cell.rect, background);
+        if (cell.text.isEmpty())
+            return;
+        const QRect textRect = cell.rect.adjusted(margin, 0, -margin, 0);
+        const QString shown =
+            cell.fontMetrics.horizontalAdvance(cell.text) <= textRect.width()
+                ? cell.text
+                : cell.fontMetrics.elidedText(cell.text, cell.textElideMode, textRect.width());
+        painter->save();
+        painter->setFont(cell.font);
+        painter->setPen(pen);
+        painter->drawText(textRect, flags, shown);
+        painter->restore();
+    }
+
+    // The cell as drawn before on a plain colour, drawn once into an image
+    // of the view's own kind when it was not: the rows a scan moves to and
+    // back show the same texts again and again. None where the drawing
+    // would not be the same pixels: a painter that scales, a background that
+    // is not one colour.
+    const QImage* cachedCell(QPainter* painter, const QStyleOptionViewItem& cell,
+                             const QBrush& background, const QColor& pen, int margin,
+                             int flags) const {
+        const auto* view = qobject_cast<const QAbstractItemView*>(cell.widget);
+        // The image the view is drawn into: a widget's painter draws into its
+        // window's.
+        QPaintDevice* device =
+            painter->paintEngine() ? painter->paintEngine()->paintDevice() : nullptr;
+        if (!view || !device || device->devType() != QInternal::Image ||
+            device->devicePixelRatio() != 1 || painter->opacity() != 1.0 ||
+            painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+            painter->transform().type() > QTransform::TxTranslate ||
+            painter->transform().dx() != qRound(painter->transform().dx()) ||
+            painter->transform().dy() != qRound(painter->transform().dy()) || cell.rect.isEmpty())
+            return nullptr;
+        // Under a cell without a background of its own lies the view's,
+        // which its viewport fills in before the cells are drawn.
+        const QWidget* viewport = view->viewport();
+        const QBrush under = background.style() != Qt::NoBrush ? background
+                             : viewport->autoFillBackground()
+                                 ? viewport->palette().brush(viewport->backgroundRole())
+                                 : QBrush();
+        if (under.style() != Qt::SolidPattern || under.color().alpha() != 255)
+            return nullptr;
+        const Look look{cell.text,
+                        fontIndex(cell.font),
+                        pen.rgba(),
+                        under.color().rgba(),
+                        cell.rect.size(),
+                        margin,
+                        flags,
+                        cell.textElideMode};
+        if (QImage* drawn = cells_.object(look))
+            return drawn;
+        auto* drawn = new QImage(cell.rect.size(), static_cast<QImage*>(device)->format());
+        drawn->fill(under.color());
+        // Its texts at the view's resolution, as the view's painter sizes them.
+        drawn->setDotsPerMeterX(qRound(viewport->logicalDpiX() / 0.0254));
+        drawn->setDotsPerMeterY(qRound(viewport->logicalDpiY() / 0.0254));
+        {
+            QPainter into(drawn);
+            QStyleOptionViewItem atOrigin = cell;
+            atOrigin.rect.moveTopLeft({0, 0});
+            drawCell(&into, atOrigin, QBrush(), pen, margin, flags);
+        }
+        const int cost = int(drawn->sizeInBytes() / 1024) + 1;
+        return cells_.insert(look, drawn, cost) ? cells_.object(look) : nullptr;
+    }
+
+    int fontIndex(const QFont& font) const {
+        for (int i = 0; i < fonts_.size(); ++i)
+            if (fonts_[i] == font)
+                return i;
+        if (fonts_.size() >= 16)
+            fonts_.clear(), cells_.clear();
+        fonts_.append(font);
+        return int(fonts_.size() - 1);
+    }
+
+    mutable QList<QFont> fonts_;
+    mutable QCache<Look, QImage> cells_{4096}; // in KiB
 };
 
 } // namespace
@@ -141,6 +375,13 @@ LineGrid::LineGrid(QWidget* parent) : QTableView(parent) {
     // The widths are the design's, scaled: no minimum that the heading
     // font would set widens a narrow column.
     horizontalHeader()->setMinimumSectionSize(1);
+    // The table view strokes no line: paintEvent draws them.
+    setGridStyle(Qt::NoPen);
+    auto* bar = new ListScrollBar(Qt::Vertical, this);
+    setVerticalScrollBar(bar);
+    // As the view does with the bar it makes.
+    connect(bar, &QScrollBar::actionTriggered, this, &LineGrid::verticalScrollbarAction);
+    connect(bar, &QScrollBar::valueChanged, this, &LineGrid::verticalScrollbarValueChanged);
 }
 
 void LineGrid::setModel(QAbstractItemModel* model) {
@@ -186,6 +427,87 @@ void LineGrid::fitColumns() {
 void LineGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     fitColumns();
+}
+
+void LineGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (!showGrid())
+        return;
+    QPainter painter(viewport());
+    drawGridLines(painter, event->region());
+}
+
+// The lines a table view draws in each part of the region: under each row
+// that the part reaches, and beside each column, as far as the part
+// reaches within the rows and columns.
+void LineGrid::drawGridLines(QPainter& painter, const QRegion& region) const {
+    const QHeaderView* rows = verticalHeader();
+    const QHeaderView* columns = horizontalHeader();
+    if (columns->count() == 0 || rows->count() == 0 || !itemDelegate())
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor colour = QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool rightToLeft = isRightToLeft();
+    const bool leftTopLines =
+        style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    const int lastX = columns->length() - columns->offset() - (rightToLeft ? 0 : 1);
+    const int lastY = rows->length() - rows->offset() - 1;
+    for (QRect dirty : region) {
+        dirty.setBottom(qMin(dirty.bottom(), lastY));
+        if (rightToLeft)
+            dirty.setLeft(qMax(dirty.left(), viewport()->width() - lastX));
+        else
+            dirty.setRight(qMin(dirty.right(), lastX));
+        if (!dirty.isValid())
+            continue;
+        int left = columns->visualIndexAt(dirty.left());
+        int right = columns->visualIndexAt(dirty.right());
+        if (rightToLeft)
+            std::swap(left, right);
+        if (left == -1)
+            left = 0;
+        if (right == -1)
+            right = columns->count() - 1;
+        int bottom = rows->visualIndexAt(dirty.bottom());
+        if (bottom == -1)
+            bottom = rows->count() - 1;
+        const int top = rows->visualIndexAt(dirty.top());
+        if (top == -1 || top > bottom)
+            continue;
+        while (bottom > 0 && rows->isSectionHidden(rows->logicalIndex(bottom)))
+            --bottom;
+        for (int visual = top; visual <= bottom; ++visual) {
+            const int row = rows->logicalIndex(visual);
+            if (rows->isSectionHidden(row))
+                continue;
+            const int lineY = rowViewportPosition(row) + rowHeight(row) - 1;
+            painter.fillRect(dirty.left(), lineY, dirty.width(), 1, colour);
+        }
+        for (int visual = left; visual <= right; ++visual) {
+            const int column = columns->logicalIndex(visual);
+            if (columns->isSectionHidden(column))
+                continue;
+            const int lineX =
+                columnViewportPosition(column) + (rightToLeft ? 0 : columnWidth(column) - 1);
+            painter.fillRect(lineX, dirty.top(), 1, dirty.height(), colour);
+        }
+        if (leftTopLines && columns->isHidden()) {
+            const int row = rows->logicalIndex(top);
+            if (!rows->isSectionHidden(row) && rowViewportPosition(row) == dirty.top())
+                painter.fillRect(dirty.left(), dirty.top(), dirty.width(), 1, colour);
+        }
+        if (leftTopLines && rows->isHidden()) {
+            const int column = columns->logicalIndex(left);
+            if (!columns->isSectionHidden(column)) {
+                const int lineX =
+                    columnViewportPosition(column) + (rightToLeft ? columnWidth(left) - 1 : 0);
+                if (lineX == (rightToLeft ? dirty.right() : dirty.left()))
+                    painter.fillRect(lineX, dirty.top(), 1, dirty.height(), colour);
+            }
+        }
+    }
 }
 
 // The last row the view shows; every row when it is not filled.

@@ -12,6 +12,10 @@ namespace tarvo::ui {
 // headings, lit while a line is selected, are redrawn only when that changed
 // by the end of an operation.
 //
+// Its grid lines are drawn as plain rectangles of the style's grid colour,
+// where a table view strokes each as a line: the same pixels, at a fraction
+// of the cost, in each row that a scan draws again.
+//
 // Its columns have design widths that grow and shrink with the screen's
 // height ratio, as its fonts do; where the grid is wider than its scaled
 // columns (a landscape display), the description takes the width left.
@@ -34,9 +38,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int lastShownRow() const;
+    void drawGridLines(QPainter& painter, const QRegion& region) const;
 
     QList<int> designWidths_;
     int fillColumn_ = -1;
