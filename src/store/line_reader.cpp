@@ -2,6 +2,7 @@
 
 #include "store/settings.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace tarvo::store {
@@ -36,7 +37,9 @@ const char* const trackingSql[] = {
 enum Tracking { DataVersion, WrittenLines, ForgetWritten, AnyWritten };
 const char* const trackingQueries[] = {
     "PRAGMA data_version",
-    "SELECT DISTINCT line FROM temp.written_lines",
+    // Each line once is sorted out as they are read: a DISTINCT builds an
+    // index of its own for the one or two rows a scan leaves.
+    "SELECT line FROM temp.written_lines",
     "DELETE FROM temp.written_lines",
     "SELECT 1 FROM temp.written_lines LIMIT 1",
 };
@@ -152,9 +155,15 @@ Result<qint64> LineWrites::dataVersion() {
 Result<QList<qint64>> LineWrites::take() {
     Statement& written = statements_[WrittenLines];
     QList<qint64> lines;
+    QSet<qint64> seen;
     Result<bool> row = false;
-    while ((row = written.next()) && *row)
-        lines << (written.isNull(0) ? -1 : written.integer(0));
+    while ((row = written.next()) && *row) {
+        const qint64 line = written.isNull(0) ? -1 : written.integer(0);
+        if (!seen.contains(line)) {
+            seen.insert(line);
+            lines << line;
+        }
+    }
     written.reset();
     if (!row)
         return row.failure();

@@ -1,6 +1,7 @@
-// The named reads of the order in hand: the header row and the sums of the
-// lines by sales category.
+// The named reads of the order in hand: the header row, the sums of the
+// lines by sales category, and the lines written since the list last looked.
 
+#include "store/line_reader.h"
 #include "store/order_lines.h"
 #include "support/station_fixture.h"
 
@@ -41,6 +42,31 @@ private slots:
         const auto shipped = store::sumLineQuantities(db, 5, store::LineQuantity::Shipped);
         QCOMPARE(shipped->categoryPieces[1].toString(), QStringLiteral("2"));
         QCOMPARE(shipped->otherPieces.toString(), QStringLiteral("5"));
+    }
+
+    // A line written again is named once, where it was first written; the
+    // writes that need the whole list again are one -1 among them.
+    void writtenLinesOnce() {
+        StationFolder folder;
+        folder.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Quantity_Shipped) "
+                    "VALUES (5, 1, 0), (5, 2, 0), (5, 3, 0)");
+        auto db = folder.db();
+        auto writes = store::LineWrites::install(db);
+        QVERIFY(writes);
+        for (const char* sql : {"UPDATE Order_Detail SET Quantity_Shipped=1 WHERE rowid=3",
+                                "UPDATE Order_Detail SET Quantity_Shipped=2 WHERE rowid=1",
+                                "UPDATE Order_Detail SET Quantity_Shipped=3 WHERE rowid=3"})
+            QVERIFY(db.exec(QString::fromLatin1(sql)));
+        auto taken = writes->take();
+        QVERIFY(taken);
+        QCOMPARE(*taken, (QList<qint64>{3, 1}));
+        QVERIFY(db.exec(QStringLiteral("UPDATE Order_Detail SET Line_Number=Line_Number+10")));
+        taken = writes->take();
+        QVERIFY(taken);
+        QCOMPARE(taken->size(), 4);
+        QCOMPARE(QSet<qint64>(taken->begin(), taken->end()), (QSet<qint64>{-1, 1, 2, 3}));
+        taken = writes->take();
+        QVERIFY(taken && taken->isEmpty());
     }
 };
 
