@@ -8,6 +8,22 @@
 
 using namespace tarvo;
 
+// Lines first to last of an order, each of its own item (10000 + its
+// number), two ordered, in section A at A-50.
+bool addLines(testing::HostedStation& q, int order, int first, int last) {
+    auto db = q.folder.db();
+    if (!db.transaction())
+        return false;
+    for (int line = first; line <= last; ++line)
+        if (!db.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Section, Location, "
+                     "Sales_Category, Item_Number, Description, Quantity_Ordered, "
+                     "Quantity_Shipped, Exception_Code, Confirmed, CaseCount) "
+                     "VALUES (?, ?, 'A', 'A-50', 2, ?, 'ITEM', 2, 0, 0, 0, 1)",
+                     {order, line, 10000 + line}))
+            return false;
+    return bool(db.commit());
+}
+
 class TestStationScan : public QObject {
     Q_OBJECT
 private slots:
@@ -92,17 +108,7 @@ private slots:
         q.state.orderNumber = 123;
         q.folder.exec("INSERT INTO Order_Header (Order_Number, PickArea, Bundles01) "
                       "VALUES (123, '7', 0)");
-        {
-            auto db = q.folder.db();
-            QVERIFY(db.transaction());
-            for (int line = 1; line <= 2000; ++line)
-                QVERIFY(db.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Section, "
-                                "Sales_Category, Item_Number, Description, Quantity_Ordered, "
-                                "Quantity_Shipped, Exception_Code, Confirmed, CaseCount) "
-                                "VALUES (123, ?, 'A', 2, ?, 'ITEM', 2, 0, 0, 0, 1)",
-                                {line, 10000 + line}));
-            QVERIFY(db.commit());
-        }
+        QVERIFY(addLines(q, 123, 1, 2000));
         q.folder.exec("INSERT INTO UPC VALUES (555, 11900, 0, 123)");
         q.station.refreshOrderData();
         QCOMPARE(q.station.lines.rowCount(), 2000);
@@ -126,18 +132,7 @@ private slots:
     void scanBeforeTheRestIsRead() {
         testing::HostedStation q;
         q.folder.addSampleOrder();
-        {
-            auto db = q.folder.db();
-            QVERIFY(db.transaction());
-            for (int line = 7; line <= 2000; ++line)
-                QVERIFY(db.exec("INSERT INTO Order_Detail (Order_Number, Line_Number, Section, "
-                                "Location, Sales_Category, Item_Number, Description, "
-                                "Quantity_Ordered, Quantity_Shipped, Exception_Code, Confirmed, "
-                                "CaseCount) VALUES (4711, ?, 'A', 'A-50', 2, ?, 'ITEM', 2, 0, 0, "
-                                "0, 1)",
-                                {line, 10000 + line}));
-            QVERIFY(db.commit());
-        }
+        QVERIFY(addLines(q, 4711, 7, 2000));
         q.folder.exec("INSERT INTO UPC VALUES (555, 11900, 0, 4711)");
         q.station.deferUntilPainted();
         q.station.startUp(q.folder.path(), "1.0.0");

@@ -19,6 +19,22 @@ namespace tarvo::ui {
 
 namespace {
 
+// The image a painter draws into pixel for pixel: a widget's painter draws
+// into its window's. None where a drawing kept as an image would not give
+// the same pixels: a painter that scales, moves by part of a pixel, fades or
+// blends otherwise than over.
+const QImage* drawnPixelForPixel(QPainter* painter) {
+    QPaintDevice* device = painter->paintEngine() ? painter->paintEngine()->paintDevice() : nullptr;
+    const QTransform& moved = painter->transform();
+    if (!device || device->devType() != QInternal::Image || device->devicePixelRatio() != 1 ||
+        painter->opacity() != 1.0 ||
+        painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        moved.type() > QTransform::TxTranslate || moved.dx() != qRound(moved.dx()) ||
+        moved.dy() != qRound(moved.dy()))
+        return nullptr;
+    return static_cast<const QImage*>(device);
+}
+
 // Calls rows with the first row of lines joining or leaving the model, and
 // redraw for any change of its columns or of the whole model.
 void watchModel(QAbstractItemModel* model, QObject* receiver, std::function<void(int)> rows,
@@ -85,14 +101,8 @@ protected:
     // that leaves a line selected and the one after it. Drawn afresh where
     // the drawing would not be the same pixels.
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
-        QPaintDevice* device =
-            painter->paintEngine() ? painter->paintEngine()->paintDevice() : nullptr;
-        if (!rect.isValid() || !device || device->devType() != QInternal::Image ||
-            device->devicePixelRatio() != 1 || painter->opacity() != 1.0 ||
-            painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
-            painter->transform().type() > QTransform::TxTranslate ||
-            painter->transform().dx() != qRound(painter->transform().dx()) ||
-            painter->transform().dy() != qRound(painter->transform().dy())) {
+        const QImage* device = drawnPixelForPixel(painter);
+        if (!rect.isValid() || !device) {
             QHeaderView::paintSection(painter, rect, logicalIndex);
             return;
         }
@@ -107,7 +117,7 @@ protected:
                         int(option.position) | int(option.selectedPosition) << 4 |
                             int(option.sortIndicator) << 8 | int(option.textAlignment) << 12 |
                             int(option.direction) << 24 | int(option.isSectionDragTarget) << 26,
-                        static_cast<QImage*>(device)->format()};
+                        device->format()};
         if (const QImage* drawn = headings_.object(look)) {
             painter->drawImage(rect.topLeft(), *drawn);
             return;
@@ -308,16 +318,8 @@ private:
                              const QBrush& background, const QColor& pen, int margin,
                              int flags) const {
         const auto* view = qobject_cast<const QAbstractItemView*>(cell.widget);
-        // The image the view is drawn into: a widget's painter draws into its
-        // window's.
-        QPaintDevice* device =
-            painter->paintEngine() ? painter->paintEngine()->paintDevice() : nullptr;
-        if (!view || !device || device->devType() != QInternal::Image ||
-            device->devicePixelRatio() != 1 || painter->opacity() != 1.0 ||
-            painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
-            painter->transform().type() > QTransform::TxTranslate ||
-            painter->transform().dx() != qRound(painter->transform().dx()) ||
-            painter->transform().dy() != qRound(painter->transform().dy()) || cell.rect.isEmpty())
+        const QImage* device = drawnPixelForPixel(painter);
+        if (!view || !device || cell.rect.isEmpty())
             return nullptr;
         // Under a cell without a background of its own lies the view's,
         // which its viewport fills in before the cells are drawn.
@@ -338,7 +340,7 @@ private:
                         cell.textElideMode};
         if (QImage* drawn = cells_.object(look))
             return drawn;
-        auto* drawn = new QImage(cell.rect.size(), static_cast<QImage*>(device)->format());
+        auto* drawn = new QImage(cell.rect.size(), device->format());
         drawn->fill(under.color());
         // Its texts at the view's resolution, as the view's painter sizes them.
         drawn->setDotsPerMeterX(qRound(viewport->logicalDpiX() / 0.0254));
