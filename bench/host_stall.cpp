@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
 #include <QThread>
@@ -19,6 +20,10 @@ namespace tarvo::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long the watch goes on after the claim: the order is painted and the
+// list is read through well within it.
+constexpr int settleMs = 1000;
 
 double msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -115,6 +120,11 @@ std::optional<HostStall> measureHostStall(const QString& folder, int lines, int 
     const auto start = Clock::now();
     accept->click();
     stall.claimMs = msBetween(start, Clock::now());
+    // The screen then paints the order, and the list reads what it left
+    // for the turns after that: the watch goes on through them.
+    QEventLoop settling;
+    QTimer::singleShot(settleMs, &settling, &QEventLoop::quit);
+    settling.exec();
     stall.longestMs = watch.stop();
     stall.hostCalls = late.calls - callsBefore;
     host::setHostWaiter(nullptr);

@@ -10,7 +10,7 @@ namespace tarvo::bench {
 // order from a host whose every file call answered late.
 struct HostStall {
     // The longest time between two turns of the event loop, from "Get Order"
-    // to the order on the screen.
+    // to the order on the screen and the turns that follow it.
     double longestMs = 0;
     double claimMs = 0; // "ACCEPT" to the order on the screen
     int hostCalls = 0;  // file calls on the host from "Get Order" on

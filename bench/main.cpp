@@ -31,7 +31,8 @@
 //   growth ...   import, scan, return file and memory at three sizes of
 //                order, with the exponent of the growth between the sizes
 //   host wait    the longest stall of the main screen's event loop from
-//                "Get Order" through "ACCEPT": an order from a host whose
+//                "Get Order" through "ACCEPT" and the second after it, as
+//                the screen paints the order: an order from a host whose
 //                every file call answers 200 ms late, and the largest order
 //                of "scan as felt" from a prompt host, whose import is then
 //                the long part (goal under 100 ms: the screen keeps painting)

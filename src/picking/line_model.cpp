@@ -16,6 +16,9 @@ const QStringList headings = {"ORDER",    "",     "DESCRIPTION", "PACK", "SIZE",
 
 // The rows whose lines are read together: more than a screenful.
 constexpr int blockRows = 64;
+// The rows whose keys one turn of an idle screen reads, of those a load of
+// the first rows left.
+constexpr qint64 keysAtATurn = 4096;
 
 const QVariant& cell(const OrderLine& line, int column) {
     const QVariant* const cells[] = {&line.quantityOrdered,
@@ -177,12 +180,18 @@ Result<void> LineModel::reload(const LineQuery& query, std::optional<int> listed
         pages_.emplace(std::move(*pages));
         query_ = query;
     }
-    const Result<void> read = pages_->readKeys(
-        [this](qint64 rowid, const QVariant& item, const QVariant& line) {
-            shown_.push_back(std::uint32_t(read_.size()));
-            read_.emplace_back(rowid, item, line);
-        },
-        listed ? blockRows : -1);
+    const auto add = [this](qint64 rowid, const QVariant& item, const QVariant& line) {
+        shown_.push_back(std::uint32_t(read_.size()));
+        read_.emplace_back(rowid, item, line);
+    };
+    // The first rows of the query are read with it left open, for the rest
+    // to follow from where they end.
+    pages_->stopKeys();
+    Result<void> read;
+    if (!listed)
+        read = pages_->readKeys(add);
+    else if (const Result<bool> first = pages_->readMoreKeys(add, blockRows); !first)
+        read = first.failure();
     if (read && listed && *listed > int(shown_.size())) {
         keysPending_ = true;
         listed_ = *listed;
@@ -190,13 +199,20 @@ Result<void> LineModel::reload(const LineQuery& query, std::optional<int> listed
     if (!read)
         clearRows();
     endResetModel();
-    // The rows are indexed once the screen is idle, before a scan looks for
-    // one: in a long order that takes a few frames' time. The event comes
-    // after the screen's own, its first paint among them. Rows not yet read
-    // wait for readAllKeys().
-    if (read && !keysPending_)
-        QCoreApplication::postEvent(this, new QEvent(indexEvent()), Qt::LowEventPriority - 1);
+    // The rows not yet read, then the index, follow once the screen is
+    // idle, before a scan looks for a row: in a long order that takes a few
+    // frames' time. The events come after the screen's own, its first paint
+    // among them.
+    if (read)
+        postIdleTurn();
     return read;
+}
+
+void LineModel::postIdleTurn() {
+    if (idleTurnPosted_)
+        return;
+    idleTurnPosted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(indexEvent()), Qt::LowEventPriority - 1);
 }
 
 void LineModel::readAllKeys() {
@@ -205,17 +221,45 @@ void LineModel::readAllKeys() {
 }
 
 // The rows read are kept, with the lines read for them. The rest of the
-// keys are those of the same query, read again from its start: when nothing
-// was written since the load, its first rows are the rows read. Otherwise
-// the rows may not line up, as lines read after a write do not: the list
-// keeps its length, and the next load reads it afresh.
-void LineModel::readRestOfKeys() const {
+// keys follow from where the query, left open, ended; when it was not left
+// open, or something was written since the load, they are those of the same
+// query read again from its start: when nothing was written, its first rows
+// are the rows read. Otherwise the rows may not line up, as lines read
+// after a write do not: the list keeps its length, and the next load reads
+// it afresh.
+void LineModel::readRestOfKeys(qint64 most) const {
     if (!keysPending_)
         return;
-    keysPending_ = false;
-    const std::size_t first = shown_.size();
     const std::size_t listed = std::size_t(listed_);
     const bool written = writes_ && writes_->pendingSince(dataVersion_);
+    // The keys follow from where the last reading of them ended, while
+    // nothing was written since the load.
+    if (!written && pages_ && pages_->keysUnderway()) {
+        const std::size_t left = listed - shown_.size();
+        const Result<bool> ended = pages_->readMoreKeys(
+            [this](qint64 rowid, const QVariant& item, const QVariant& line) {
+                shown_.push_back(std::uint32_t(read_.size()));
+                read_.emplace_back(rowid, item, line);
+            },
+            most < 0 ? qint64(left) : std::min(most, qint64(left)));
+        if (ended && !*ended && shown_.size() < listed)
+            return;
+        // Every row counted was read: the query must list no more.
+        bool end = ended && *ended;
+        if (ended && !end && shown_.size() == listed) {
+            const Result<bool> past =
+                pages_->readMoreKeys([](qint64, const QVariant&, const QVariant&) {}, 1);
+            end = past && *past;
+        }
+        if (end && shown_.size() == listed) {
+            keysPending_ = false;
+            return;
+        }
+        // Otherwise the rows read are checked against the query from its
+        // start, as below.
+    }
+    keysPending_ = false;
+    const std::size_t first = shown_.size();
     std::size_t at = 0;
     bool lineUp = !written;
     const Result<void> read =
@@ -244,9 +288,17 @@ QEvent::Type LineModel::indexEvent() {
     return type;
 }
 
+// Each turn reads a slice of the rows not yet read, so that the screen
+// keeps answering; the last one indexes the rows.
 bool LineModel::event(QEvent* event) {
     if (event->type() != indexEvent())
         return QAbstractTableModel::event(event);
+    idleTurnPosted_ = false;
+    if (keysPending_) {
+        readRestOfKeys(keysAtATurn);
+        postIdleTurn();
+        return true;
+    }
     // Built for the rows of the last load, if no look has built it yet.
     (void)keyIndex();
     return true;

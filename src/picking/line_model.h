@@ -77,7 +77,9 @@ public:
     // The load of a list that shows its first screenful at once: it reads
     // where only the first block of lines stands. `listed` is how many lines
     // the query lists, counted with nothing written since; the rest of the
-    // rows are read at the first call that needs them, or by readAllKeys().
+    // rows are read a slice at a time as the event loop turns once the
+    // screen is idle, and all at once at the first call that needs them or
+    // by readAllKeys().
     Result<void> loadFirstRows(const QString& dbPath, const LineQuery& query, int listed);
     // Reads where the lines that loadFirstRows left stand, and indexes the
     // rows; nothing more once every row was read.
@@ -179,8 +181,12 @@ private:
     Result<void> loadLines(const QString& dbPath, const LineQuery& query,
                            std::optional<int> listed);
     Result<void> reload(const LineQuery& query, std::optional<int> listed);
-    // The rows after the first screenful, when a load left them.
-    void readRestOfKeys() const;
+    // The rows after the first screenful, when a load left them: all of
+    // them, or up to `most` more.
+    void readRestOfKeys(qint64 most = -1) const;
+    // Asks for a turn of the event loop once the screen is idle: it reads
+    // the rows a load left, a slice at a time, then indexes the rows.
+    void postIdleTurn();
     Result<bool> rereadLines(const QList<qint64>& written, int near);
     // The row's line, read with the rest of its block when it was not yet.
     const OrderLine& lineAt(int row) const;
@@ -208,6 +214,7 @@ private:
     // is how many rows it holds.
     mutable bool keysPending_ = false;
     int listed_ = 0;
+    bool idleTurnPosted_ = false;
     quint64 generation_ = 0;
     int current_ = -1;
     QList<int> selection_;

@@ -331,7 +331,9 @@ bool Station::loadOrderDetail(const QString& localOrderFile, const QString& loca
     state.orderNumber = imported->orderNumber;
     fields.currentOrderDate = imported->orderDate;
     fields.progress.reset();
+    claiming_ = true;
     refreshOrderData();
+    claiming_ = false;
     log::event(log::picking(), QStringLiteral("import"), name + QStringLiteral(" stored"),
                log::orderOf(state));
     return true;
@@ -350,18 +352,24 @@ void Station::refreshOrderData() {
         return showWithoutOrder(header.failure());
     state.bundleCount = Decimal::fromVariant(header->bundles);
     state.orderLocation = header->orderLocation.toString();
-    // A start-up that resumes the order reads where its first screenful of
-    // lines stands, with the number of lines and the progress counted in one
-    // pass: the rest of the list, and the sums, which show only on the
-    // hidden order information, wait for finishStartUp.
-    const bool firstScreen = startingUp_ && deferring_;
+    // A start-up that resumes the order, and a claim, on a screen, read
+    // where the first screenful of lines stands, with the number of lines
+    // and the progress counted in one pass: the list reads the rest once the
+    // screen has painted, or at the first call that needs it. The sums of a
+    // resumed order, which show only on the hidden order information, wait
+    // for finishStartUp.
+    const bool firstScreen = (startingUp_ || claiming_) && deferring_;
     const picking::LineQuery query = picking::buildLineQuery(lineSelection());
     Result<void> loaded;
     if (firstScreen) {
-        const auto counted = store::countListedLines(**db, query, state.orderNumber);
+        // A claim's sums are added up in the same pass.
+        const auto counted = store::countListedLines(**db, query, state.orderNumber, claiming_);
         if (counted) {
             fields.progress = MainFields::KnownProgress{state.orderNumber, counted->progress};
             loaded = lines.loadFirstRows(state.dbPath, query, int(counted->listed));
+            if (loaded && counted->ordered)
+                orderedTotals_ =
+                    OrderedTotals{state.orderNumber, lines.generation(), *counted->ordered};
         } else {
             loaded = counted.failure();
         }
@@ -370,7 +378,7 @@ void Station::refreshOrderData() {
     }
     if (!loaded)
         return showWithoutOrder(loaded.failure());
-    sumsPending_ = firstScreen;
+    sumsPending_ = firstScreen && startingUp_;
     if (sumsPending_)
         fields.pieces = {};
     else

@@ -131,6 +131,7 @@ private:
     bool databaseReady_ = false;
     bool deferring_ = false;    // a screen calls finishStartUp once painted
     bool startingUp_ = false;   // within startUp
+    bool claiming_ = false;     // showing an order just imported
     bool soundPending_ = false; // left by the start-up
     bool sumsPending_ = false;  // left by the start-up's showing of the order
     // The ordered sums of the order in hand, while its lines keep their keys.

@@ -227,6 +227,7 @@ Result<void> LinePages::readLines(const std::vector<qint64>& rowids,
 Result<void> LinePages::readKeys(
     const std::function<void(qint64 rowid, const QVariant& item, const QVariant& line)>& key,
     qint64 most) {
+    stopKeys();
     bindAll(keys_, params_);
     Result<bool> read = false;
     for (qint64 handed = 0; (most < 0 || handed < most) && (read = keys_.next()) && *read; ++handed)
@@ -237,7 +238,71 @@ Result<void> LinePages::readKeys(
     return {};
 }
 
-Result<ListedLines> countListedLines(Database& db, const LineQuery& query, qint32 orderNumber) {
+Result<bool> LinePages::readMoreKeys(
+    const std::function<void(qint64 rowid, const QVariant& item, const QVariant& line)>& key,
+    qint64 most) {
+    if (!keysUnderway_) {
+        bindAll(keys_, params_);
+        keysUnderway_ = true;
+    }
+    for (qint64 handed = 0; handed < most; ++handed) {
+        const Result<bool> row = keys_.next();
+        if (!row || !*row) {
+            stopKeys();
+            if (!row)
+                return row.failure();
+            return true;
+        }
+        key(keys_.integer(0), keys_.value(1), keys_.value(2));
+    }
+    return false;
+}
+
+void LinePages::stopKeys() {
+    if (!keysUnderway_)
+        return;
+    keys_.reset();
+    keysUnderway_ = false;
+}
+
+namespace {
+
+// The counts with the sums: each line's row read, its quantity added as
+// the sums add it.
+Result<ListedLines> countListedLinesAndSums(Database& db, const LineQuery& query,
+                                            qint32 orderNumber) {
+    const Result<Statement*> kept = Statement::kept(
+        db, QStringLiteral("SELECT CASE WHEN ") + query.where +
+                QStringLiteral(" THEN 1 ELSE 0 END, Confirmed=1, Sales_Category, "
+                               "Quantity_Ordered FROM Order_Detail NOT INDEXED WHERE "
+                               "Order_Number=?"));
+    if (!kept)
+        return kept.failure();
+    Statement& lines = **kept;
+    bindAll(lines, query.params);
+    lines.bind(int(query.params.size()), qint64(orderNumber));
+    ListedLines counted;
+    PieceTotals& ordered = counted.ordered.emplace();
+    Result<bool> row = false;
+    while ((row = lines.next()) && *row) {
+        counted.listed += lines.integer(0);
+        counted.progress.confirmed += lines.integer(1);
+        ++counted.progress.total;
+        addLineQuantity(ordered, lines, 2);
+    }
+    lines.reset();
+    if (!row)
+        return row.failure();
+    addOtherPieces(ordered);
+    return counted;
+}
+
+} // namespace
+
+Result<ListedLines> countListedLines(Database& db, const LineQuery& query, qint32 orderNumber,
+                                     bool withOrderedSums) {
+    if (withOrderedSums)
+        return countListedLinesAndSums(db, query, orderNumber);
     // Through the table, which holds the one order, as the progress is
     // counted: the conditions read columns that no index holds.
     const Result<Statement*> kept = Statement::kept(
@@ -252,7 +317,7 @@ Result<ListedLines> countListedLines(Database& db, const LineQuery& query, qint3
     const Result<bool> row = count.next();
     ListedLines lines;
     if (row && *row)
-        lines = {count.integer(0), {count.integer(2), count.integer(1)}};
+        lines = {count.integer(0), {count.integer(2), count.integer(1)}, std::nullopt};
     count.reset();
     if (!row)
         return row.failure();

@@ -95,13 +95,16 @@ private:
     std::vector<Statement> statements_;
 };
 
-// How many lines a query lists, and the progress of its order.
+// How many lines a query lists, and the progress of its order; with them,
+// when asked, the ordered sums of the order, as sumLineQuantities adds them.
 struct ListedLines {
     qint64 listed = 0;
     LineProgress progress;
+    std::optional<PieceTotals> ordered;
 };
-// Both in one pass through the order's lines.
-Result<ListedLines> countListedLines(Database& db, const LineQuery& query, qint32 orderNumber);
+// All in one pass through the order's lines.
+Result<ListedLines> countListedLines(Database& db, const LineQuery& query, qint32 orderNumber,
+                                     bool withOrderedSums = false);
 
 // A line query: the keys of all its lines at once, and each line's values
 // by rowid, so that a list can place every line and read only the ones it
@@ -116,6 +119,19 @@ public:
     Result<void> readKeys(
         const std::function<void(qint64 rowid, const QVariant& item, const QVariant& line)>& key,
         qint64 most = -1);
+    // Hands the keys of the next `most` lines of the query to key: the lines
+    // after those that the calls before handed, since the first call or
+    // since readKeys or stopKeys. True once the query has no more lines, and
+    // the next call starts from its first line again. Between calls the
+    // query stays open on the connection, reading the file as it stood at
+    // the first call.
+    Result<bool> readMoreKeys(
+        const std::function<void(qint64 rowid, const QVariant& item, const QVariant& line)>& key,
+        qint64 most);
+    // Whether readMoreKeys has more lines to hand.
+    bool keysUnderway() const { return keysUnderway_; }
+    // The next readMoreKeys starts from the first line.
+    void stopKeys();
     // The line with this rowid while it passes the query's conditions.
     Result<std::optional<OrderLine>> reread(qint64 rowid);
     // The lines with these rowids that pass the query's conditions, each
@@ -131,6 +147,7 @@ private:
     Statement reread_;
     Statement lines_; // a number of rowids at once
     QVariantList params_;
+    bool keysUnderway_ = false;
 };
 
 } // namespace tarvo::store

@@ -165,33 +165,41 @@ Result<PieceTotals> sumLineQuantities(Database& db, qint32 orderNumber, LineQuan
     q->bind(0, qint64(orderNumber));
     PieceTotals totals;
     Result<bool> row = false;
-    while ((row = q->next()) && *row) {
-        // Whole numbers and reals, as the columns hold them, are read without
-        // a QVariant; anything else as before.
-        qlonglong slot = 0;
-        bool ok = q->type(0) == Statement::Type::Integer;
-        if (ok)
-            slot = q->integer(0);
-        else if (!q->isNull(0))
-            slot = q->value(0).toLongLong(&ok);
-        if (!ok || slot < 0 || slot > 12)
-            continue;
-        switch (q->type(1)) {
-        case Statement::Type::Real:
-            totals.categoryPieces[slot] +=
-                Decimal::fromUnits(std::llround(q->real(1) * Decimal::Scale));
-            break;
-        case Statement::Type::Null:
-            break;
-        default:
-            totals.categoryPieces[slot] += Decimal::fromVariant(q->value(1));
-        }
-    }
+    while ((row = q->next()) && *row)
+        addLineQuantity(totals, *q, 0);
     if (!row)
         return row.failure();
+    addOtherPieces(totals);
+    return totals;
+}
+
+void addLineQuantity(PieceTotals& totals, const Statement& row, int category) {
+    // Whole numbers and reals, as the columns hold them, are read without
+    // a QVariant; anything else as before.
+    qlonglong slot = 0;
+    bool ok = row.type(category) == Statement::Type::Integer;
+    if (ok)
+        slot = row.integer(category);
+    else if (!row.isNull(category))
+        slot = row.value(category).toLongLong(&ok);
+    if (!ok || slot < 0 || slot > 12)
+        return;
+    const int quantity = category + 1;
+    switch (row.type(quantity)) {
+    case Statement::Type::Real:
+        totals.categoryPieces[slot] +=
+            Decimal::fromUnits(std::llround(row.real(quantity) * Decimal::Scale));
+        break;
+    case Statement::Type::Null:
+        break;
+    default:
+        totals.categoryPieces[slot] += Decimal::fromVariant(row.value(quantity));
+    }
+}
+
+void addOtherPieces(PieceTotals& totals) {
     for (int slot = 2; slot <= 12; ++slot)
         totals.otherPieces += totals.categoryPieces[slot];
-    return totals;
 }
 
 Result<QVariantList> orderSections(Database& db, qint32 orderNumber) {

@@ -84,6 +84,14 @@ enum class LineQuantity { Ordered, Shipped };
 // quantity counts as 0; a line whose category lies outside 0 to 12 has no
 // slot and is left out.
 Result<PieceTotals> sumLineQuantities(Database& db, qint32 orderNumber, LineQuantity quantity);
+class Statement;
+// Adds the quantity of a statement's row to the sums, as sumLineQuantities
+// does: the line's sales category in column `category`, its quantity in the
+// column after it.
+void addLineQuantity(PieceTotals& totals, const Statement& row, int category);
+// Sums the pieces of categories 2 to 12 into the other pieces, once every
+// line was added.
+void addOtherPieces(PieceTotals& totals);
 
 // The distinct Section values of the order's lines, ascending, Null first.
 Result<QVariantList> orderSections(Database& db, qint32 orderNumber);

@@ -385,6 +385,51 @@ private slots:
             QCOMPARE(model.findItem(item), full.findItem(item));
     }
 
+    // The rows a load of the first rows left are read a slice at a time as
+    // the event loop turns, from where the last slice ended; a call that
+    // needs them before the last turn reads the rest at once. A write by
+    // another connection between the turns makes the next load read afresh.
+    void restReadInTurns_data() {
+        QTest::addColumn<QString>("between");
+        QTest::newRow("only turns") << "";
+        QTest::newRow("line far down") << "line";
+        QTest::newRow("item far down") << "item";
+        QTest::newRow("written by another connection") << "written";
+    }
+    void restReadInTurns() {
+        QFETCH(QString, between);
+        StationFolder folder;
+        const int lines = 9000;
+        addOpenLines(folder, lines, [](int line) { return 500 + line % 7; });
+        const LineQuery byLine = lineNumberQuery();
+        LineModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(model.loadFirstRows(folder.dbPath(), byLine, lines));
+        QCoreApplication::sendPostedEvents(&model);
+        QCOMPARE(model.rowCount(), lines);
+        if (between == "line")
+            QCOMPARE(model.findLine(8500), 8499);
+        else if (between == "item")
+            QCOMPARE(model.findItem(503), 2);
+        else if (between == "written")
+            folder.exec("UPDATE Order_Detail SET Confirmed=1 WHERE Line_Number=2");
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::sendPostedEvents(&model);
+        QCOMPARE(model.rowCount(), lines);
+        if (between == "written")
+            QVERIFY(model.load(folder.dbPath(), byLine));
+        LineModel full;
+        QVERIFY(full.load(folder.dbPath(), byLine));
+        QCOMPARE(model.rowCount(), full.rowCount());
+        for (int row = 0; row < full.rowCount(); ++row)
+            QCOMPARE(model.rowId(row), full.rowId(row));
+        for (const int line : {1, 3, 4200, 8999, 9000})
+            QCOMPARE(model.findLine(line), full.findLine(line));
+        for (qint64 item = 500; item <= 506; ++item)
+            QCOMPARE(model.findItem(item), full.findItem(item));
+    }
+
     // The current line is the first row after every load, the selection
     // empty; setCurrentSelection drops the oldest mark.
     void currentLineAndSelection() {

@@ -3,8 +3,10 @@
 
 #include "host/codepage.h"
 #include "host/host_files.h"
+#include "picking/line_model.h"
 #include "station/order_completion.h"
 #include "station/order_queue.h"
+#include "store/order_lines.h"
 #include "support/byte_names.h"
 #include "support/hosted_station.h"
 
@@ -237,6 +239,61 @@ private slots:
         QCOMPARE(q.folder.scalar("SELECT PickArea FROM Order_Header"), QVariant("7"));
         QVERIFY(q.view.calls.contains("enableDetails"));
         QVERIFY(!q.queueView.queueShown);
+    }
+
+    // A long order claimed on a screen shows its first lines at once, and
+    // the list reads where the rest stand as the screen idles: a scan
+    // before, between or after those turns lands on its line, and the list
+    // and its progress are those of the whole order. The list's sort is not
+    // the order of the file.
+    void longOrderShownBeforeItsRest_data() {
+        QTest::addColumn<int>("turns");
+        QTest::newRow("scanned at once") << 0;
+        QTest::newRow("scanned after one turn") << 1;
+        QTest::newRow("scanned once read through") << 20;
+    }
+    void longOrderShownBeforeItsRest() {
+        QFETCH(int, turns);
+        Queue q;
+        const int lines = 5000;
+        QByteArray orderFile = customer + "\r\n";
+        for (int line = 1; line <= lines; ++line)
+            orderFile += QStringLiteral("123~%1~A~A-%2~2~P~%3~SODA~1L~6~1~2~4~~0~0~0~12~\r\n")
+                             .arg(line)
+                             .arg(lines - line, 5, 10, QChar('0'))
+                             .arg(10000 + line)
+                             .toLatin1();
+        q.queueOrder(orderName(123, 1, 1), orderFile, "0012345678905~10007~1~123~~\r\n");
+        q.station.deferUntilPainted();
+        q.queue.listOrders();
+        q.queue.accept();
+        QCOMPARE(q.state.orderNumber, 123);
+        const auto ordered =
+            store::sumLineQuantities(**q.station.database(), 123, store::LineQuantity::Ordered);
+        QCOMPARE(q.station.fields.pieces.categoryPieces[2].toString(), QString("20000"));
+        for (int slot = 0; slot <= 12; ++slot)
+            QCOMPARE(q.station.fields.pieces.categoryPieces[slot].toString(),
+                     ordered->categoryPieces[slot].toString());
+        QCOMPARE(q.station.fields.pieces.otherPieces.toString(), ordered->otherPieces.toString());
+        for (int turn = 0; turn < turns; ++turn)
+            QCoreApplication::sendPostedEvents(&q.station.lines);
+        picking::LineModel full;
+        QVERIFY(full.load(q.folder.dbPath(), picking::buildLineQuery(q.station.lineSelection())));
+        QCOMPARE(full.rowCount(), lines);
+        QCOMPARE(q.station.lines.rowCount(), lines);
+        QCOMPARE(q.station.fields.progress->lines.total, lines);
+        QCOMPARE(q.station.fields.progress->lines.confirmed, 0);
+        q.prompt.records.clear();
+        q.station.scanEntry("0012345678905");
+        QCOMPARE(q.station.lines.currentRow(), full.findLine(7));
+        QCOMPARE(q.station.lines.currentRow(), lines - 7);
+        QCOMPARE(q.station.lines.currentLine()->lineNumber, QVariant(7));
+        // The answer is that line's own: its pack is ordered in units.
+        QCOMPARE(q.prompt.transcript(),
+                 QStringList({"Tarvo Exception|** PACK UPC **\r\nQty Ordered: 4\r\nIS NOT\r\n"
+                              "Ordered In Units (U)"}));
+        for (int row = 0; row < full.rowCount(); ++row)
+            QCOMPARE(q.station.lines.rowId(row), full.rowId(row));
     }
 
     // A refused import leaves no row and puts the pair back in the queue
