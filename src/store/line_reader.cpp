@@ -267,20 +267,31 @@ void LinePages::stopKeys() {
 
 namespace {
 
+// A kept statement over the lines of one order, its last parameter the
+// order number after the query's own, bound.
+Result<Statement*> keptForOrder(Database& db, const QString& sql, const LineQuery& query,
+                                qint32 orderNumber) {
+    const Result<Statement*> kept = Statement::kept(db, sql);
+    if (!kept)
+        return kept;
+    bindAll(**kept, query.params);
+    (*kept)->bind(int(query.params.size()), qint64(orderNumber));
+    return kept;
+}
+
 // The counts with the sums: each line's row read, its quantity added as
 // the sums add it.
 Result<ListedLines> countListedLinesAndSums(Database& db, const LineQuery& query,
                                             qint32 orderNumber) {
-    const Result<Statement*> kept = Statement::kept(
-        db, QStringLiteral("SELECT CASE WHEN ") + query.where +
-                QStringLiteral(" THEN 1 ELSE 0 END, Confirmed=1, Sales_Category, "
-                               "Quantity_Ordered FROM Order_Detail NOT INDEXED WHERE "
-                               "Order_Number=?"));
+    const Result<Statement*> kept = keptForOrder(
+        db,
+        QStringLiteral("SELECT CASE WHEN ") + query.where +
+            QStringLiteral(" THEN 1 ELSE 0 END, Confirmed=1, Sales_Category, "
+                           "Quantity_Ordered FROM Order_Detail NOT INDEXED WHERE Order_Number=?"),
+        query, orderNumber);
     if (!kept)
         return kept.failure();
     Statement& lines = **kept;
-    bindAll(lines, query.params);
-    lines.bind(int(query.params.size()), qint64(orderNumber));
     ListedLines counted;
     PieceTotals& ordered = counted.ordered.emplace();
     Result<bool> row = false;
@@ -305,15 +316,15 @@ Result<ListedLines> countListedLines(Database& db, const LineQuery& query, qint3
         return countListedLinesAndSums(db, query, orderNumber);
     // Through the table, which holds the one order, as the progress is
     // counted: the conditions read columns that no index holds.
-    const Result<Statement*> kept = Statement::kept(
-        db, QStringLiteral("SELECT count(CASE WHEN ") + query.where +
-                QStringLiteral(" THEN 1 END), count(*), total(Confirmed=1) FROM Order_Detail "
-                               "NOT INDEXED WHERE Order_Number=?"));
+    const Result<Statement*> kept = keptForOrder(
+        db,
+        QStringLiteral("SELECT count(CASE WHEN ") + query.where +
+            QStringLiteral(" THEN 1 END), count(*), total(Confirmed=1) FROM Order_Detail "
+                           "NOT INDEXED WHERE Order_Number=?"),
+        query, orderNumber);
     if (!kept)
         return kept.failure();
     Statement& count = **kept;
-    bindAll(count, query.params);
-    count.bind(int(query.params.size()), qint64(orderNumber));
     const Result<bool> row = count.next();
     ListedLines lines;
     if (row && *row)
