@@ -780,6 +780,29 @@ private slots:
         QCOMPARE(json["partsPerHour"].toArray()[2].toObject()["parts"].toInt(), 4);
     }
 
+    // A return file named in the host's code page (a byte beyond ASCII that
+    // is no UTF-8) is opened by that name and read for its totals.
+    void todaysPickingOfACodePageName() {
+        GeneratedHost h;
+        const QByteArray name =
+            "RTN/WHS01.1099.BATCH00099.1001990101.20261215.K\x80HL_USER00011.RTN";
+        const QByteArray full = h.path(QString()) + name;
+        const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        const QByteArray bytes =
+            "customer line\r\n" +
+            GeneratedHost::totalsLine(100199, 11, 7, "21", "080000", "082000") + "LOC\r\n";
+        QCOMPARE(::write(fd, bytes.constData(), std::size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+        setTime(full, at(9, 0));
+        const tools::HostStatus status = tools::readHostReport(h.host(), {now, std::nullopt});
+        QCOMPARE(status.returnedToday.size(), 1);
+        QCOMPARE(status.returnedToday[0].part.pickArea, QStringLiteral("K€HL"));
+        QCOMPARE(status.picking.withoutTotals, QStringList());
+        QCOMPARE(status.picking.pickers.size(), 1);
+        QCOMPARE(status.picking.pickers[0].lines, 7);
+    }
+
     // What a return file's totals line says; a file without one, or with
     // lines or units that are not numbers, says nothing.
     void returnTotals_data() {

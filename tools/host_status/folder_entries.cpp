@@ -170,19 +170,11 @@ public:
             helper.join();
     }
 
-    // The attributes taken, by name.
-    template <typename Write> void results(Write write) const {
-        for (const Batch& done : batches_)
-            for (std::size_t i = 0; i < done.names.size(); ++i)
-                write(done.names[i].first, done.entries[i]);
-    }
+    // The batches handed over, their attributes taken; none without threads.
+    std::deque<Batch> take() { return std::move(batches_); }
 
 private:
-    static constexpr std::size_t batch = 256;
-    struct Batch {
-        std::vector<std::pair<qsizetype, const char*>> names;
-        std::vector<Entry> entries;
-    };
+    static constexpr std::size_t batch = batchSize;
 
     void start() {
         started_ = true;
@@ -277,14 +269,18 @@ HostFolder::HostFolder(const QString& hostPath, const char* folder,
     }
     error_ = errno; // a listing cut short is no complete folder
     ::closedir(dir);
-    entries_.resize(raw_.size());
+    slots_.resize(raw_.size());
     if (!ahead) {
         decode();
         return;
     }
     ahead->finish([this] { decode(); });
-    ahead->results(
-        [this](qsizetype name, const Entry& entry) { entries_[std::size_t(name)] = entry; });
+    batches_ = ahead->take();
+    for (std::size_t b = 0; b < batches_.size(); ++b) {
+        const Batch& done = batches_[b];
+        for (std::size_t i = 0; i < done.names.size(); ++i)
+            slots_[std::size_t(done.names[i].first)] = quint32(b * batchSize + i + 1);
+    }
 }
 
 HostFolder::~HostFolder() {
@@ -367,8 +363,28 @@ void HostFolder::takeAttributes(int folder, const char* raw, Entry& entry) {
     entry.bitsLetRead = !facts.regular || credentials().bitsLetRead(info);
 }
 
+HostFolder::Entry* HostFolder::entry(qsizetype name) const {
+    const quint32 slot = slots_[std::size_t(name)];
+    if (slot == 0)
+        return nullptr;
+    if (slot & lateBit)
+        return &late_[slot & ~lateBit];
+    Batch& batch = batches_[(slot - 1) / batchSize];
+    return &batch.entries[(slot - 1) % batchSize];
+}
+
+bool HostFolder::looked(qsizetype name) const {
+    const Entry* found = entry(name);
+    return found && found->looked;
+}
+
 const FileFacts& HostFolder::look(qsizetype name) const {
-    Entry& entry = entries_[std::size_t(name)];
+    Entry* found = entry(name);
+    if (!found) {
+        slots_[std::size_t(name)] = quint32(late_.size()) | lateBit;
+        found = &late_.emplace_back();
+    }
+    Entry& entry = *found;
     if (entry.looked)
         return entry.facts;
     if (!entry.taken)

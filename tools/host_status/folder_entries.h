@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -56,7 +57,7 @@ public:
     int error() const { return error_; } // errno of listing the folder; 0 when it was listed
     const QList<FolderName>& names() const { return names_; }
 
-    bool looked(qsizetype name) const { return entries_[std::size_t(name)].looked; }
+    bool looked(qsizetype name) const;
     const FileFacts& look(qsizetype name) const;
 
 private:
@@ -73,7 +74,15 @@ private:
         qsizetype used = 0;
         qsizetype firstName = 0; // the first name in it, by number
     };
+    // The attributes the look-ahead took, a batch of names at a time; each
+    // batch keeps the place it was handed over at.
+    struct Batch {
+        std::vector<std::pair<qsizetype, const char*>> names;
+        std::vector<Entry> entries;
+    };
+    static constexpr std::size_t batchSize = 256;
     class LookAhead;
+    Entry* entry(qsizetype name) const; // none where the name was not looked at yet
     const char* store(const char* raw, std::size_t size);
     void decode();
     static void takeAttributes(int folder, const char* raw, Entry& entry);
@@ -84,9 +93,15 @@ private:
     QList<FolderName> names_;
     QList<QString> chars_;      // the decoded names of each chunk one after the other, never moved
     std::vector<Chunk> chunks_; // the names as the file system holds them, each ended by a NUL
-    std::vector<const char*> raw_;       // where each name starts in its chunk
-    std::vector<unsigned char> types_;   // what the listing says of each name
-    mutable std::vector<Entry> entries_; // by name
+    std::vector<const char*> raw_;     // where each name starts in its chunk
+    std::vector<unsigned char> types_; // what the listing says of each name
+    // Where each name's attributes are: 0 for nowhere yet, a place in a
+    // batch (its number times batchSize plus the place in it, plus 1), or
+    // with lateBit a place in late_. Only the names looked at have any.
+    static constexpr quint32 lateBit = 0x80000000U;
+    mutable std::vector<quint32> slots_;
+    mutable std::deque<Batch> batches_; // of the look-ahead, in the order handed over
+    mutable std::deque<Entry> late_;    // looked at when asked; never moved
 };
 
 } // namespace tarvo::tools

@@ -12,7 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -27,6 +27,19 @@ namespace {
 
 using host::QueueName;
 
+// Whether any character lies beyond ASCII; four are looked at at once.
+bool beyondAscii(QStringView text) {
+    constexpr quint64 high = 0xFF80FF80FF80FF80ULL;
+    const char16_t* at = text.utf16();
+    qsizetype left = text.size();
+    for (quint64 word; left >= 4; at += 4, left -= 4) {
+        std::memcpy(&word, at, 8);
+        if ((word & high) != 0)
+            return true;
+    }
+    return std::any_of(at, at + left, [](char16_t c) { return c >= 0x80; });
+}
+
 char16_t foldedAscii(QChar c) {
     return c >= u'A' && c <= u'Z' ? char16_t(c.unicode() + (u'a' - u'A')) : c.unicode();
 }
@@ -40,6 +53,49 @@ bool hasExtension(const QString& name, const char* extension) {
         return name.endsWith(QLatin1String(extension), Qt::CaseInsensitive);
     return std::equal(end.begin(), end.end(), extension,
                       [](QChar c, char e) { return foldedAscii(c) == foldedAscii(QChar(e)); });
+}
+
+// What a name's extension makes of it, letter case aside.
+enum class Extension { Order, Index, Claimed, Return, Other };
+
+Extension extensionOf(const QString& name) {
+    if (name.size() < 4)
+        return Extension::Other;
+    const QStringView end = QStringView(name).last(4);
+    if (std::any_of(end.begin(), end.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+        for (const auto& [text, kind] :
+             {std::pair{".ORD", Extension::Order}, std::pair{".IDX", Extension::Index},
+              std::pair{".PND", Extension::Claimed}, std::pair{".RTN", Extension::Return}})
+            if (hasExtension(name, text))
+                return kind;
+        return Extension::Other;
+    }
+    if (end[0] != u'.')
+        return Extension::Other;
+    const char16_t letters[3] = {foldedAscii(end[1]), foldedAscii(end[2]), foldedAscii(end[3])};
+    const auto is = [&letters](const char16_t(&text)[4]) {
+        return std::equal(letters, letters + 3, text);
+    };
+    if (is(u"ord"))
+        return Extension::Order;
+    if (is(u"idx"))
+        return Extension::Index;
+    if (is(u"pnd"))
+        return Extension::Claimed;
+    if (is(u"rtn"))
+        return Extension::Return;
+    return Extension::Other;
+}
+
+// Whether a name with an extension may be a claimed name: the five
+// characters before its extension are digits, where a claimed name's user
+// number ends. Most names of the queue are not: the parse is left out.
+bool mayBeClaimed(const QString& name) {
+    if (name.size() < 9)
+        return false;
+    const QStringView digits = QStringView(name).sliced(name.size() - 9, 5);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 // The key of a name without its extension; letter case does not matter on
@@ -61,23 +117,29 @@ public:
                 std::equal(a.chars_.begin(), a.chars_.end(), b.chars_.begin(),
                            [](QChar x, QChar y) { return foldedAscii(x) == foldedAscii(y); }));
     }
+    // Four characters at a time, each with its 0x20 bit set: an ASCII
+    // letter hashes as its lower case, whatever case the name has.
     friend size_t qHash(const NameKey& key, size_t seed = 0) {
-        std::array<char16_t, 128> folded;
-        if (key.chars_.size() <= qsizetype(folded.size())) {
-            std::transform(key.chars_.begin(), key.chars_.end(), folded.begin(), foldedAscii);
-            return qHashBits(folded.data(), 2 * std::size_t(key.chars_.size()), seed);
+        constexpr quint64 mix = 0x9E3779B97F4A7C15ULL;
+        const char16_t* at = key.chars_.utf16();
+        qsizetype left = key.chars_.size();
+        quint64 hash = (quint64(seed) ^ quint64(left)) * mix;
+        for (quint64 word; left >= 4; at += 4, left -= 4) {
+            std::memcpy(&word, at, 8);
+            hash = (std::rotl(hash, 23) ^ (word | 0x0020002000200020ULL)) * mix;
         }
-        size_t hash = seed;
-        for (const QChar c : key.chars_)
-            hash = (hash ^ foldedAscii(c)) * 0x100000001b3ULL;
-        return hash;
+        for (; left > 0; ++at, --left)
+            hash = (std::rotl(hash, 23) ^ quint64(*at | 0x20)) * mix;
+        hash ^= hash >> 32;
+        hash *= 0xD6E8FEB86659FD93ULL;
+        return size_t(hash ^ (hash >> 29));
     }
 
 private:
     static NameKey of(const QString& name, bool hold) {
         NameKey key;
         const QStringView base = QStringView(name).chopped(4);
-        if (std::any_of(base.begin(), base.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+        if (beyondAscii(base))
             key.held_ = base.toString().toCaseFolded();
         else if (hold)
             key.held_ = base.toString();
@@ -200,12 +262,13 @@ public:
             const Listed file{&listing, at};
             if (takenAsAnyFile(file))
                 continue;
+            const Extension extension = extensionOf(file.name());
             if (qstrcmp(folder, "OUT") == 0)
-                takeQueueFile(file);
+                takeQueueFile(file, extension);
             else if (qstrcmp(folder, "PND") == 0)
-                takeClaimedFile(file);
+                takeClaimedFile(file, extension);
             else
-                takeReturnFile(file);
+                takeReturnFile(file, extension);
         }
     }
 
@@ -292,15 +355,15 @@ private:
 
     // OUT: queue pairs, and claimed names of a claim that has not yet moved
     // the pair on. Only the order file's time is shown.
-    void takeQueueFile(const Listed& file) {
+    void takeQueueFile(const Listed& file, Extension extension) {
         const QString& name = file.name();
-        const bool index = hasExtension(name, ".IDX");
-        if (index || hasExtension(name, ".PND")) {
+        const bool index = extension == Extension::Index;
+        if ((index || extension == Extension::Claimed) && mayBeClaimed(name)) {
             const auto claimed = host::parseClaimedName(name);
             if (claimed && QueueName::fits(claimed->queueOrderFile))
                 return underWay(InFlight::Kind::Claim, partNamed(name), file);
         }
-        if ((index || hasExtension(name, ".ORD")) && QueueName::fits(name)) {
+        if ((index || extension == Extension::Order) && QueueName::fits(name)) {
             NameKey key = NameKey::listed(name);
             if (!index && !facts(file))
                 return moved(key);
@@ -313,11 +376,11 @@ private:
     }
 
     // PND: claimed pairs; only the claimed order file's time is shown.
-    void takeClaimedFile(const Listed& file) {
+    void takeClaimedFile(const Listed& file, Extension extension) {
         const QString& name = file.name();
-        const bool index = hasExtension(name, ".IDX");
+        const bool index = extension == Extension::Index;
         const auto claimed =
-            index || hasExtension(name, ".PND") ? host::parseClaimedName(name) : std::nullopt;
+            index || extension == Extension::Claimed ? host::parseClaimedName(name) : std::nullopt;
         if (claimed && claimed->userNumber != 0 && QueueName::fits(claimed->queueOrderFile)) {
             NameKey queueKey = NameKey::held(claimed->queueOrderFile);
             if (!index && !facts(file))
@@ -330,10 +393,12 @@ private:
         problem(file.file(), QStringLiteral("not a claimed order or index file name"));
     }
 
-    void takeReturnFile(const Listed& file) {
+    void takeReturnFile(const Listed& file, Extension extension) {
         const QString& name = file.name();
+        if (extension != Extension::Return)
+            return problem(file.file(), QStringLiteral("not a return file name"));
         const NamedPart named = partNamed(name);
-        if (!hasExtension(name, ".RTN") || !named.part || named.userNumber == 0)
+        if (!named.part || named.userNumber == 0)
             return problem(file.file(), QStringLiteral("not a return file name"));
         returnsByOrder_.insert(named.part->orderDigits, name);
         const FileFacts* looked = facts(file);
@@ -341,9 +406,11 @@ private:
             return;
         returnTimes_.insert(NameKey::listed(name), looked->changedMs);
         // A time ahead of the clock is not yesterday's either.
-        if (looked->modifiedMs >= todayMs_)
+        if (looked->modifiedMs >= todayMs_) {
             status_.returnedToday << ReturnedPart{*named.part, named.userNumber,
                                                   localTime(looked->modifiedMs), file.file()};
+            returnedMs_.push_back(looked->modifiedMs);
+        }
     }
 
     // A part whose file went while the folder was read moved on meanwhile:
@@ -472,6 +539,7 @@ private:
                 claim.minutesHeld = heldSecs / 60;
             }
             status_.claimed << claim;
+            claimedMs_.push_back(sinceMs);
         }
     }
 
@@ -490,13 +558,15 @@ private:
             problem(pair.index.file(), QLatin1String(indexAlone));
     }
 
-    // Oldest first, and by file at the same time; each time is read once.
-    template <typename Entry, typename TimeOf>
-    static void sortByTime(QList<Entry>& list, TimeOf timeOf) {
+    // Oldest first, and by file at the same time; `times` holds each
+    // entry's time in milliseconds and is emptied.
+    template <typename Entry>
+    static void sortByTime(QList<Entry>& list, std::vector<qint64>& times) {
         std::vector<std::pair<qint64, qsizetype>> order;
         order.reserve(std::size_t(list.size()));
         for (qsizetype at = 0; at < list.size(); ++at)
-            order.emplace_back(timeOf(list[at]).toMSecsSinceEpoch(), at);
+            order.emplace_back(times[std::size_t(at)], at);
+        times.clear();
         std::sort(order.begin(), order.end(), [&list](const auto& a, const auto& b) {
             return a.first != b.first ? a.first < b.first
                                       : list[a.second].file < list[b.second].file;
@@ -508,13 +578,15 @@ private:
         list = std::move(sorted);
     }
 
+    // Once: the returns are all taken by then.
     void sortReturns() {
-        sortByTime(status_.returnedToday,
-                   [](const ReturnedPart& returned) { return returned.returned; });
+        if (!returnsSorted_)
+            sortByTime(status_.returnedToday, returnedMs_);
+        returnsSorted_ = true;
     }
 
     void sortLists() {
-        sortByTime(status_.claimed, [](const ClaimedPart& claim) { return claim.since; });
+        sortByTime(status_.claimed, claimedMs_);
         std::sort(status_.blocked.begin(), status_.blocked.end(),
                   [](const BlockedPart& a, const BlockedPart& b) { return a.file < b.file; });
         sortReturns();
@@ -535,6 +607,9 @@ private:
     QSet<NameKey> movedKeys_;    // queue keys of the parts that moved while the folder was read
     QMultiHash<QString, QString> returnsByOrder_; // RTN names by order number
     QHash<NameKey, qint64> returnTimes_;          // RTN change times by key of the claimed name
+    std::vector<qint64> returnedMs_;              // the time of each of status_.returnedToday
+    std::vector<qint64> claimedMs_;               // the time of each of status_.claimed
+    bool returnsSorted_ = false;
 };
 
 } // namespace

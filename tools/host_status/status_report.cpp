@@ -6,6 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <limits>
+
 namespace tarvo::tools {
 
 namespace {
@@ -44,9 +47,45 @@ QString timeText(const QDateTime& time) {
     return text;
 }
 
+// A whole number's digits at `out`, which must have room for 20; returns
+// the end. A report may show thousands of numbers.
+QChar* putNumber(QChar* out, qint64 value) {
+    if (value < 0) {
+        *out++ = QChar(u'-');
+        if (value == std::numeric_limits<qint64>::min()) {
+            const QString digits = QString::number(value).mid(1);
+            return std::copy(digits.cbegin(), digits.cend(), out);
+        }
+        value = -value;
+    }
+    QChar* const start = out;
+    do {
+        *out++ = QChar(char16_t(u'0' + value % 10));
+        value /= 10;
+    } while (value > 0);
+    std::reverse(start, out);
+    return out;
+}
+
+// The characters written to `buffer` up to `end`.
+QString textOf(const QChar* buffer, const QChar* end) {
+    return QString(buffer, end - buffer);
+}
+
+QString numberText(qint64 value) {
+    QChar buffer[24];
+    return textOf(buffer, putNumber(buffer, value));
+}
+
 QString durationText(qint64 minutes) {
-    if (minutes < 60)
-        return QString::number(minutes) + QLatin1String(" min");
+    if (minutes < 60) {
+        QChar buffer[32];
+        QChar* out = putNumber(buffer, minutes);
+        for (const char16_t c : u" min")
+            if (c != 0)
+                *out++ = QChar(c);
+        return textOf(buffer, out);
+    }
     if (minutes < 24 * 60)
         return QStringLiteral("%1 h %2 min")
             .arg(minutes / 60)
@@ -57,11 +96,14 @@ QString durationText(qint64 minutes) {
 }
 
 QString partText(const QueueName& part) {
-    return QString::number(part.partNumber) + u'/' + QString::number(part.partCount);
+    QChar buffer[48];
+    QChar* out = putNumber(buffer, part.partNumber);
+    *out++ = QChar(u'/');
+    return textOf(buffer, putNumber(out, part.partCount));
 }
 
 QString userText(qint32 userNumber) {
-    return userNumber == 0 ? QStringLiteral("-") : QString::number(userNumber);
+    return userNumber == 0 ? QStringLiteral("-") : numberText(userNumber);
 }
 
 QString kindText(InFlight::Kind kind) {
@@ -79,53 +121,59 @@ QString kindText(InFlight::Kind kind) {
 }
 
 // Columns left-aligned to their widest cell, two blanks apart; every cell
-// on one line, whatever the names hold.
-struct TextTable {
-    QStringList headers;
-    QList<QStringList> rows;
+// on one line, whatever the names hold. A table of thousands of rows is
+// written in one string, each cell copied once.
+class TextTable {
+public:
+    TextTable(std::initializer_list<const char*> headers) {
+        for (const char* header : headers)
+            add(QLatin1String(header));
+        columns_ = cells_.size();
+    }
+
+    // A row of as many cells as the table has headers.
+    void row(std::initializer_list<QString> cells) {
+        for (const QString& cell : cells)
+            add(cell);
+    }
+    bool isEmpty() const { return cells_.size() == columns_; }
 
     QString text() const {
-        if (rows.isEmpty())
+        if (isEmpty())
             return QStringLiteral("  none\n");
-        QList<QStringList> shown;
-        shown.reserve(rows.size());
-        for (const QStringList& row : rows) {
-            QStringList cells;
-            cells.reserve(row.size());
-            for (const QString& cell : row)
-                cells << visible(cell);
-            shown << cells;
-        }
-        QList<qsizetype> widths;
-        for (const QString& header : headers)
-            widths << header.size();
-        for (const QStringList& row : shown)
-            for (qsizetype i = 0; i < row.size(); ++i)
-                widths[i] = std::max(widths[i], row[i].size());
         qsizetype lineSize = 1;
-        for (const qsizetype width : widths)
+        for (const qsizetype width : widths_)
             lineSize += width + 2;
-        QString text;
-        text.reserve(lineSize * (shown.size() + 1));
-        addLine(text, headers, widths);
-        for (const QStringList& row : shown)
-            addLine(text, row, widths);
+        QString text(lineSize * (cells_.size() / columns_), Qt::Uninitialized);
+        QChar* out = text.data();
+        for (qsizetype line = 0; line < cells_.size(); line += columns_) {
+            QChar* const start = out;
+            for (qsizetype i = 0; i < columns_; ++i) {
+                const QString& cell = cells_[line + i];
+                out = std::copy(cell.cbegin(), cell.cend(), out);
+                out = std::fill_n(out, widths_[i] - cell.size() + 2, QChar(u' '));
+            }
+            while (out > start && out[-1] == u' ')
+                --out;
+            *out++ = QChar(u'\n');
+        }
+        text.truncate(out - text.constData());
         return text;
     }
 
-    static void addLine(QString& text, const QStringList& cells, const QList<qsizetype>& widths) {
-        const qsizetype start = text.size();
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            text += cells[i];
-            text.resize(text.size() + std::max<qsizetype>(widths[i] - cells[i].size(), 0) + 2,
-                        u' ');
-        }
-        qsizetype end = text.size();
-        while (end > start && text[end - 1] == u' ')
-            --end;
-        text.truncate(end);
-        text += u'\n';
+private:
+    void add(const QString& cell) {
+        const qsizetype column = cells_.size() % std::max<qsizetype>(columns_, 1);
+        cells_ << visible(cell);
+        if (columns_ == 0)
+            widths_ << cells_.back().size();
+        else
+            widths_[column] = std::max(widths_[column], cells_.back().size());
     }
+
+    qsizetype columns_ = 0;
+    QList<QString> cells_; // the headers, then row after row, as shown
+    QList<qsizetype> widths_;
 };
 
 QString section(const QString& title, qsizetype count, const TextTable& table) {
@@ -139,10 +187,10 @@ QString claimedTitle(const HostStatus& status) {
 }
 
 QString waitingTable(const HostStatus& status) {
-    TextTable table{{"AREA", "WAITING", "OLDEST WAITING SINCE"}, {}};
+    TextTable table{"AREA", "WAITING", "OLDEST WAITING SINCE"};
     qsizetype parts = 0;
     for (const WaitingArea& area : status.waiting) {
-        table.rows << QStringList{area.area, QString::number(area.count), timeText(area.oldest)};
+        table.row({area.area, QString::number(area.count), timeText(area.oldest)});
         parts += area.count;
     }
     return section(QStringLiteral("Order parts waiting in the queue"), parts, table);
@@ -155,12 +203,11 @@ QString heldText(const ClaimedPart& claim) {
 }
 
 QString claimedTable(const HostStatus& status) {
-    TextTable table{{"ORDER", "PART", "AREA", "USER", "CLAIMED SINCE", "HELD"}, {}};
+    TextTable table{"ORDER", "PART", "AREA", "USER", "CLAIMED SINCE", "HELD"};
     bool ahead = false;
     for (const ClaimedPart& claim : status.claimed) {
-        table.rows << QStringList{claim.part.orderDigits, partText(claim.part),
-                                  claim.part.pickArea,    userText(claim.userNumber),
-                                  timeText(claim.since),  heldText(claim)};
+        table.row({claim.part.orderDigits, partText(claim.part), claim.part.pickArea,
+                   userText(claim.userNumber), timeText(claim.since), heldText(claim)});
         ahead = ahead || !claim.minutesHeld;
     }
     QString text = section(claimedTitle(status), status.claimed.size(), table);
@@ -173,42 +220,38 @@ QString claimedTable(const HostStatus& status) {
 }
 
 QString blockedTable(const HostStatus& status) {
-    TextTable table{{"ORDER", "PART", "AREA", "WAITING SINCE"}, {}};
+    TextTable table{"ORDER", "PART", "AREA", "WAITING SINCE"};
     for (const BlockedPart& blocked : status.blocked)
-        table.rows << QStringList{blocked.part.orderDigits, partText(blocked.part),
-                                  blocked.part.pickArea, timeText(blocked.since)};
+        table.row({blocked.part.orderDigits, partText(blocked.part), blocked.part.pickArea,
+                   timeText(blocked.since)});
     return section(QStringLiteral("Parts waiting for an earlier part's return"),
                    status.blocked.size(), table);
 }
 
 QString returnedTable(const HostStatus& status) {
-    TextTable table{{"ORDER", "PART", "AREA", "USER", "RETURNED"}, {}};
+    TextTable table{"ORDER", "PART", "AREA", "USER", "RETURNED"};
     for (const ReturnedPart& returned : status.returnedToday)
-        table.rows << QStringList{returned.part.orderDigits, partText(returned.part),
-                                  returned.part.pickArea, userText(returned.userNumber),
-                                  timeText(returned.returned)};
+        table.row({returned.part.orderDigits, partText(returned.part), returned.part.pickArea,
+                   userText(returned.userNumber), timeText(returned.returned)});
     return section(QStringLiteral("Parts returned today"), status.returnedToday.size(), table);
 }
 
 QString pickingTable(const HostStatus& status) {
     const TodaysPicking& picking = status.picking;
-    TextTable table{{"USER", "NAME", "PARTS", "LINES", "UNITS", "MEDIAN MIN"}, {}};
+    TextTable table{"USER", "NAME", "PARTS", "LINES", "UNITS", "MEDIAN MIN"};
     for (const PickerDay& picker : picking.pickers)
-        table.rows << QStringList{userText(picker.userNumber),
-                                  status.userNames.value(picker.userNumber),
-                                  QString::number(picker.parts),
-                                  QString::number(picker.lines),
-                                  picker.units.toString(),
-                                  picker.medianMinutes ? minutesText(*picker.medianMinutes)
-                                                       : QStringLiteral("-")};
-    TextTable hours{{"HOUR", "PARTS"}, {}};
+        table.row(
+            {userText(picker.userNumber), status.userNames.value(picker.userNumber),
+             QString::number(picker.parts), QString::number(picker.lines), picker.units.toString(),
+             picker.medianMinutes ? minutesText(*picker.medianMinutes) : QStringLiteral("-")});
+    TextTable hours{"HOUR", "PARTS"};
     for (std::size_t hour = 0; hour < picking.partsPerHour.size(); ++hour)
         if (picking.partsPerHour[hour] > 0)
-            hours.rows << QStringList{QStringLiteral("%1:00").arg(hour, 2, 10, QChar(u'0')),
-                                      QString::number(picking.partsPerHour[hour])};
+            hours.row({QStringLiteral("%1:00").arg(hour, 2, 10, QChar(u'0')),
+                       QString::number(picking.partsPerHour[hour])});
     QString text = section(QStringLiteral("Today's picking, parts returned"),
                            status.returnedToday.size(), table);
-    if (!hours.rows.isEmpty())
+    if (!hours.isEmpty())
         text += hours.text();
     if (picking.partsAheadOfClock > 0)
         text += QStringLiteral("%1 parts returned with a time after today, in no hour\n")
@@ -220,25 +263,22 @@ QString pickingTable(const HostStatus& status) {
 }
 
 QString inFlightTable(const HostStatus& status) {
-    TextTable table{{"KIND", "ORDER", "PART", "AREA", "USER", "FILE TIME", "FILE"}, {}};
+    TextTable table{"KIND", "ORDER", "PART", "AREA", "USER", "FILE TIME", "FILE"};
     for (const InFlight& entry : status.inFlight) {
         const bool known = entry.part.has_value();
-        table.rows << QStringList{kindText(entry.kind),
-                                  known ? entry.part->orderDigits : QStringLiteral("-"),
-                                  known ? partText(*entry.part) : QStringLiteral("-"),
-                                  known ? entry.part->pickArea : QStringLiteral("-"),
-                                  userText(entry.userNumber),
-                                  timeText(entry.fileTime),
-                                  entry.file};
+        table.row({kindText(entry.kind), known ? entry.part->orderDigits : QStringLiteral("-"),
+                   known ? partText(*entry.part) : QStringLiteral("-"),
+                   known ? entry.part->pickArea : QStringLiteral("-"), userText(entry.userNumber),
+                   timeText(entry.fileTime), entry.file});
     }
     return section(QStringLiteral("Claims, returns and writes under way"), status.inFlight.size(),
                    table);
 }
 
 QString problemTable(const HostStatus& status) {
-    TextTable table{{"FILE", "PROBLEM"}, {}};
+    TextTable table{"FILE", "PROBLEM"};
     for (const NamingProblem& problem : status.problems)
-        table.rows << QStringList{problem.file, problem.problem};
+        table.row({problem.file, problem.problem});
     return section(QStringLiteral("Files that break the naming rules"), status.problems.size(),
                    table);
 }

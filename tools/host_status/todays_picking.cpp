@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -134,33 +136,55 @@ QHash<qint32, QString> readUserNames(const QString& hostPath) {
 
 // The end of a return file, one byte more than the totals are looked for
 // in: a return file of a large order runs to megabytes, and on a share
-// every byte read crosses the network.
-static Result<QByteArray> readTotalsEnd(const QString& path) {
-    QFile file;
-    if (auto opened = host::openForReading(file, path); !opened)
-        return opened.failure();
-    // Read through its descriptor: the file is looked at once for its size,
-    // where QFile would look again for its position and each read.
-    const int fd = file.handle();
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
-        return host::systemFailure(EIO, path);
-    off_t at = info.st_size > totalsTail + 1 ? info.st_size - totalsTail - 1 : 0;
-    constexpr qsizetype chunk = 4096;
-    QByteArray bytes;
-    for (;;) {
-        const qsizetype had = bytes.size();
-        bytes.resize(had + chunk);
-        const ssize_t got = ::pread(fd, bytes.data() + had, std::size_t(chunk), at);
-        bytes.resize(had + std::max<qsizetype>(got, 0));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return host::systemFailure(EIO, path);
-        if (got == 0)
-            return bytes;
-        at += got;
+// every byte read crosses the network. `file` is "RTN/<name>"; a name all in
+// ASCII is opened through the folder's descriptor `folder`, by its bytes,
+// and any other as the station opens host files, in whichever form the
+// folder holds it.
+static Result<QByteArray> readTotalsEnd(int folder, const QString& hostPath, const QString& file) {
+    const QStringView name = QStringView(file).sliced(file.indexOf(u'/') + 1);
+    int fd = -1;
+    std::optional<QFile> opened; // for a name beyond ASCII
+    if (folder >= 0 && std::all_of(name.begin(), name.end(),
+                                   [](QChar c) { return c.unicode() > 0 && c.unicode() < 0x80; })) {
+        fd = ::openat(folder, name.toLatin1().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return host::systemFailure(errno, hostPath + file);
+    } else {
+        if (auto result = host::openForReading(opened.emplace(), hostPath + file); !result)
+            return result.failure();
+        fd = opened->handle();
     }
+    // Read through the descriptor: the file is looked at once for its size,
+    // and read from there to that size (the host writes a return file whole
+    // and renames it into place; it does not grow there).
+    const auto read = [fd]() -> std::optional<QByteArray> {
+        struct stat info;
+        if (::fstat(fd, &info) != 0)
+            return std::nullopt;
+        off_t at = info.st_size > totalsTail + 1 ? info.st_size - totalsTail - 1 : 0;
+        QByteArray bytes(qsizetype(info.st_size - at), Qt::Uninitialized);
+        qsizetype had = 0;
+        while (had < bytes.size()) {
+            const ssize_t got =
+                ::pread(fd, bytes.data() + had, std::size_t(bytes.size() - had), at);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return std::nullopt;
+            if (got == 0)
+                break; // cut short since it was looked at
+            had += got;
+            at += got;
+        }
+        bytes.truncate(had);
+        return bytes;
+    };
+    std::optional<QByteArray> bytes = read();
+    if (!opened)
+        ::close(fd);
+    if (!bytes)
+        return host::systemFailure(EIO, hostPath + file);
+    return *std::move(bytes);
 }
 
 std::vector<std::optional<ReturnTotals>> readReturnTotals(const QString& hostPath,
@@ -169,10 +193,12 @@ std::vector<std::optional<ReturnTotals>> readReturnTotals(const QString& hostPat
     // trip, and the trips overlap. Each total is written by one thread alone
     // and read once every thread has been joined.
     std::vector<std::optional<ReturnTotals>> read(std::size_t(returns.size()));
+    const int folder = ::open(QFile::encodeName(hostPath + QStringLiteral("RTN")).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::atomic<qsizetype> next{0};
     const auto work = [&] {
         for (qsizetype i; (i = next.fetch_add(1)) < returns.size();) {
-            const auto bytes = readTotalsEnd(hostPath + returns[i].file);
+            const auto bytes = readTotalsEnd(folder, hostPath, returns[i].file);
             read[std::size_t(i)] = bytes ? returnTotals(*bytes) : std::nullopt;
         }
     };
@@ -180,6 +206,8 @@ std::vector<std::optional<ReturnTotals>> readReturnTotals(const QString& hostPat
         runOnThreads(work);
     else
         work();
+    if (folder >= 0)
+        ::close(folder);
     return read;
 }
 
