@@ -350,13 +350,15 @@ void HostFolder::takeAttributes(int folder, const char* raw, Entry& entry) {
     // The attributes the mount holds since the listing will do: a share
     // need not be asked again for each file.
     constexpr unsigned mask =
-        STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_MTIME | STATX_CTIME;
+        STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_MTIME | STATX_CTIME | STATX_SIZE;
     if (::statx(folder, raw, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, mask, &info) != 0) {
         facts.error = errno;
         return;
     }
     facts.regular = S_ISREG(info.stx_mode);
     facts.modifiedMs = millis(info.stx_mtime);
+    if (info.stx_mask & STATX_SIZE)
+        facts.bytes = qint64(info.stx_size);
     facts.changedMs = (info.stx_mask & STATX_CTIME) != 0
                           ? std::max(millis(info.stx_ctime), facts.modifiedMs)
                           : facts.modifiedMs;

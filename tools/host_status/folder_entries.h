@@ -30,6 +30,7 @@ struct FileFacts {
     int error = 0; // errno of the look: ENOENT when the name has gone since the listing
     bool regular = false;
     qint64 modifiedMs = 0; // milliseconds since the epoch
+    qint64 bytes = -1;     // its size; -1 where the file system does not say
     qint64 changedMs = 0;  // the last change of its name or attributes where the file system
                            // keeps one (a rename sets it on most), and not before modifiedMs
     int readError = 0;     // errno of opening it for reading; 0 when it can be read

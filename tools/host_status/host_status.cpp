@@ -408,7 +408,8 @@ private:
         // A time ahead of the clock is not yesterday's either.
         if (looked->modifiedMs >= todayMs_) {
             status_.returnedToday << ReturnedPart{*named.part, named.userNumber,
-                                                  localTime(looked->modifiedMs), file.file()};
+                                                  localTime(looked->modifiedMs), file.file(),
+                                                  looked->bytes};
             returnedMs_.push_back(looked->modifiedMs);
         }
     }

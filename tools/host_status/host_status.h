@@ -46,6 +46,7 @@ struct ReturnedPart {
     qint32 userNumber = 0;
     QDateTime returned; // the time of the return file
     QString file;       // RTN/<return file>
+    qint64 bytes = -1;  // its size when the folder was read; -1 where not known
 };
 
 // A claim, a return, a finalize or a write that was under way when the

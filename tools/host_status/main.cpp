@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <malloc.h>
 #include <optional>
 
 namespace {
@@ -119,6 +120,12 @@ int main(int argc, char* argv[]) {
     // once, the same zone is read once.
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    // A report of a busy folder builds and drops tens of megabytes of names
+    // in a fraction of a second: kept in the heap and given back only at the
+    // end, they are neither mapped nor unmapped one block at a time.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -136,11 +136,13 @@ QHash<qint32, QString> readUserNames(const QString& hostPath) {
 
 // The end of a return file, one byte more than the totals are looked for
 // in: a return file of a large order runs to megabytes, and on a share
-// every byte read crosses the network. `file` is "RTN/<name>"; a name all in
-// ASCII is opened through the folder's descriptor `folder`, by its bytes,
-// and any other as the station opens host files, in whichever form the
-// folder holds it.
-static Result<QByteArray> readTotalsEnd(int folder, const QString& hostPath, const QString& file) {
+// every byte read crosses the network. `file` is "RTN/<name>" and `size` its
+// size when the folder was listed (-1 where not known). A name all in ASCII
+// is opened through the folder's descriptor `folder`, by its bytes, and any
+// other as the station opens host files, in whichever form the folder
+// holds it.
+static Result<QByteArray> readTotalsEnd(int folder, const QString& hostPath, const QString& file,
+                                        qint64 size) {
     const QStringView name = QStringView(file).sliced(file.indexOf(u'/') + 1);
     int fd = -1;
     std::optional<QFile> opened; // for a name beyond ASCII
@@ -154,15 +156,20 @@ static Result<QByteArray> readTotalsEnd(int folder, const QString& hostPath, con
             return result.failure();
         fd = opened->handle();
     }
-    // Read through the descriptor: the file is looked at once for its size,
-    // and read from there to that size (the host writes a return file whole
-    // and renames it into place; it does not grow there).
-    const auto read = [fd]() -> std::optional<QByteArray> {
-        struct stat info;
-        if (::fstat(fd, &info) != 0)
-            return std::nullopt;
-        off_t at = info.st_size > totalsTail + 1 ? info.st_size - totalsTail - 1 : 0;
-        QByteArray bytes(qsizetype(info.st_size - at), Qt::Uninitialized);
+    // Read through the descriptor, from where the totals start to the size
+    // the listing saw (or else the descriptor tells): a return file is
+    // written whole under another name and renamed into place, and does not
+    // change there.
+    const auto read = [fd, size]() -> std::optional<QByteArray> {
+        qint64 end = size;
+        if (end < 0) {
+            struct stat info;
+            if (::fstat(fd, &info) != 0)
+                return std::nullopt;
+            end = info.st_size;
+        }
+        off_t at = end > totalsTail + 1 ? off_t(end - totalsTail - 1) : 0;
+        QByteArray bytes(qsizetype(end - at), Qt::Uninitialized);
         qsizetype had = 0;
         while (had < bytes.size()) {
             const ssize_t got =
@@ -172,7 +179,7 @@ static Result<QByteArray> readTotalsEnd(int folder, const QString& hostPath, con
             if (got < 0)
                 return std::nullopt;
             if (got == 0)
-                break; // cut short since it was looked at
+                break; // cut short since it was listed
             had += got;
             at += got;
         }
@@ -198,7 +205,7 @@ std::vector<std::optional<ReturnTotals>> readReturnTotals(const QString& hostPat
     std::atomic<qsizetype> next{0};
     const auto work = [&] {
         for (qsizetype i; (i = next.fetch_add(1)) < returns.size();) {
-            const auto bytes = readTotalsEnd(folder, hostPath, returns[i].file);
+            const auto bytes = readTotalsEnd(folder, hostPath, returns[i].file, returns[i].bytes);
             read[std::size_t(i)] = bytes ? returnTotals(*bytes) : std::nullopt;
         }
     };
