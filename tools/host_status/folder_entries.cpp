@@ -294,7 +294,8 @@ const char* HostFolder::store(const char* raw, std::size_t size) {
     constexpr qsizetype chunkBytes = 64 * 1024; // far more than a name's
     if (chunks_.empty() || chunks_.back().used + qsizetype(size) + 1 > chunkBytes)
         chunks_.push_back(
-            {std::make_unique<char[]>(std::size_t(chunkBytes)), 0, qsizetype(raw_.size())});
+            {std::make_unique_for_overwrite<char[]>(std::size_t(chunkBytes)), 0,
+             qsizetype(raw_.size())});
     Chunk& chunk = chunks_.back();
     char* at = chunk.bytes.get() + chunk.used;
     std::memcpy(at, raw, size + 1);
