@@ -14,20 +14,48 @@ QString padded(qint64 number, int length) {
 
 const QString userMark = QStringLiteral("_USER");
 
+// The layout of a queue name read from its characters, as UTF-16 or as the
+// bytes of a name all in ASCII.
+template <typename View> bool fitsIn(View name) {
+    if (name.size() < 47)
+        return false;
+    for (qsizetype at = 28; at < 32; ++at)
+        if (const auto c = name[at].unicode(); c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+template <typename View> bool laterPartIn(View name) {
+    const auto number = [&name](qsizetype at) {
+        return (int(name[at].unicode()) - '0') * 10 + (int(name[at + 1].unicode()) - '0');
+    };
+    return number(28) > 1 && number(30) != 1;
+}
+
+template <typename View> View pickAreaInName(View name) {
+    const qsizetype extension = name.lastIndexOf(QChar(u'.'));
+    if (extension <= 0)
+        return {};
+    const qsizetype before = name.lastIndexOf(QChar(u'.'), extension - 1);
+    return name.mid(before + 1, extension - before - 1);
+}
+
 } // namespace
 
 bool QueueName::fits(QStringView name) {
-    if (name.size() < 47)
-        return false;
-    const QStringView parts = name.mid(28, 4);
-    return std::all_of(parts.begin(), parts.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return fitsIn(name);
+}
+
+bool QueueName::fits(QLatin1StringView name) {
+    return fitsIn(name);
 }
 
 bool QueueName::laterPart(QStringView name) {
-    const auto number = [&name](qsizetype at) {
-        return (name[at].unicode() - u'0') * 10 + (name[at + 1].unicode() - u'0');
-    };
-    return number(28) > 1 && number(30) != 1;
+    return laterPartIn(name);
+}
+
+bool QueueName::laterPart(QLatin1StringView name) {
+    return laterPartIn(name);
 }
 
 std::optional<QueueName> QueueName::parse(const QString& name) {
@@ -70,11 +98,11 @@ QString QueueName::pickAreaOf(const QString& name) {
 }
 
 QStringView QueueName::pickAreaIn(QStringView name) {
-    const qsizetype extension = name.lastIndexOf(u'.');
-    if (extension <= 0)
-        return {};
-    const qsizetype before = name.lastIndexOf(u'.', extension - 1);
-    return name.mid(before + 1, extension - before - 1);
+    return pickAreaInName(name);
+}
+
+QLatin1StringView QueueName::pickAreaIn(QLatin1StringView name) {
+    return pickAreaInName(name);
 }
 
 QString QueueName::claimedName(const QString& queueFile, qint32 userNumber,

@@ -28,11 +28,14 @@ struct QueueName {
     // The parts of a queue name; none for a name too short for the layout
     // or whose part digits are not digits.
     static std::optional<QueueName> parse(const QString& name);
-    // Whether parse() takes the name, without building its parts.
+    // Whether parse() takes the name, without building its parts. Each of
+    // these also reads a name all in ASCII as its bytes.
     static bool fits(QStringView name);
+    static bool fits(QLatin1StringView name);
     // Whether a name that fits is of a part after the first of an order in
     // several parts: only such a part has a part before it.
     static bool laterPart(QStringView name);
+    static bool laterPart(QLatin1StringView name);
 
     // The list line: "AAAAA:CCCCCCCCCC:000123:7".
     QString listLine() const { return listLineOf(name); }
@@ -49,6 +52,7 @@ struct QueueName {
     // The pick area of any name: between its second-last "." and its extension.
     static QString pickAreaOf(const QString& name);
     static QStringView pickAreaIn(QStringView name);
+    static QLatin1StringView pickAreaIn(QLatin1StringView name);
 
     // The name a user gives a queue file by claiming it, with the extension
     // (".PND", ".IDX" or ".RTN").

@@ -484,6 +484,39 @@ private slots:
         QCOMPARE(waiting, 9);
     }
 
+    // Letter case does not matter on the host's file system: an order file
+    // and an index file whose names differ only in case are one pair, in
+    // ASCII as beyond it, and a claim's files pair with its queue name.
+    void pairsWhateverTheCase_data() {
+        QTest::addColumn<QByteArray>("order");
+        QTest::addColumn<QByteArray>("index");
+        QTest::addColumn<QString>("area");
+        const QByteArray base = "OUT/WHS01.1099.BATCH00099.1001990101.20261215.";
+        QTest::newRow("ASCII") << base + "Cold.ORD"
+                               << base.toLower().replace("out/", "OUT/") + "COLD.idx"
+                               << "Cold";
+        QTest::newRow("code page") << base + "K\xDCHL.ORD" << base + "k\xFChl.Idx"
+                                   << "KÜHL";
+        QTest::newRow("UTF-8") << base + "K\xC3\x9CHL.oRd" << base + "k\xC3\xBChl.IDX"
+                               << "KÜHL";
+    }
+    void pairsWhateverTheCase() {
+        QFETCH(QByteArray, order);
+        QFETCH(QByteArray, index);
+        QFETCH(QString, area);
+        GeneratedHost h;
+        const auto before = tools::readHostStatus(h.host(), {now, std::nullopt});
+        h.put(order, at(6, 0));
+        h.put(index, at(6, 0));
+        const auto status = tools::readHostStatus(h.host(), {now, std::nullopt});
+        QCOMPARE(status.problems.size(), before.problems.size());
+        const auto waiting = std::find_if(status.waiting.cbegin(), status.waiting.cend(),
+                                          [&](const auto& w) { return w.area == area; });
+        QVERIFY(waiting != status.waiting.cend());
+        QCOMPARE(waiting->count, 1);
+        QCOMPARE(waiting->oldest, at(6, 0));
+    }
+
     // A name shows on one line of its table, whatever it holds: a control
     // character as its code, a backslash as itself unless it would read as
     // such a code.

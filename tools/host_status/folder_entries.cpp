@@ -85,17 +85,6 @@ bool plainAscii(QByteArrayView bytes) {
     return std::all_of(bytes.begin() + at, bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
-FolderName::Type typeOf(unsigned char type) {
-    switch (type) {
-    case DT_REG:
-        return FolderName::Type::Regular;
-    case DT_UNKNOWN:
-        return FolderName::Type::Unknown;
-    default:
-        return FolderName::Type::Other;
-    }
-}
-
 } // namespace
 
 void runOnThreads(const std::function<void()>& work, const std::function<void()>& meanwhile) {
@@ -250,6 +239,7 @@ HostFolder::HostFolder(const QString& hostPath, const char* folder,
         const std::size_t names =
             std::size_t(std::min<off_t>(folderInfo.st_size, off_t(64) << 20) / 20);
         raw_.reserve(names);
+        sizes_.reserve(names);
         types_.reserve(names);
     }
     std::optional<LookAhead> ahead;
@@ -263,6 +253,7 @@ HostFolder::HostFolder(const QString& hostPath, const char* folder,
             if (ahead)
                 ahead->add(qsizetype(raw_.size()), raw, size);
             raw_.push_back(raw);
+            sizes_.push_back(quint16(size));
             types_.push_back(entry->d_type);
         }
         errno = 0;
@@ -293,9 +284,8 @@ HostFolder::~HostFolder() {
 const char* HostFolder::store(const char* raw, std::size_t size) {
     constexpr qsizetype chunkBytes = 64 * 1024; // far more than a name's
     if (chunks_.empty() || chunks_.back().used + qsizetype(size) + 1 > chunkBytes)
-        chunks_.push_back(
-            {std::make_unique_for_overwrite<char[]>(std::size_t(chunkBytes)), 0,
-             qsizetype(raw_.size())});
+        chunks_.push_back({std::make_unique_for_overwrite<char[]>(std::size_t(chunkBytes)), 0,
+                           qsizetype(raw_.size())});
     Chunk& chunk = chunks_.back();
     char* at = chunk.bytes.get() + chunk.used;
     std::memcpy(at, raw, size + 1);
@@ -303,45 +293,47 @@ const char* HostFolder::store(const char* raw, std::size_t size) {
     return at;
 }
 
-// The decoded names of a chunk lie one after the other in one string, and
-// each name reads its characters there: no allocation of its own. A chunk
-// all in ASCII, as a host's names are, is decoded in one go, the NUL that
-// ends each name with it.
+// A name all in ASCII, as a host's names are, is read as its bytes: a
+// chunk all in ASCII is looked at in one go. Only a name beyond ASCII is
+// decoded, once.
 void HostFolder::decode() {
-    names_.reserve(qsizetype(raw_.size()));
-    chars_.reserve(qsizetype(chunks_.size()));
-    std::vector<std::pair<qsizetype, qsizetype>> spans; // of each name of a chunk in its string
     for (std::size_t c = 0; c < chunks_.size(); ++c) {
         const Chunk& chunk = chunks_[c];
+        if (plainAscii(QByteArrayView(chunk.bytes.get(), chunk.used)))
+            continue;
         const qsizetype endName =
             c + 1 < chunks_.size() ? chunks_[c + 1].firstName : qsizetype(raw_.size());
-        const QByteArrayView bytes(chunk.bytes.get(), chunk.used);
-        QString& chars = chars_.emplace_back();
-        spans.clear();
-        if (plainAscii(bytes)) {
-            chars = QString::fromLatin1(bytes);
-            for (qsizetype name = chunk.firstName; name < endName; ++name) {
-                const char* raw = raw_[std::size_t(name)];
-                spans.emplace_back(raw - chunk.bytes.get(), qsizetype(std::strlen(raw)));
-            }
-        } else {
-            chars.reserve(chunk.used);
-            for (qsizetype name = chunk.firstName; name < endName; ++name) {
-                const QByteArrayView raw(raw_[std::size_t(name)]);
-                const qsizetype start = chars.size();
-                if (plainAscii(raw))
-                    chars.append(QLatin1String(raw));
-                else
-                    chars.append(host::decodeFileName(raw));
-                spans.emplace_back(start, chars.size() - start);
-            }
-        }
         for (qsizetype name = chunk.firstName; name < endName; ++name) {
-            const auto [start, size] = spans[std::size_t(name - chunk.firstName)];
-            names_.push_back({QString::fromRawData(chars.constData() + start, size),
-                              typeOf(types_[std::size_t(name)])});
+            const QByteArrayView raw(raw_[std::size_t(name)]);
+            if (plainAscii(raw))
+                continue;
+            types_[std::size_t(name)] |= beyondAscii;
+            decoded_.insert(name, host::decodeFileName(raw));
         }
     }
+}
+
+NameType HostFolder::type(qsizetype name) const {
+    switch (types_[std::size_t(name)] & ~beyondAscii) {
+    case DT_REG:
+        return NameType::Regular;
+    case DT_UNKNOWN:
+        return NameType::Unknown;
+    default:
+        return NameType::Other;
+    }
+}
+
+QLatin1StringView HostFolder::ascii(qsizetype name) const {
+    if (types_[std::size_t(name)] & beyondAscii)
+        return {};
+    return QLatin1StringView(raw_[std::size_t(name)], sizes_[std::size_t(name)]);
+}
+
+QString HostFolder::name(qsizetype name) const {
+    if (types_[std::size_t(name)] & beyondAscii)
+        return decoded_.value(name);
+    return QString::fromLatin1(raw_[std::size_t(name)], sizes_[std::size_t(name)]);
 }
 
 void HostFolder::takeAttributes(int folder, const char* raw, Entry& entry) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 
@@ -17,13 +19,8 @@ namespace tarvo::tools {
 // shared counter until none is left.
 void runOnThreads(const std::function<void()>& work, const std::function<void()>& meanwhile = {});
 
-// One name of a host folder as its listing gives it.
-struct FolderName {
-    QString name; // decoded as the host writes names; it reads the folder's characters in place
-                  // (a copy that outlives the HostFolder must be detached)
-    enum class Type { Regular, Other, Unknown };
-    Type type = Type::Unknown; // what the listing says; Unknown where it does not
-};
+// What a listing says a name is; Unknown where it does not say.
+enum class NameType { Regular, Other, Unknown };
 
 // What one look at a file tells: its attributes, links not followed.
 struct FileFacts {
@@ -56,7 +53,13 @@ public:
 
     const char* folder() const { return folder_; }
     int error() const { return error_; } // errno of listing the folder; 0 when it was listed
-    const QList<FolderName>& names() const { return names_; }
+    qsizetype size() const { return qsizetype(raw_.size()); }
+    NameType type(qsizetype name) const;
+    // The name's bytes, where all of them are ASCII: they read the same in
+    // every code page the host may use. Empty for any other name.
+    QLatin1StringView ascii(qsizetype name) const;
+    // The name decoded as the host writes names.
+    QString name(qsizetype name) const;
 
     bool looked(qsizetype name) const;
     const FileFacts& look(qsizetype name) const;
@@ -91,11 +94,12 @@ private:
     const char* folder_;
     int fd_ = -1;
     int error_ = 0;
-    QList<FolderName> names_;
-    QList<QString> chars_;      // the decoded names of each chunk one after the other, never moved
-    std::vector<Chunk> chunks_; // the names as the file system holds them, each ended by a NUL
-    std::vector<const char*> raw_;     // where each name starts in its chunk
-    std::vector<unsigned char> types_; // what the listing says of each name
+    std::vector<Chunk> chunks_;    // the names as the file system holds them, each ended by a NUL
+    std::vector<const char*> raw_; // where each name starts in its chunk
+    std::vector<quint16> sizes_;   // the bytes of each name
+    std::vector<unsigned char> types_; // what the listing says of each name, and beyondAscii
+    static constexpr unsigned char beyondAscii = 0x80; // a name with a byte beyond ASCII
+    QHash<qsizetype, QString> decoded_;                // the names beyond ASCII, decoded
     // Where each name's attributes are: 0 for nowhere yet, a place in a
     // batch (its number times batchSize plus the place in it, plus 1), or
     // with lateBit a place in late_. Only the names looked at have any.

@@ -55,24 +55,29 @@ bool hasExtension(const QString& name, const char* extension) {
                       [](QChar c, char e) { return foldedAscii(c) == foldedAscii(QChar(e)); });
 }
 
-// What a name's extension makes of it, letter case aside.
+// What a name's extension makes of it, letter case aside. `View` is a
+// QStringView, or a QLatin1StringView of a name all in ASCII.
 enum class Extension { Order, Index, Claimed, Return, Other };
 
-Extension extensionOf(const QString& name) {
+template <typename View> Extension extensionOf(View name) {
     if (name.size() < 4)
         return Extension::Other;
-    const QStringView end = QStringView(name).last(4);
-    if (std::any_of(end.begin(), end.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+    const View end = name.last(4);
+    for (qsizetype i = 0; i < 4; ++i) {
+        if (end[i].unicode() < 0x80)
+            continue;
+        const QString whole = name.toString();
         for (const auto& [text, kind] :
              {std::pair{".ORD", Extension::Order}, std::pair{".IDX", Extension::Index},
               std::pair{".PND", Extension::Claimed}, std::pair{".RTN", Extension::Return}})
-            if (hasExtension(name, text))
+            if (hasExtension(whole, text))
                 return kind;
         return Extension::Other;
     }
-    if (end[0] != u'.')
+    if (end[0].unicode() != u'.')
         return Extension::Other;
-    const char16_t letters[3] = {foldedAscii(end[1]), foldedAscii(end[2]), foldedAscii(end[3])};
+    const char16_t letters[3] = {foldedAscii(QChar(end[1])), foldedAscii(QChar(end[2])),
+                                 foldedAscii(QChar(end[3]))};
     const auto is = [&letters](const char16_t(&text)[4]) {
         return std::equal(letters, letters + 3, text);
     };
@@ -90,65 +95,92 @@ Extension extensionOf(const QString& name) {
 // Whether a name with an extension may be a claimed name: the five
 // characters before its extension are digits, where a claimed name's user
 // number ends. Most names of the queue are not: the parse is left out.
-bool mayBeClaimed(const QString& name) {
+template <typename View> bool mayBeClaimed(View name) {
     if (name.size() < 9)
         return false;
-    const QStringView digits = QStringView(name).sliced(name.size() - 9, 5);
-    return std::all_of(digits.begin(), digits.end(),
-                       [](QChar c) { return c >= u'0' && c <= u'9'; });
+    for (qsizetype at = name.size() - 9; at < name.size() - 4; ++at)
+        if (const auto c = name[at].unicode(); c < u'0' || c > u'9')
+            return false;
+    return true;
 }
 
 // The key of a name without its extension; letter case does not matter on
 // the host's file system. Keys compare and hash as their characters with
-// ASCII letters in lower case: a name all in ASCII is its own key, read in
-// place, and a name beyond ASCII is folded as Unicode says, into a copy.
+// ASCII letters in lower case; a name beyond ASCII is folded as Unicode
+// says. A key all in ASCII is kept as bytes, and a listed name all in ASCII
+// is its own key, its bytes read in place; any other key holds its
+// characters. Two equal keys are therefore kept alike.
 class NameKey {
 public:
     NameKey() = default;
-    // A key that reads a listed name in place: the listing must outlive it.
-    static NameKey listed(const QString& name) { return of(name, false); }
+    // A key that reads the bytes of a listed name all in ASCII in place: the
+    // listing must outlive it.
+    static NameKey ofAscii(QLatin1StringView name) {
+        NameKey key;
+        key.data_ = name.data();
+        key.size_ = name.size() - 4;
+        key.ascii_ = true;
+        return key;
+    }
     // A key that holds its characters.
-    static NameKey held(const QString& name) { return of(name, true); }
+    static NameKey held(const QString& name) {
+        NameKey key;
+        QString base = name.chopped(4);
+        if (beyondAscii(base))
+            base = base.toCaseFolded();
+        key.ascii_ = !beyondAscii(base);
+        key.held_ = key.ascii_ ? base.toLatin1()
+                               : QByteArray(reinterpret_cast<const char*>(base.constData()),
+                                            2 * base.size());
+        key.data_ = key.held_.constData();
+        key.size_ = key.held_.size();
+        return key;
+    }
 
     friend bool operator==(const NameKey& a, const NameKey& b) {
-        return a.chars_.size() == b.chars_.size() &&
-               (std::memcmp(a.chars_.data(), b.chars_.data(), 2 * std::size_t(a.chars_.size())) ==
-                    0 ||
-                std::equal(a.chars_.begin(), a.chars_.end(), b.chars_.begin(),
-                           [](QChar x, QChar y) { return foldedAscii(x) == foldedAscii(y); }));
+        if (a.ascii_ != b.ascii_ || a.size_ != b.size_)
+            return false;
+        if (std::memcmp(a.data_, b.data_, std::size_t(a.size_)) == 0)
+            return true;
+        if (a.ascii_)
+            return std::equal(a.data_, a.data_ + a.size_, b.data_, [](char x, char y) {
+                return foldedAscii(QChar(uchar(x))) == foldedAscii(QChar(uchar(y)));
+            });
+        const QStringView x = a.chars(), y = b.chars();
+        return std::equal(x.begin(), x.end(), y.begin(),
+                          [](QChar c, QChar d) { return foldedAscii(c) == foldedAscii(d); });
     }
-    // Four characters at a time, each with its 0x20 bit set: an ASCII
-    // letter hashes as its lower case, whatever case the name has.
+    // Eight bytes or four characters at a time, each with its 0x20 bit set:
+    // an ASCII letter hashes as its lower case, whatever case the name has.
     friend size_t qHash(const NameKey& key, size_t seed = 0) {
         constexpr quint64 mix = 0x9E3779B97F4A7C15ULL;
-        const char16_t* at = key.chars_.utf16();
-        qsizetype left = key.chars_.size();
+        const quint64 lowerCase = key.ascii_ ? 0x2020202020202020ULL : 0x0020002000200020ULL;
+        const char* at = key.data_;
+        qsizetype left = key.size_;
         quint64 hash = (quint64(seed) ^ quint64(left)) * mix;
-        for (quint64 word; left >= 4; at += 4, left -= 4) {
+        for (quint64 word; left >= 8; at += 8, left -= 8) {
             std::memcpy(&word, at, 8);
-            hash = (std::rotl(hash, 23) ^ (word | 0x0020002000200020ULL)) * mix;
+            hash = (std::rotl(hash, 23) ^ (word | lowerCase)) * mix;
         }
-        for (; left > 0; ++at, --left)
-            hash = (std::rotl(hash, 23) ^ quint64(*at | 0x20)) * mix;
+        if (left > 0) {
+            quint64 word = 0;
+            std::memcpy(&word, at, std::size_t(left));
+            hash = (std::rotl(hash, 23) ^ (word | (lowerCase >> (8 * (8 - left))))) * mix;
+        }
         hash ^= hash >> 32;
         hash *= 0xD6E8FEB86659FD93ULL;
         return size_t(hash ^ (hash >> 29));
     }
 
 private:
-    static NameKey of(const QString& name, bool hold) {
-        NameKey key;
-        const QStringView base = QStringView(name).chopped(4);
-        if (beyondAscii(base))
-            key.held_ = base.toString().toCaseFolded();
-        else if (hold)
-            key.held_ = base.toString();
-        key.chars_ = key.held_.isNull() ? base : QStringView(key.held_);
-        return key;
+    QStringView chars() const {
+        return QStringView(reinterpret_cast<const QChar*>(data_), size_ / 2);
     }
 
-    QString held_;      // the characters where the key holds them
-    QStringView chars_; // in held_ or in the listed name; held_ is shared, never moved
+    QByteArray held_;            // what a key that holds its characters holds; shared, never moved
+    const char* data_ = nullptr; // in the listed name, or in held_
+    qsizetype size_ = 0;         // in bytes
+    bool ascii_ = false;         // bytes of ASCII characters; else characters in UTF-16
 };
 
 QString errorText(int error) {
@@ -183,8 +215,24 @@ struct Listed {
     qsizetype at = 0;
 
     explicit operator bool() const { return folder != nullptr; }
-    const QString& name() const { return folder->names()[at].name; }
-    QString file() const { return QLatin1String(folder->folder()) + u'/' + name(); }
+    QString name() const { return folder->name(at); }
+    // `read` of the name as its bytes where all are ASCII, as a
+    // QLatin1StringView, or else decoded, as a QStringView.
+    template <typename Read> auto readName(Read read) const {
+        if (const QLatin1StringView bytes = folder->ascii(at); !bytes.isEmpty())
+            return read(bytes);
+        const QString decoded = name();
+        return read(QStringView(decoded));
+    }
+    NameKey key() const {
+        const QLatin1StringView bytes = folder->ascii(at);
+        return bytes.isEmpty() ? NameKey::held(name()) : NameKey::ofAscii(bytes);
+    }
+    QString file() const {
+        if (const QLatin1StringView bytes = folder->ascii(at); !bytes.isEmpty())
+            return QLatin1String(folder->folder()) + u'/' + bytes;
+        return QLatin1String(folder->folder()) + u'/' + name();
+    }
     // Looked at before, and found unreadable.
     bool unreadable() const {
         if (!folder->looked(at))
@@ -252,17 +300,17 @@ public:
         const HostFolder& listing = *folders_.back();
         const char* folder = listing.folder();
         if (qstrcmp(folder, "OUT") == 0)
-            queue_.reserve(listing.names().size() / 2);
+            queue_.reserve(listing.size() / 2);
         else if (qstrcmp(folder, "PND") == 0)
-            claims_.reserve(listing.names().size() / 2);
+            claims_.reserve(listing.size() / 2);
         if (listing.error() != 0)
             problem(QLatin1String(folder),
                     QStringLiteral("the folder cannot be read: ") + errorText(listing.error()));
-        for (qsizetype at = 0; at < listing.names().size(); ++at) {
+        for (qsizetype at = 0; at < listing.size(); ++at) {
             const Listed file{&listing, at};
             if (takenAsAnyFile(file))
                 continue;
-            const Extension extension = extensionOf(file.name());
+            const Extension extension = file.readName([](auto name) { return extensionOf(name); });
             if (qstrcmp(folder, "OUT") == 0)
                 takeQueueFile(file, extension);
             else if (qstrcmp(folder, "PND") == 0)
@@ -325,8 +373,8 @@ private:
     // file that cannot be read is reported and still taken by its name: the
     // station lists it, and its partner is not lone.
     bool takenAsAnyFile(const Listed& file) {
-        const FolderName::Type type = file.folder->names()[file.at].type;
-        if (type == FolderName::Type::Unknown) {
+        const NameType type = file.folder->type(file.at);
+        if (type == NameType::Unknown) {
             const FileFacts* looked = facts(file);
             if (!looked || looked->error != 0)
                 return true;
@@ -335,16 +383,17 @@ private:
                         QStringLiteral("not a regular file: the station does not list it"));
                 return true;
             }
-        } else if (type == FolderName::Type::Other) {
+        } else if (type == NameType::Other) {
             problem(file.file(),
                     QStringLiteral("not a regular file: the station does not list it"));
             return true;
         }
-        if (!file.name().startsWith(u'.'))
+        if (!file.readName([](auto name) { return name[0].unicode() == u'.'; }))
             return false;
-        if (const auto target = host::temporaryTarget(file.name())) {
+        const QString name = file.name();
+        if (const auto target = host::temporaryTarget(name)) {
             underWay(InFlight::Kind::Write, partNamed(*target), file);
-        } else if (const auto hidden = host::parseHiddenClaimName(file.name())) {
+        } else if (const auto hidden = host::parseHiddenClaimName(name)) {
             underWay(hidden->claiming ? InFlight::Kind::Claim : InFlight::Kind::Return,
                      partNamed(hidden->hiddenFile), file);
         } else {
@@ -356,15 +405,17 @@ private:
     // OUT: queue pairs, and claimed names of a claim that has not yet moved
     // the pair on. Only the order file's time is shown.
     void takeQueueFile(const Listed& file, Extension extension) {
-        const QString& name = file.name();
         const bool index = extension == Extension::Index;
-        if ((index || extension == Extension::Claimed) && mayBeClaimed(name)) {
+        if ((index || extension == Extension::Claimed) &&
+            file.readName([](auto name) { return mayBeClaimed(name); })) {
+            const QString name = file.name();
             const auto claimed = host::parseClaimedName(name);
             if (claimed && QueueName::fits(claimed->queueOrderFile))
                 return underWay(InFlight::Kind::Claim, partNamed(name), file);
         }
-        if ((index || extension == Extension::Order) && QueueName::fits(name)) {
-            NameKey key = NameKey::listed(name);
+        if ((index || extension == Extension::Order) &&
+            file.readName([](auto name) { return QueueName::fits(name); })) {
+            NameKey key = file.key();
             if (!index && !facts(file))
                 return moved(key);
             Pair& pair = queue_[key];
@@ -377,7 +428,7 @@ private:
 
     // PND: claimed pairs; only the claimed order file's time is shown.
     void takeClaimedFile(const Listed& file, Extension extension) {
-        const QString& name = file.name();
+        const QString name = file.name();
         const bool index = extension == Extension::Index;
         const auto claimed =
             index || extension == Extension::Claimed ? host::parseClaimedName(name) : std::nullopt;
@@ -385,7 +436,7 @@ private:
             NameKey queueKey = NameKey::held(claimed->queueOrderFile);
             if (!index && !facts(file))
                 return moved(queueKey);
-            Pair& pair = claims_[NameKey::listed(name)];
+            Pair& pair = claims_[file.key()];
             (index ? pair.index : pair.order) = file;
             pair.queueKey = std::move(queueKey);
             return;
@@ -394,7 +445,7 @@ private:
     }
 
     void takeReturnFile(const Listed& file, Extension extension) {
-        const QString& name = file.name();
+        const QString name = file.name();
         if (extension != Extension::Return)
             return problem(file.file(), QStringLiteral("not a return file name"));
         const NamedPart named = partNamed(name);
@@ -404,7 +455,7 @@ private:
         const FileFacts* looked = facts(file);
         if (!looked || looked->error != 0)
             return;
-        returnTimes_.insert(NameKey::listed(name), looked->changedMs);
+        returnTimes_.insert(file.key(), looked->changedMs);
         // A time ahead of the clock is not yesterday's either.
         if (looked->modifiedMs >= todayMs_) {
             status_.returnedToday << ReturnedPart{*named.part, named.userNumber,
@@ -463,7 +514,7 @@ private:
             auto newest = changed(pair.index);
             if (!newest)
                 continue;
-            if (const auto returned = returnTimes_.constFind(NameKey::listed(pair.index.name()));
+            if (const auto returned = returnTimes_.constFind(pair.index.key());
                 returned != returnTimes_.cend())
                 newest = std::max(*newest, *returned);
             if (!recent(*newest))
@@ -488,8 +539,15 @@ private:
         struct Area {
             int count = 0;
             qint64 oldestMs = 0;
+            void add(qint64 time) {
+                if (count++ == 0 || time < oldestMs)
+                    oldestMs = time;
+            }
         };
-        QMap<QStringView, Area> areas; // the names stay listed until the report is built
+        // Areas of names all in ASCII by their bytes, which stay listed until
+        // the report is built; those of names beyond ASCII as decoded.
+        QHash<QLatin1StringView, Area> asciiAreas;
+        QMap<QString, Area> areas;
         for (const Pair& pair : std::as_const(queue_)) {
             if (!pair.order || !pair.index) {
                 lonePair(pair, "an order file without its index file",
@@ -498,21 +556,27 @@ private:
             }
             if (pair.order.unreadable() || pair.index.unreadable())
                 continue; // no station can claim it
-            const QString& name = pair.order.name();
             const qint64 time = pair.order.folder->look(pair.order.at).modifiedMs;
-            Area& area = areas[QueueName::pickAreaIn(name)];
-            if (area.count++ == 0 || time < area.oldestMs)
-                area.oldestMs = time;
-            if (!QueueName::laterPart(name))
+            const QLatin1StringView bytes = pair.order.folder->ascii(pair.order.at);
+            const QString name = bytes.isEmpty() ? pair.order.name() : QString();
+            if (!bytes.isEmpty())
+                asciiAreas[QueueName::pickAreaIn(bytes)].add(time);
+            else
+                areas[QueueName::pickAreaIn(name).toString()].add(time);
+            if (!(bytes.isEmpty() ? QueueName::laterPart(name) : QueueName::laterPart(bytes)))
                 continue;
-            QueueName part = *QueueName::parse(name);
-            part.name.detach(); // a listed name reads its folder's characters
+            const QueueName part = *QueueName::parse(bytes.isEmpty() ? name : QString(bytes));
             if (waitsForEarlierPart(part))
                 status_.blocked << BlockedPart{part, localTime(time), pair.order.file()};
         }
+        for (auto ascii = asciiAreas.cbegin(); ascii != asciiAreas.cend(); ++ascii) {
+            Area& area = areas[ascii.key().toString()];
+            area.count += ascii->count;
+            if (area.count == ascii->count || ascii->oldestMs < area.oldestMs)
+                area.oldestMs = ascii->oldestMs;
+        }
         for (auto area = areas.cbegin(); area != areas.cend(); ++area)
-            status_.waiting << WaitingArea{area.key().toString(), area->count,
-                                           localTime(area->oldestMs)};
+            status_.waiting << WaitingArea{area.key(), area->count, localTime(area->oldestMs)};
     }
 
     void finishClaims() {
