@@ -14,6 +14,20 @@ QString padded(qint64 number, int length) {
 
 const QString userMark = QStringLiteral("_USER");
 
+// Where the last user mark of a name starts; -1 where it has none. The
+// names of a busy host folder are read by the thousand.
+qsizetype lastUserMark(QStringView name) {
+    for (qsizetype at = name.size() - userMark.size(); at >= 0; --at)
+        if (name[at] == u'_' && name.sliced(at, userMark.size()) == userMark)
+            return at;
+    return -1;
+}
+
+// Two digits read as a number; the caller knows them to be digits.
+int twoDigits(QStringView name, qsizetype at) {
+    return (name[at].unicode() - u'0') * 10 + (name[at + 1].unicode() - u'0');
+}
+
 // The layout of a queue name read from its characters, as UTF-16 or as the
 // bytes of a name all in ASCII.
 template <typename View> bool fitsIn(View name) {
@@ -66,8 +80,8 @@ std::optional<QueueName> QueueName::parse(const QString& name) {
     parsed.firstKey = name.left(5);
     parsed.thirdKey = name.mid(11, 10);
     parsed.orderDigits = orderDigitsOf(name);
-    parsed.partNumber = name.mid(28, 2).toInt();
-    parsed.partCount = name.mid(30, 2).toInt();
+    parsed.partNumber = twoDigits(name, 28); // fits() found digits there
+    parsed.partCount = twoDigits(name, 30);
     // Taken between the last two dots, so that a nine-character fourth key
     // does not shift the pick area.
     parsed.pickArea = pickAreaOf(name);
@@ -111,7 +125,7 @@ QString QueueName::claimedName(const QString& queueFile, qint32 userNumber,
 }
 
 QString QueueName::queueNameOf(const QString& claimedName, const QString& extension) {
-    const qsizetype mark = claimedName.lastIndexOf(userMark);
+    const qsizetype mark = lastUserMark(claimedName);
     return (mark < 0 ? claimedName.chopped(4) : claimedName.left(mark)) + extension;
 }
 
@@ -124,7 +138,7 @@ std::optional<qint32> QueueName::claimingUser(const QString& name) {
     const QStringView last = QStringView(name).sliced(extension - 5, 5);
     if (!std::all_of(last.begin(), last.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return std::nullopt;
-    const qsizetype mark = name.lastIndexOf(userMark);
+    const qsizetype mark = lastUserMark(name);
     const qsizetype digits = extension - mark - 5;
     if (mark < 0 || digits < 5)
         return std::nullopt;
