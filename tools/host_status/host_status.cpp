@@ -117,8 +117,7 @@ public:
     // listing must outlive it.
     static NameKey ofAscii(QLatin1StringView name) {
         NameKey key;
-        key.data_ = name.data();
-        key.size_ = name.size() - 4;
+        key.bytes_ = QByteArray::fromRawData(name.data(), name.size() - 4);
         key.ascii_ = true;
         return key;
     }
@@ -129,23 +128,22 @@ public:
         if (beyondAscii(base))
             base = base.toCaseFolded();
         key.ascii_ = !beyondAscii(base);
-        key.held_ = key.ascii_ ? base.toLatin1()
-                               : QByteArray(reinterpret_cast<const char*>(base.constData()),
-                                            2 * base.size());
-        key.data_ = key.held_.constData();
-        key.size_ = key.held_.size();
+        key.bytes_ = key.ascii_ ? base.toLatin1()
+                                : QByteArray(reinterpret_cast<const char*>(base.constData()),
+                                             2 * base.size());
         return key;
     }
 
     friend bool operator==(const NameKey& a, const NameKey& b) {
-        if (a.ascii_ != b.ascii_ || a.size_ != b.size_)
+        if (a.ascii_ != b.ascii_ || a.bytes_.size() != b.bytes_.size())
             return false;
-        if (std::memcmp(a.data_, b.data_, std::size_t(a.size_)) == 0)
+        if (std::memcmp(a.bytes_.data(), b.bytes_.data(), std::size_t(a.bytes_.size())) == 0)
             return true;
         if (a.ascii_)
-            return std::equal(a.data_, a.data_ + a.size_, b.data_, [](char x, char y) {
-                return foldedAscii(QChar(uchar(x))) == foldedAscii(QChar(uchar(y)));
-            });
+            return std::equal(
+                a.bytes_.begin(), a.bytes_.end(), b.bytes_.begin(), [](char x, char y) {
+                    return foldedAscii(QChar(uchar(x))) == foldedAscii(QChar(uchar(y)));
+                });
         const QStringView x = a.chars(), y = b.chars();
         return std::equal(x.begin(), x.end(), y.begin(),
                           [](QChar c, QChar d) { return foldedAscii(c) == foldedAscii(d); });
@@ -155,8 +153,8 @@ public:
     friend size_t qHash(const NameKey& key, size_t seed = 0) {
         constexpr quint64 mix = 0x9E3779B97F4A7C15ULL;
         const quint64 lowerCase = key.ascii_ ? 0x2020202020202020ULL : 0x0020002000200020ULL;
-        const char* at = key.data_;
-        qsizetype left = key.size_;
+        const char* at = key.bytes_.constData();
+        qsizetype left = key.bytes_.size();
         quint64 hash = (quint64(seed) ^ quint64(left)) * mix;
         for (quint64 word; left >= 8; at += 8, left -= 8) {
             std::memcpy(&word, at, 8);
@@ -174,13 +172,13 @@ public:
 
 private:
     QStringView chars() const {
-        return QStringView(reinterpret_cast<const QChar*>(data_), size_ / 2);
+        return QStringView(reinterpret_cast<const QChar*>(bytes_.constData()), bytes_.size() / 2);
     }
 
-    QByteArray held_;            // what a key that holds its characters holds; shared, never moved
-    const char* data_ = nullptr; // in the listed name, or in held_
-    qsizetype size_ = 0;         // in bytes
-    bool ascii_ = false;         // bytes of ASCII characters; else characters in UTF-16
+    // The key's bytes: read in the listed name in place, or held (shared,
+    // never moved); ASCII characters, or else characters in UTF-16.
+    QByteArray bytes_;
+    bool ascii_ = false;
 };
 
 QString errorText(int error) {
