@@ -484,6 +484,32 @@ private slots:
         QCOMPARE(waiting, 9);
     }
 
+    // A station claims parts while the report reads the folder: an order
+    // file listed in the queue and gone before it is looked at moved on,
+    // and neither it nor its index is a problem, nor is the part waiting.
+    void partsThatMoveWhileRead() {
+        GeneratedHost h;
+        const auto before = tools::readHostStatus(h.host(), {now, std::nullopt});
+        const QString first = h.part(100101, 1), second = h.part(100102, 1),
+                      third = h.part(100103, 1);
+        // The third's index went just before the listing, its order file after.
+        QVERIFY(QFile::remove(h.host() + "OUT/" + third.chopped(4) + ".IDX"));
+        const auto status = tools::readHostStatus(h.host(), {now, std::nullopt}, [&] {
+            QVERIFY(QFile::remove(h.host() + "OUT/" + first));
+            QVERIFY(QFile::remove(h.host() + "OUT/" + second));
+            QVERIFY(QFile::remove(h.host() + "OUT/" + second.chopped(4) + ".IDX"));
+            QVERIFY(QFile::remove(h.host() + "OUT/" + third));
+        });
+        QCOMPARE(status.problems.size(), before.problems.size());
+        const auto waiting = [](const tools::HostStatus& s) {
+            int parts = 0;
+            for (const auto& area : s.waiting)
+                parts += area.count;
+            return parts;
+        };
+        QCOMPARE(waiting(status), waiting(before) - 3);
+    }
+
     // Letter case does not matter on the host's file system: an order file
     // and an index file whose names differ only in case are one pair, in
     // ASCII as beyond it, and a claim's files pair with its queue name.

@@ -134,26 +134,27 @@ public:
         filling_ = {};
     }
 
-    // No more names: with threads begun, the rest is handed over and taken
-    // here too, after `meanwhile`. Returns once every batch is done.
-    void finish(const std::function<void()>& meanwhile = {}) {
-        if (finished_)
+    // No more names: with threads begun, the rest is handed over, and the
+    // threads go on with it while the listing's thread does other work.
+    void close() {
+        if (closed_ || !started_)
             return;
-        finished_ = true;
-        if (!started_) {
-            if (meanwhile)
-                meanwhile();
-            return;
-        }
         if (!filling_.names.empty())
             hand(std::move(filling_));
+        filling_ = {};
         {
             const std::lock_guard lock(mutex_);
             closed_ = true;
         }
         ready_.notify_all();
-        if (meanwhile)
-            meanwhile();
+    }
+
+    // Takes the batches left here too, and returns once every batch is done.
+    void finish() {
+        close();
+        if (finished_ || !started_)
+            return;
+        finished_ = true;
         work();
         for (std::thread& helper : helpers_)
             helper.join();
@@ -242,16 +243,15 @@ HostFolder::HostFolder(const QString& hostPath, const char* folder,
         sizes_.reserve(names);
         types_.reserve(names);
     }
-    std::optional<LookAhead> ahead;
     if (lookAhead)
-        ahead.emplace(fd_, lookAhead);
+        ahead_ = std::make_unique<LookAhead>(fd_, lookAhead);
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::size_t size = std::strlen(entry->d_name);
         if (!(entry->d_name[0] == '.' && (size == 1 || (size == 2 && entry->d_name[1] == '.')))) {
             const char* raw = store(entry->d_name, size);
-            if (ahead)
-                ahead->add(qsizetype(raw_.size()), raw, size);
+            if (ahead_)
+                ahead_->add(qsizetype(raw_.size()), raw, size);
             raw_.push_back(raw);
             sizes_.push_back(quint16(size));
             types_.push_back(entry->d_type);
@@ -261,12 +261,19 @@ HostFolder::HostFolder(const QString& hostPath, const char* folder,
     error_ = errno; // a listing cut short is no complete folder
     ::closedir(dir);
     slots_.resize(raw_.size());
-    if (!ahead) {
-        decode();
+    if (ahead_)
+        ahead_->close(); // the looks go on while the names are taken
+    decode();
+}
+
+// The looks handed to other threads are done and their attributes found by
+// name: before any question about a file.
+void HostFolder::settle() const {
+    if (!ahead_)
         return;
-    }
-    ahead->finish([this] { decode(); });
-    batches_ = ahead->take();
+    ahead_->finish();
+    batches_ = ahead_->take();
+    ahead_.reset();
     for (std::size_t b = 0; b < batches_.size(); ++b) {
         const Batch& done = batches_[b];
         for (std::size_t i = 0; i < done.names.size(); ++i)
@@ -275,6 +282,7 @@ HostFolder::HostFolder(const QString& hostPath, const char* folder,
 }
 
 HostFolder::~HostFolder() {
+    settle();
     if (fd_ >= 0)
         ::close(fd_);
 }
@@ -359,6 +367,7 @@ void HostFolder::takeAttributes(int folder, const char* raw, Entry& entry) {
 }
 
 HostFolder::Entry* HostFolder::entry(qsizetype name) const {
+    settle();
     const quint32 slot = slots_[std::size_t(name)];
     if (slot == 0)
         return nullptr;

@@ -42,9 +42,10 @@ class HostFolder {
 public:
     // `folder` names the folder under the host folder (ending in "/"). The
     // attributes of the names `lookAhead` picks by their bytes are looked at
-    // several at once, while the folder is still listed and while its names
-    // are decoded: a share answers them side by side. Nothing is opened
-    // there, and a name counts as looked at only once look() asks.
+    // several at once on other threads, while the folder is still listed
+    // and after, while its names are taken: a share answers them side by
+    // side. The first question about a file waits for them. Nothing is
+    // opened there, and a name counts as looked at only once look() asks.
     HostFolder(const QString& hostPath, const char* folder,
                const std::function<bool(QByteArrayView)>& lookAhead = {});
     ~HostFolder();
@@ -87,6 +88,7 @@ private:
     static constexpr std::size_t batchSize = 256;
     class LookAhead;
     Entry* entry(qsizetype name) const; // none where the name was not looked at yet
+    void settle() const;
     const char* store(const char* raw, std::size_t size);
     void decode();
     static void takeAttributes(int folder, const char* raw, Entry& entry);
@@ -105,8 +107,9 @@ private:
     // with lateBit a place in late_. Only the names looked at have any.
     static constexpr quint32 lateBit = 0x80000000U;
     mutable std::vector<quint32> slots_;
-    mutable std::deque<Batch> batches_; // of the look-ahead, in the order handed over
-    mutable std::deque<Entry> late_;    // looked at when asked; never moved
+    mutable std::unique_ptr<LookAhead> ahead_; // looks under way on other threads, until settled
+    mutable std::deque<Batch> batches_;        // of the look-ahead, in the order handed over
+    mutable std::deque<Entry> late_;           // looked at when asked; never moved
 };
 
 } // namespace tarvo::tools

@@ -325,6 +325,7 @@ public:
     }
 
     HostStatus finish() {
+        dropGoneQueueFiles();
         findReturnsUnderWay();
         findFinalizesUnderWay();
         finishQueue();
@@ -413,9 +414,9 @@ private:
         }
         if ((index || extension == Extension::Order) &&
             file.readName([](auto name) { return QueueName::fits(name); })) {
+            // Whether an order file has gone since the listing is asked at
+            // the end, once its look is done.
             NameKey key = file.key();
-            if (!index && !facts(file))
-                return moved(key);
             Pair& pair = queue_[key];
             (index ? pair.index : pair.order) = file;
             pair.queueKey = std::move(key);
@@ -467,6 +468,15 @@ private:
     // its other file is not lone.
     void moved(const NameKey& queueKey) { movedKeys_ << queueKey; }
 
+    // A queued order file that went since the listing: its part moved on.
+    void dropGoneQueueFiles() {
+        for (Pair& pair : queue_)
+            if (pair.order && !facts(pair.order)) {
+                pair.order = {};
+                moved(pair.queueKey);
+            }
+    }
+
     // The newest time of a file, looked at now where it was not yet; none
     // when it has gone.
     std::optional<qint64> changed(const Listed& file) {
@@ -487,6 +497,8 @@ private:
             if (pair.order && !pair.index)
                 loneClaimedOrders.insert(pair.queueKey, &pair);
         for (Pair& queued : queue_) {
+            if (!queued.order && !queued.index)
+                continue; // its only file went since the listing
             Pair* claimed = queued.order ? nullptr : loneClaimedOrders.value(queued.queueKey);
             if (!claimed || underWayKeys_.contains(queued.queueKey))
                 continue;
@@ -547,6 +559,8 @@ private:
         QHash<QLatin1StringView, Area> asciiAreas;
         QMap<QString, Area> areas;
         for (const Pair& pair : std::as_const(queue_)) {
+            if (!pair.order && !pair.index)
+                continue; // its only file went since the listing
             if (!pair.order || !pair.index) {
                 lonePair(pair, "an order file without its index file",
                          "an index file without its order file");
@@ -683,7 +697,8 @@ namespace {
 // order in the report, as soon as they are known, before the rest of the
 // report is built.
 HostStatus readFolders(const QString& hostPath, const StatusOptions& options,
-                       const std::function<void(const QList<ReturnedPart>&)>& returnsKnown) {
+                       const std::function<void(const QList<ReturnedPart>&)>& returnsKnown,
+                       const std::function<void()>& listed = {}) {
     StatusBuilder builder(options);
     // Each folder is listed once the one before it has been: a part that
     // moves on meanwhile shows in both folders, never in neither. PND and
@@ -704,6 +719,8 @@ HostStatus readFolders(const QString& hostPath, const StatusOptions& options,
     builder.take(std::move(out));
     if (others.joinable())
         others.join();
+    if (listed)
+        listed();
     builder.take(std::move(rtn));
     if (returnsKnown)
         returnsKnown(builder.returnedToday());
@@ -713,8 +730,9 @@ HostStatus readFolders(const QString& hostPath, const StatusOptions& options,
 
 } // namespace
 
-HostStatus readHostStatus(const QString& hostPath, const StatusOptions& options) {
-    return readFolders(hostPath, options, {});
+HostStatus readHostStatus(const QString& hostPath, const StatusOptions& options,
+                          const std::function<void()>& listed) {
+    return readFolders(hostPath, options, {}, listed);
 }
 
 HostStatus readHostReport(const QString& hostPath, const StatusOptions& options) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tarvo::tools {
@@ -99,8 +100,11 @@ struct StatusOptions {
 };
 
 // Reads OUT, PND and RTN under the host folder (ending in "/"); never
-// changes the folder.
-HostStatus readHostStatus(const QString& hostPath, const StatusOptions& options);
+// changes the folder. `listed` is called once the three are listed, before
+// the files of a small folder are looked at: a test moves files there as a
+// station would while the report reads the folder.
+HostStatus readHostStatus(const QString& hostPath, const StatusOptions& options,
+                          const std::function<void()>& listed = {});
 
 // readHostStatus and readTodaysPicking in one: today's return files are read
 // while the rest of the report is built.
