@@ -43,9 +43,9 @@ QList<int> shuffledShownLines(Screen& screen, quint32 seed) {
     const picking::LineQuery query = picking::buildLineQuery(station.lineSelection());
     auto db = store::Database::open(station.state.dbPath);
     const auto rows =
-        db ? db->select(query.sql, query.params) : Result<std::vector<QSqlRecord>>(db.failure());
+        db ? db->select(query.sql, query.params) : Result<std::vector<store::Record>>(db.failure());
     QList<int> shown;
-    for (const QSqlRecord& row : rows.valueOr(std::vector<QSqlRecord>()))
+    for (const store::Record& row : rows.valueOr(std::vector<store::Record>()))
         shown << row.value(QStringLiteral("Line_Number")).toInt() - 1;
     std::shuffle(shown.begin(), shown.end(), QRandomGenerator(seed));
     return shown;

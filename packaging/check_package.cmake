@@ -48,7 +48,7 @@ foreach(line IN LISTS files)
 endforeach()
 
 run(${DPKG_DEB} -f ${packages} Package Depends)
-foreach(field "Package: tarvo-station" "libqt6widgets6" "libqt6multimedia6" "libqt6sql6-sqlite" "libsodium23"
+foreach(field "Package: tarvo-station" "libqt6widgets6" "libqt6multimedia6" "libsqlite3-0" "libsodium23"
               "fonts-liberation2")
   if(NOT output MATCHES "${field}")
     message(FATAL_ERROR "the control fields lack ${field}:\n${output}")

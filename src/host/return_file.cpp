@@ -8,7 +8,6 @@
 #include "store/statement.h"
 
 #include <QFile>
-#include <QSqlError>
 #include <QTime>
 
 #include <algorithm>
@@ -123,7 +122,7 @@ Result<QByteArray> buildReturnFile(store::Database& db, qint32 orderNumber,
     const auto header = store::orderHeaderRow(db, orderNumber);
     if (!header)
         return header.failure();
-    const QSqlRecord& row = *header;
+    const store::Record& row = *header;
     QByteArray totals;
     appendField(totals, QStringLiteral("TTL") + order);
     appendField(totals, returnFieldText(row.value(QStringLiteral("User_Number01"))));

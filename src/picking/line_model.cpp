@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace tarvo::picking {
 
@@ -201,14 +202,24 @@ Result<void> LineModel::reload(const LineQuery& query, std::optional<int> listed
     endResetModel();
     // The rows not yet read, then the index, follow once the screen is
     // idle, before a scan looks for a row: in a long order that takes a few
-    // frames' time. The events come after the screen's own, its first paint
-    // among them.
+    // frames' time. The events come after the screen's own posted events;
+    // a screen that has not painted yet holds them (holdIdleTurns).
     if (read)
         postIdleTurn();
     return read;
 }
 
+void LineModel::holdIdleTurns(bool held) {
+    idleTurnsHeld_ = held;
+    if (!held && std::exchange(idleTurnWanted_, false))
+        postIdleTurn();
+}
+
 void LineModel::postIdleTurn() {
+    if (idleTurnsHeld_) {
+        idleTurnWanted_ = true;
+        return;
+    }
     if (idleTurnPosted_)
         return;
     idleTurnPosted_ = true;

@@ -84,6 +84,12 @@ public:
     // Reads where the lines that loadFirstRows left stand, and indexes the
     // rows; nothing more once every row was read.
     void readAllKeys();
+    // Whether rows that loadFirstRows left are still to be read.
+    bool restPending() const { return keysPending_; }
+    // While held, the turns of the event loop that read the rest wait: a
+    // screen not yet painted paints first, as the turns would otherwise come
+    // before its first paint. Letting go posts the turn a load asked for.
+    void holdIdleTurns(bool held);
     // An empty list.
     void unload();
     // Counts the loads that read the list afresh; it stays the same while
@@ -215,6 +221,8 @@ private:
     mutable bool keysPending_ = false;
     int listed_ = 0;
     bool idleTurnPosted_ = false;
+    bool idleTurnsHeld_ = false;
+    bool idleTurnWanted_ = false; // asked for while held
     quint64 generation_ = 0;
     int current_ = -1;
     QList<int> selection_;

@@ -117,6 +117,9 @@ void Station::startUp(const QString& programFolder, const QString& version) {
     applyWorkSection();
     getUser(state, session_);
     greetUser();
+    // The rest of a resumed order's list is read by finishStartUp, after the
+    // first paint, not by turns of the event loop that would come before it.
+    lines.holdIdleTurns(deferring_);
     startingUp_ = true;
     checkForPending();
     startingUp_ = false;
@@ -285,6 +288,7 @@ void Station::loadSound() {
 
 void Station::finishStartUp() {
     lines.readAllKeys();
+    lines.holdIdleTurns(false);
     loadPendingSound();
     if (!sumsPending_)
         return;

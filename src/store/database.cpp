@@ -2,19 +2,19 @@
 
 #include "store/statement.h"
 
-#include <QAtomicInt>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlField>
 #include <QUrl>
+
+#include <sqlite3.h>
+
+#include <utility>
 
 namespace tarvo::store {
 
 namespace {
 
-QAtomicInt nextConnection;
+// How long a statement waits for another connection's lock before it fails.
+constexpr int busyTimeoutMs = 5000;
 
 QString quoted(const QString& name) {
     QString escaped = name;
@@ -35,15 +35,6 @@ Result<Statement> prepared(Database& db, const QString& sql, const QVariantList&
 
 } // namespace
 
-Failure Database::failureOf(const QSqlError& error) {
-    bool ok = false;
-    int number = error.nativeErrorCode().toInt(&ok);
-    if (!ok)
-        number = int(error.type());
-    QString description = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return {number, description};
-}
-
 Result<Database> Database::open(const QString& path) {
     if (!QFileInfo(path).isFile())
         return Failure{2, QStringLiteral("File not found: ") + path};
@@ -56,23 +47,31 @@ Result<Database> Database::create(const QString& path) {
     return connect(path, "rwc");
 }
 
+// The connection is SQLite's own, opened here: no driver between the
+// station and the file. A URI with mode=rw opens the file only when it
+// exists; with mode=rwc it also creates it.
 Result<Database> Database::connect(const QString& path, const char* mode) {
-    const QString name = QStringLiteral("tarvo-%1").arg(nextConnection.fetchAndAddRelaxed(1));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        // A URI with mode=rw opens the file only when it exists.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-        db.setDatabaseName(
-            QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-            QStringLiteral("?mode=") + QLatin1String(mode));
-        if (!db.open()) {
-            const Failure failure = failureOf(db.lastError());
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            return failure;
-        }
+    const QByteArray uri =
+        (QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+         QStringLiteral("?mode=") + QLatin1String(mode))
+            .toUtf8();
+    sqlite3* handle = nullptr;
+    const int opened =
+        sqlite3_open_v2(uri.constData(), &handle,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                            SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE,
+                        nullptr);
+    if (opened != SQLITE_OK) {
+        // Without a handle SQLite names the failure itself ("out of memory").
+        const Failure failure{
+            opened, QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(handle)))};
+        sqlite3_close(handle);
+        return failure;
     }
-    Database database(name);
+    sqlite3_busy_timeout(handle, busyTimeoutMs);
+    // Failures carry SQLite's extended codes (a constraint names its kind).
+    sqlite3_extended_result_codes(handle, 1);
+    Database database(handle);
     // Every change is on disk before the screen shows it. Reading the schema
     // here also turns a file that is not a database into a failure at once.
     if (auto done = database.exec(QStringLiteral("PRAGMA journal_mode=WAL")); !done)
@@ -89,19 +88,14 @@ Result<Database> Database::connect(const QString& path, const char* mode) {
     return database;
 }
 
-Database::Database(QString connection)
-    : connection_(std::move(connection)), statements_(std::make_unique<StatementCache>()) {}
+Database::Database(sqlite3* handle)
+    : handle_(handle), statements_(std::make_unique<StatementCache>()) {}
 
 Database::Database(Database&& other) noexcept
-    : connection_(std::move(other.connection_)), statements_(std::move(other.statements_)) {
-    other.connection_.clear();
-}
+    : handle_(std::exchange(other.handle_, nullptr)), statements_(std::move(other.statements_)) {}
 
 void* Database::sqliteHandle() const {
-    const QVariant handle = QSqlDatabase::database(connection_, false).driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<void* const*>(handle.constData());
+    return handle_;
 }
 
 StatementCache& Database::statements() {
@@ -111,17 +105,11 @@ StatementCache& Database::statements() {
 // The kept statements go before the connection they run on.
 Database::~Database() {
     statements_.reset();
-    if (connection_.isEmpty())
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(connection_, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection_);
+    sqlite3_close(handle_);
 }
 
 // Every statement runs through the one API the per-line statements use, on
-// the connection's own SQLite handle; the Qt driver only opens and closes it.
+// the connection's SQLite handle.
 Result<void> Database::exec(const QString& sql, const QVariantList& params) {
     auto statement = prepared(*this, sql, params);
     if (!statement)
@@ -129,22 +117,30 @@ Result<void> Database::exec(const QString& sql, const QVariantList& params) {
     return statement->run();
 }
 
-Result<std::vector<QSqlRecord>> Database::select(const QString& sql, const QVariantList& params) {
+int Record::indexOf(QStringView name) const {
+    for (int column = 0; column < names_.size(); ++column)
+        if (name.compare(names_[column], Qt::CaseInsensitive) == 0)
+            return column;
+    return -1;
+}
+
+Result<std::vector<Record>> Database::select(const QString& sql, const QVariantList& params) {
     auto statement = prepared(*this, sql, params);
     if (!statement)
         return statement.failure();
-    // Rows read as the Qt driver reads them: named fields, a Null as a null
-    // text, an integer as a 64-bit integer.
-    QSqlRecord shape;
+    // Rows read with their columns' names; a Null as a null value, an
+    // integer as a 64-bit integer.
+    QStringList names;
     for (int column = 0; column < statement->columnCount(); ++column)
-        shape.append(QSqlField(statement->columnName(column)));
-    std::vector<QSqlRecord> rows;
+        names << statement->columnName(column);
+    std::vector<Record> rows;
     Result<bool> row = false;
     while ((row = statement->next()) && *row) {
-        QSqlRecord record = shape;
-        for (int column = 0; column < record.count(); ++column)
-            record.setValue(column, statement->value(column));
-        rows.push_back(std::move(record));
+        QVariantList values;
+        values.reserve(names.size());
+        for (int column = 0; column < names.size(); ++column)
+            values << statement->value(column);
+        rows.emplace_back(names, std::move(values));
     }
     if (!row)
         return row.failure();

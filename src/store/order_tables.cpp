@@ -23,12 +23,12 @@ std::optional<ClaimedHeader> claimedHeader(Database& db, qint32 orderNumber) {
                                 {orderNumber});
     if (!rows || rows->empty())
         return std::nullopt;
-    const QSqlRecord& row = rows->front();
+    const Record& row = rows->front();
     return ClaimedHeader{row.value(0).toInt(), row.value(1).toInt(), row.value(2).toString(),
                          row.value(3).toInt()};
 }
 
-Result<QSqlRecord> orderHeaderRow(Database& db, qint32 orderNumber) {
+Result<Record> orderHeaderRow(Database& db, qint32 orderNumber) {
     const auto header = db.select(QStringLiteral("SELECT * FROM Order_Header WHERE Order_Number=? "
                                                  "LIMIT 1"),
                                   {orderNumber});
@@ -47,7 +47,7 @@ Result<std::vector<LineState>> lineStates(Database& db, qint32 orderNumber) {
         return rows.failure();
     std::vector<LineState> lines;
     lines.reserve(rows->size());
-    for (const QSqlRecord& row : *rows)
+    for (const Record& row : *rows)
         lines.push_back({row.value(0).toInt() == 1, row.value(1).toInt()});
     return lines;
 }
@@ -86,7 +86,7 @@ Result<PickProgress> pickProgress(Database& db, qint32 orderNumber) {
     if (rows->empty())
         return PickProgress();
     // The sums of an order without lines are Null: none of each.
-    const QSqlRecord& sums = rows->front();
+    const Record& sums = rows->front();
     return PickProgress{sums.value(0).toLongLong(), sums.value(1).toLongLong(),
                         sums.value(2).toLongLong()};
 }

@@ -5,7 +5,6 @@
 #include "store/statement.h"
 
 #include <QDate>
-#include <QSqlRecord>
 #include <QString>
 
 #include <optional>
@@ -43,7 +42,7 @@ std::optional<ClaimedHeader> claimedHeader(Database& db, qint32 orderNumber);
 
 // The header row whole, for the return file; the failure when it cannot be
 // read, a missing row's as "No current record.".
-Result<QSqlRecord> orderHeaderRow(Database& db, qint32 orderNumber);
+Result<Record> orderHeaderRow(Database& db, qint32 orderNumber);
 
 // Per order line: whether it is confirmed, and its sales category.
 struct LineState {

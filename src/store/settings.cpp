@@ -88,7 +88,7 @@ SettingsRead readSettings(Database& db, Settings defaults) {
         read.status = rows.failure();
         return read;
     }
-    for (const QSqlRecord& row : *rows) {
+    for (const Record& row : *rows) {
         const QVariant id = row.value(QStringLiteral("Option_ID"));
         const QVariant value = row.value(QStringLiteral("Option_Value"));
         if (id.isNull())

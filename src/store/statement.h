@@ -17,8 +17,8 @@ namespace tarvo::store {
 
 // One of the station's own statements, prepared once on a connection and run
 // as often as needed with new values bound. It speaks to SQLite directly on
-// the connection's handle, for the paths that run per order line or per scan;
-// values are bound and read as the Qt driver binds and reads them. It must
+// the connection's handle; values are bound and read as Qt's SQLite driver
+// binds and reads them, so that files written before read the same. It must
 // not outlive its Database.
 class Statement {
 public:

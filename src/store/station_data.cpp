@@ -51,7 +51,7 @@ Result<std::vector<LineWithCodes>> linesWithCodes(Database& db, qint32 orderNumb
                 "SELECT UPC_Number, Type FROM UPC WHERE Order_Number=? AND Item_Number=?"),
             {orderNumber, line.itemNumber});
         // A line whose codes cannot be read is scanned without them.
-        for (const auto& code : codes.valueOr(std::vector<QSqlRecord>()))
+        for (const auto& code : codes.valueOr(std::vector<Record>()))
             line.codes[code.value(1).toInt()] = code.value(0).toString();
         lines.push_back(std::move(line));
     }

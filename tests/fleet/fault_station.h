@@ -79,17 +79,17 @@ struct Run {
     bool holdsOrder() const {
         auto db = store::Database::open(state.dbPath);
         auto rows = db ? db->select("SELECT count(*) FROM Order_Header")
-                       : Result<std::vector<QSqlRecord>>(db.failure());
+                       : Result<std::vector<store::Record>>(db.failure());
         return rows && !rows->empty() && rows->front().value(0).toInt() > 0;
     }
     // The order part in the store, as "order/part/pick area".
     QString heldPart() const {
         auto db = store::Database::open(state.dbPath);
         auto rows = db ? db->select("SELECT Order_Number, FileCount, PickArea FROM Order_Header")
-                       : Result<std::vector<QSqlRecord>>(db.failure());
+                       : Result<std::vector<store::Record>>(db.failure());
         if (!rows || rows->empty())
             return {};
-        const QSqlRecord& row = rows->front();
+        const store::Record& row = rows->front();
         return QStringLiteral("%1/%2/%3")
             .arg(row.value(0).toInt())
             .arg(row.value(1).toInt())

@@ -58,7 +58,7 @@ void checkStored(const fuzz::FuzzStation& station, const host::ImportedOrder& im
         int count = 0;
         const host::DetailFields f = host::parseDetail(expected[i], &count);
         check(count >= 17, "a line cut short is never stored");
-        const QSqlRecord& row = (*lines)[std::size_t(i)];
+        const store::Record& row = (*lines)[std::size_t(i)];
         check(row.value(0).toInt() == imported.orderNumber, "line stored under the order");
         for (int c = 0; c < 7; ++c)
             check(row.value(c + 1).toString() == f[std::size_t(fieldOf[c])],

@@ -63,7 +63,7 @@ void checkTables(const fuzz::FuzzStation& station, const QByteArray& users) {
     for (const QString& table : db.tables()) {
         const auto rows = db.select(QStringLiteral("SELECT * FROM \"%1\"").arg(table));
         check(rows.ok(), "tables read");
-        for (const QSqlRecord& row : *rows)
+        for (const store::Record& row : *rows)
             for (int i = 0; i < row.count(); ++i)
                 checkNoMark(row.value(i).toString(), "no password in the clear in the store");
     }
@@ -80,7 +80,7 @@ void checkTables(const fuzz::FuzzStation& station, const QByteArray& users) {
         // Any number text of the value 0 is refused.
         if (const auto number = toWholeNumber(fields[3], 32); number && *number == 0)
             continue;
-        const QSqlRecord& user = stored->front();
+        const store::Record& user = stored->front();
         check(user.value(0).toString() == fields[0] && user.value(1).toString() == fields[1],
               "user stored as the file has it");
         check(store::passwordMatches(fields[2], user.value(2).toString()),

@@ -5,6 +5,7 @@
 #include "gui/dialogs/line_dialogs.h"
 #include "gui/dialogs/station_dialogs.h"
 #include "gui/main/tarvo_main.h"
+#include "gui/main/traffic_light.h"
 #include "support/controls.h"
 #include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
@@ -109,6 +110,29 @@ private slots:
         QCOMPARE(model->columnCount(), 12);
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("ORDER"));
         QCOMPARE(model->headerData(11, Qt::Horizontal).toString(), QStringLiteral("EXCEPTION"));
+    }
+
+    // The queue preview's lights draw their pictures when they first show:
+    // the one shown holds its picture, the other none yet.
+    void lightsDrawnWhenShown() {
+        StationFolder folder;
+        Screen screen;
+        screen.main.startUp(folder.path());
+        screen.main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.main));
+        auto* green = child<QLabel>(screen.main, "Image1");
+        auto* red = child<QLabel>(screen.main, "Image2");
+        QVERIFY(green->pixmap().isNull() && red->pixmap().isNull());
+        screen.main.showQueue({"WHS01:BATCH00000:100101:12"});
+        screen.main.showPreview({"Order 100101", "", "", "", "", "", "", ""}, PreviewLight::Green,
+                                true);
+        QVERIFY(green->isVisible());
+        QCOMPARE(green->pixmap().toImage(),
+                 ui::trafficLightPicture(ui::TrafficLight::Green).toImage());
+        QVERIFY(red->pixmap().isNull());
+        screen.main.showPreview({"Order 100101", "", "", "", "", "", "", ""}, PreviewLight::Red,
+                                false);
+        QCOMPARE(red->pixmap().toImage(), ui::trafficLightPicture(ui::TrafficLight::Red).toImage());
     }
 
     // The named states: Get Order, Finalize, Display, Options, the four sorts,

@@ -9,7 +9,6 @@
 #include "support/station_fixture.h"
 
 #include <QRandomGenerator>
-#include <QSqlField>
 #include <QtTest>
 
 using namespace tarvo;
@@ -73,7 +72,7 @@ struct Import {
         auto db = folder.db();
         for (const QString& table : orderTables) {
             const auto rows = db.select("SELECT * FROM " + table + " ORDER BY rowid");
-            for (const QSqlRecord& row : rows.value()) {
+            for (const store::Record& row : rows.value()) {
                 QStringList values;
                 for (int i = 0; i < row.count(); ++i)
                     if (row.fieldName(i) != u"Start_Time01")

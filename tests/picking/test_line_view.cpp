@@ -389,9 +389,11 @@ private slots:
     // the event loop turns, from where the last slice ended; a call that
     // needs them before the last turn reads the rest at once. A write by
     // another connection between the turns makes the next load read afresh.
+    // Turns held wait until they are let go.
     void restReadInTurns_data() {
         QTest::addColumn<QString>("between");
         QTest::newRow("only turns") << "";
+        QTest::newRow("held, then let go") << "held";
         QTest::newRow("line far down") << "line";
         QTest::newRow("item far down") << "item";
         QTest::newRow("written by another connection") << "written";
@@ -405,10 +407,17 @@ private slots:
         LineModel model;
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.holdIdleTurns(between == "held");
         QVERIFY(model.loadFirstRows(folder.dbPath(), byLine, lines));
         QCoreApplication::sendPostedEvents(&model);
         QCOMPARE(model.rowCount(), lines);
-        if (between == "line")
+        QVERIFY(model.restPending());
+        if (between == "held") {
+            for (int turn = 0; turn < 10; ++turn)
+                QCoreApplication::sendPostedEvents(&model);
+            QVERIFY(model.restPending());
+            model.holdIdleTurns(false);
+        } else if (between == "line")
             QCOMPARE(model.findLine(8500), 8499);
         else if (between == "item")
             QCOMPARE(model.findItem(503), 2);
@@ -417,6 +426,7 @@ private slots:
         for (int turn = 0; turn < 10; ++turn)
             QCoreApplication::sendPostedEvents(&model);
         QCOMPARE(model.rowCount(), lines);
+        QVERIFY(!model.restPending());
         if (between == "written")
             QVERIFY(model.load(folder.dbPath(), byLine));
         LineModel full;

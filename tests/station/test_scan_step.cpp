@@ -167,7 +167,7 @@ QString lineState(const StationFolder& folder, qint64 line) {
     auto rows = db.select("SELECT Quantity_Shipped, Exception_Code, Confirmed FROM Order_Detail "
                           "WHERE Order_Number = ? AND Line_Number = ?",
                           {order, line});
-    const QSqlRecord& r = rows->front();
+    const store::Record& r = rows->front();
     return QStringLiteral("%1/%2/%3")
         .arg(Decimal::fromVariant(r.value(0)).toString())
         .arg(r.value(1).toInt())

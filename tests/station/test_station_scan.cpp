@@ -127,8 +127,9 @@ private slots:
     }
 
     // A start-up that resumes a long order reads where its first screenful
-    // of lines stands, the rest after the first paint: a scan that comes
-    // before lands on its line all the same, the list whole around it.
+    // of lines stands, the rest after the first paint (no turn of the event
+    // loop reads it before): a scan that comes before lands on its line all
+    // the same, the list whole around it.
     void scanBeforeTheRestIsRead() {
         testing::HostedStation q;
         q.folder.addSampleOrder();
@@ -137,6 +138,8 @@ private slots:
         q.station.deferUntilPainted();
         q.station.startUp(q.folder.path(), "1.0.0");
         QCOMPARE(q.state.orderNumber, 4711);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(q.station.lines.restPending());
         picking::LineModel full;
         QVERIFY(full.load(q.folder.dbPath(), picking::buildLineQuery(q.station.lineSelection())));
         QCOMPARE(q.station.lines.rowCount(), full.rowCount());

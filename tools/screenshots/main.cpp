@@ -28,7 +28,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QTextStream>
 #include <QThread>

@@ -4,6 +4,28 @@
 
 namespace tarvo::ui {
 
+namespace {
+
+// A light draws its picture when it first shows: both lights are hidden
+// when the main screen is built, and its first paint comes sooner without
+// drawing them.
+class TrafficLightLabel : public QLabel {
+public:
+    TrafficLightLabel(QWidget* parent, TrafficLight lit) : QLabel(parent), lit_(lit) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        if (pixmap().isNull())
+            setPixmap(trafficLightPicture(lit_));
+        QLabel::showEvent(event);
+    }
+
+private:
+    TrafficLight lit_;
+};
+
+} // namespace
+
 QPixmap trafficLightPicture(TrafficLight lit) {
     QPixmap picture(59, 152);
     picture.fill(Qt::transparent);
@@ -23,9 +45,8 @@ QPixmap trafficLightPicture(TrafficLight lit) {
 }
 
 QLabel* makeTrafficLight(QWidget* parent, const QString& name, TrafficLight lit) {
-    auto* label = new QLabel(parent);
+    auto* label = new TrafficLightLabel(parent, lit);
     label->setObjectName(name);
-    label->setPixmap(trafficLightPicture(lit));
     label->setScaledContents(true);
     label->hide();
     return label;
