@@ -105,7 +105,8 @@ StatementCache& Database::statements() {
 // The kept statements go before the connection they run on.
 Database::~Database() {
     statements_.reset();
-    sqlite3_close(handle_);
+    // A statement still kept elsewhere closes the connection when it goes.
+    sqlite3_close_v2(handle_);
 }
 
 // Every statement runs through the one API the per-line statements use, on
