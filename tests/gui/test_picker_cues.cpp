@@ -13,6 +13,7 @@
 #include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,12 +27,38 @@ using testing::StationFolder;
 
 namespace {
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget* widget, int* paints) : paints_(paints) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++*paints_;
+        return false;
+    }
+
+private:
+    int* paints_;
+};
+
+// The scripted answers, with a look at the screen as the keypad opens.
+struct PeekingPrompt : testing::ScriptedPrompt {
+    std::function<void()> onKeypad;
+    KeypadEntry keypad(const QString& caption) override {
+        if (onKeypad)
+            onKeypad();
+        return ScriptedPrompt::keypad(caption);
+    }
+};
+
 // The sample order on the main screen, scaled to a display of this size:
 // six lines, two of them confirmed, and a code for the open line of item
 // 2006 (one ordered).
 struct OrderScreen {
     StationFolder folder;
-    testing::ScriptedPrompt prompt;
+    PeekingPrompt prompt;
     device::SilentCue sound;
     std::unique_ptr<ui::TarvoMain> main;
 
@@ -250,6 +277,35 @@ private slots:
         }
         QCOMPARE(keypad.result(), result);
         QVERIFY(keypad.isHidden());
+    }
+
+    // A scan that counts its line shows the list's first row again, most
+    // often the line shown before: the detail panel is then not drawn
+    // again. A prompt of a scan opens over the detail of the scanned line.
+    void detailOfAScan() {
+        OrderScreen screen(QSizeF(800, 600), 30);
+        QVERIFY(QTest::qWaitForWindowExposed(screen.main.get()));
+        QLabel* description = screen.label("itemDetail(0)");
+        const QString first = description->text();
+        QVERIFY(!first.isEmpty());
+        QTest::qWait(50);
+        int paints = 0;
+        PaintCounter counter(description, &paints);
+        screen.scan("70000000020"); // line 20, one ordered: confirmed
+        QCOMPARE(screen.outcome(), QStringLiteral("green"));
+        QCoreApplication::processEvents();
+        QCOMPARE(description->text(), first);
+        QCOMPARE(paints, 0);
+
+        QString underKeypad;
+        screen.prompt.onKeypad = [&] {
+            QDialog window(screen.main.get()); // as the real keypad opens
+            underKeypad = description->text();
+        };
+        screen.scan("7021"); // line 21, two ordered, by its item: the keypad
+        QCOMPARE(screen.prompt.records.last().kind, QStringLiteral("keypad"));
+        QCOMPARE(underKeypad, QStringLiteral("LINE 21"));
+        QCOMPARE(description->text(), QStringLiteral("LINE 21"));
     }
 };
 

@@ -82,6 +82,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void childEvent(QChildEvent* event) override;
 
 private:
     void buildButtonBar();
@@ -96,6 +97,8 @@ private:
     void buildLineFilter(QFrame* parent);
     void placeLineFilter();
     void clearScanOutcome();
+    void applyItemDetail(const picking::ItemDetail& detail);
+    void showHeldDetail();
     void finishStartUp();
     void mirrorGrid();
     void scrollGridLater();
@@ -115,6 +118,9 @@ private:
     bool closingAllowed_ = false;
     bool mirroring_ = false; // the grid follows the line list, not the picker
     bool gridScrollPending_ = false;
+    // During a scan the detail panel shows only the last detail asked for.
+    bool holdingDetail_ = false;
+    std::optional<picking::ItemDetail> heldDetail_;
     bool painted_ = false; // the first paint has started what waits for it
     // The texts are fitted once the screen has its size: after the start-up
     // scaled it, or when it is shown without one.
