@@ -176,8 +176,18 @@ void TarvoMain::buildGrid(QFrame* parent) {
     });
 }
 
-// The grid shows the list's current line and selected lines.
+// The grid shows the list's current line and selected lines; during a scan,
+// as the detail panel does, only where the scan leaves them.
 void TarvoMain::mirrorGrid() {
+    if (holdingDetail_) {
+        mirrorPending_ = true;
+        return;
+    }
+    mirrorGridNow();
+}
+
+void TarvoMain::mirrorGridNow() {
+    mirrorPending_ = false;
     const QScopedValueRollback guard(mirroring_, true);
     const auto& lines = station_.lines;
     const int last = picking::LineModel::ColumnCount - 1;
@@ -208,8 +218,11 @@ void TarvoMain::scrollGridLater() {
         this,
         [this] {
             gridScrollPending_ = false;
+            // A line in full view stays where it is: the grid's scroll would
+            // only draw its cell again.
             const QModelIndex current = grid_->selectionModel()->currentIndex();
-            if (current.isValid())
+            if (current.isValid() &&
+                !grid_->viewport()->rect().contains(grid_->visualRect(current)))
                 grid_->scrollTo(current);
         },
         Qt::QueuedConnection);
@@ -450,9 +463,10 @@ void TarvoMain::clearScanEntry() {
 }
 
 // A scan shows its line, then, once it counted, the first row of the list
-// again, most often the line shown before: the panel takes only the last
-// detail when the scan is over, or before a prompt of the scan opens, and
-// labels whose text did not change in the end are not drawn again.
+// again, most often the line shown before: the panel, and the grid's
+// current and selected lines, take only the last when the scan is over, or
+// before a prompt of the scan opens, and what did not change in the end is
+// not drawn again.
 void TarvoMain::showItemDetail(const picking::ItemDetail& detail) {
     if (holdingDetail_) {
         heldDetail_ = detail;
@@ -464,6 +478,8 @@ void TarvoMain::showItemDetail(const picking::ItemDetail& detail) {
 void TarvoMain::showHeldDetail() {
     if (std::optional<picking::ItemDetail> detail = std::exchange(heldDetail_, std::nullopt))
         applyItemDetail(*detail);
+    if (mirrorPending_)
+        mirrorGridNow();
 }
 
 void TarvoMain::applyItemDetail(const picking::ItemDetail& detail) {
