@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -46,6 +47,7 @@ bool ScannerKeys::eventFilter(QObject* watched, QEvent* event) {
         enterNs_ = clock_.nsecsElapsed();
         firstPaintNs_ = 0;
         detailPainted_ = false; // the panel shows this scan only when painted after it
+        detailAtEnter_ = detailLook();
         if (!ahead_.isEmpty())
             post(ahead_.takeFirst());
     }
@@ -73,12 +75,28 @@ std::optional<qint64> ScannerKeys::runUntilShown(int enters, int timeoutMs) {
         const bool painted = paints_ != paintsBefore;
         if (painted)
             lastPaint = clock_.nsecsElapsed();
-        const bool detailShown = detailPainted_ || !detailPanel_->isVisible();
+        // Once the events are handled, the last Enter's scan is over; the
+        // screen painted what it changed (every scan changes the scan box)
+        // in the pass that painted first.
+        const bool detailShown =
+            detailPainted_ || !detailPanel_->isVisible() ||
+            (enters_ >= enters && firstPaintNs_ != 0 && detailLook() == detailAtEnter_);
         if (enters_ >= enters && detailShown && !painted)
             return lastPaint;
         if (clock_.elapsed() > timeoutMs)
             return std::nullopt;
     }
+}
+
+QStringList ScannerKeys::detailLook() const {
+    QStringList look;
+    for (const QWidget* part : detailPanel_->findChildren<QWidget*>()) {
+        look << part->objectName() << (part->isVisible() ? QStringLiteral("shown") : QString())
+             << part->palette().color(QPalette::Window).name();
+        if (const auto* label = qobject_cast<const QLabel*>(part))
+            look << label->text();
+    }
+    return look;
 }
 
 std::optional<ScannerKeys::Felt> ScannerKeys::typeAndWait(const QString& code, int timeoutMs) {

@@ -15,9 +15,10 @@ namespace tarvo::bench {
 // watches every widget of the screen for its paints.
 //
 // typeAndWait times one scan from the first key posted to the end of the
-// last paint that followed its Enter: the detail panel always shows the
-// scanned item, so its paint is waited for (unless the scan left no line to
-// show and hid it); the grid and any other widget
+// last paint that followed its Enter: the detail panel shows the line the
+// scan leaves, so its paint is waited for, unless the scan left no line to
+// show and hid it, or left it showing just what it showed before the Enter
+// (the screen draws only what changed); the grid and any other widget
 // that the scan changed are painted in the same pass or in passes right
 // after it, and the clock stops only once a pass of the event loop paints
 // nothing more.
@@ -59,6 +60,9 @@ private:
     // the last pass that painted, in ns from the first key, or none on
     // timeout.
     std::optional<qint64> runUntilShown(int enters, int timeoutMs);
+    // What the detail panel shows: its texts, which of its parts show, and
+    // their colours.
+    QStringList detailLook() const;
 
     QLineEdit* scanBox_;
     QWidget* detailPanel_;
@@ -70,6 +74,7 @@ private:
     qint64 firstPaintNs_ = 0;
     int enters_ = 0;
     bool detailPainted_ = false;
+    QStringList detailAtEnter_; // the detail panel at the last Enter
     bool gridPainted_ = false;
     int paints_ = 0;
     int gridPaints_ = 0;

@@ -457,7 +457,27 @@ std::optional<OrderLine> LineModel::currentLine() const {
 OrderLine LineModel::line(int row) const {
     if (row < 0 || row >= rowCount())
         return {};
-    return lineAt(row);
+    return lineAlone(row);
+}
+
+// A line asked for on its own, as a scan asks for the line it moved to: a
+// view draws the rows around it, if ever, with the rest of their block.
+const OrderLine& LineModel::lineAlone(int row) const {
+    if (std::size_t(row) >= shown_.size())
+        readRestOfKeys();
+    Row& wanted = rowAt(std::size_t(row));
+    if (wanted.line)
+        return *wanted.line;
+    if (writes_ && writes_->pendingSince(dataVersion_))
+        stale_ = true;
+    if (pages_)
+        if (auto read = pages_->reread(wanted.rowid); read && *read)
+            wanted.line = std::make_unique<OrderLine>(std::move(**read));
+    if (!wanted.line) {
+        stale_ = true;
+        wanted.line = std::make_unique<OrderLine>();
+    }
+    return *wanted.line;
 }
 
 qint64 LineModel::rowId(int row) const {

@@ -196,6 +196,8 @@ private:
     Result<bool> rereadLines(const QList<qint64>& written, int near);
     // The row's line, read with the rest of its block when it was not yet.
     const OrderLine& lineAt(int row) const;
+    // The row's line, read alone when it was not yet.
+    const OrderLine& lineAlone(int row) const;
     void forgetQuery();
     void forgetConnection();
     void reset(int current);

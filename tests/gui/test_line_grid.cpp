@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QtTest>
@@ -146,6 +147,58 @@ private slots:
             apply(fresh);
         QVERIFY(QTest::qWaitForWindowExposed(&fresh));
         QCOMPARE(now, drawnWhole(fresh));
+    }
+
+    // Rows that leave the model leave the grid laid out as a table view lays
+    // out the rows left: where each row stands, the scroll bar and the lines
+    // drawn. With every row alike, or with one hidden.
+    void rowsLeaveAsFromATable_data() {
+        QTest::addColumn<QList<int>>("removed"); // first and last row, in turn
+        QTest::addColumn<bool>("hiddenRow");
+        QTest::addColumn<int>("scrolledRows");
+        QTest::newRow("first row") << QList<int>{0, 0} << false << 0;
+        QTest::newRow("a shown row") << QList<int>{2, 2} << false << 0;
+        QTest::newRow("rows below the view") << QList<int>{30, 34, 20, 20} << false << 0;
+        QTest::newRow("the last row") << QList<int>{39, 39} << false << 0;
+        QTest::newRow("above the view, scrolled") << QList<int>{1, 3} << false << 12;
+        QTest::newRow("down to one row") << QList<int>{1, 39} << false << 0;
+        QTest::newRow("a row hidden") << QList<int>{1, 1, 20, 25} << true << 0;
+    }
+    void rowsLeaveAsFromATable() {
+        QFETCH(QList<int>, removed);
+        QFETCH(bool, hiddenRow);
+        QFETCH(int, scrolledRows);
+        QStandardItemModel tableModel(40, 5);
+        QStandardItemModel gridModel(40, 5);
+        QTableView table;
+        setUp(table, tableModel, Qt::LeftToRight);
+        table.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        table.setGridStyle(Qt::SolidLine);
+        ui::LineGrid grid;
+        setUp(grid, gridModel, Qt::LeftToRight);
+        grid.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        for (QTableView* view : {static_cast<QTableView*>(&table), static_cast<QTableView*>(&grid)})
+            if (!hiddenRow)
+                view->verticalHeader()->showSection(3);
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        for (QTableView* view : {static_cast<QTableView*>(&table), static_cast<QTableView*>(&grid)})
+            view->scrollTo(view->model()->index(scrolledRows, 0), QAbstractItemView::PositionAtTop);
+        for (qsizetype i = 0; i + 1 < removed.size(); i += 2) {
+            tableModel.removeRows(removed[i], removed[i + 1] - removed[i] + 1);
+            gridModel.removeRows(removed[i], removed[i + 1] - removed[i] + 1);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.verticalHeader()->count(), table.verticalHeader()->count());
+        QCOMPARE(grid.verticalHeader()->length(), table.verticalHeader()->length());
+        for (int row = 0; row < gridModel.rowCount(); ++row) {
+            QCOMPARE(grid.rowViewportPosition(row), table.rowViewportPosition(row));
+            QCOMPARE(grid.rowHeight(row), table.rowHeight(row));
+            QCOMPARE(grid.isRowHidden(row), table.isRowHidden(row));
+        }
+        QCOMPARE(grid.verticalScrollBar()->maximum(), table.verticalScrollBar()->maximum());
+        QCOMPARE(grid.verticalScrollBar()->value(), table.verticalScrollBar()->value());
+        QCOMPARE(drawn(grid, QRegion(0, 0, 400, 400)), drawn(table, QRegion(0, 0, 400, 400)));
     }
 };
 

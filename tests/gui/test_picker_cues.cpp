@@ -7,12 +7,14 @@
 #include "gui/dialogs/station_dialogs.h"
 #include "gui/dialogs/widgets.h"
 #include "gui/main/tarvo_main.h"
+#include "picking/line_model.h"
 #include "picking/order_view.h"
 #include "store/order_lines.h"
 #include "support/controls.h"
 #include "support/scripted_prompt.h"
 #include "support/station_fixture.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,12 +28,38 @@ using testing::StationFolder;
 
 namespace {
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget* widget, int* paints) : paints_(paints) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++*paints_;
+        return false;
+    }
+
+private:
+    int* paints_;
+};
+
+// The scripted answers, with a look at the screen as the keypad opens.
+struct PeekingPrompt : testing::ScriptedPrompt {
+    std::function<void()> onKeypad;
+    KeypadEntry keypad(const QString& caption) override {
+        if (onKeypad)
+            onKeypad();
+        return ScriptedPrompt::keypad(caption);
+    }
+};
+
 // The sample order on the main screen, scaled to a display of this size:
 // six lines, two of them confirmed, and a code for the open line of item
 // 2006 (one ordered).
 struct OrderScreen {
     StationFolder folder;
-    testing::ScriptedPrompt prompt;
+    PeekingPrompt prompt;
     device::SilentCue sound;
     std::unique_ptr<ui::TarvoMain> main;
 
@@ -250,6 +278,48 @@ private slots:
         }
         QCOMPARE(keypad.result(), result);
         QVERIFY(keypad.isHidden());
+    }
+
+    // A scan that counts its line shows the list's first row again, most
+    // often the line shown before: the detail panel is then not drawn
+    // again, nor the grid for a line below what it shows. A prompt of a
+    // scan opens over the detail of the scanned line, the grid on that line.
+    void detailOfAScan() {
+        OrderScreen screen(QSizeF(800, 600), 30);
+        QVERIFY(QTest::qWaitForWindowExposed(screen.main.get()));
+        QLabel* description = screen.label("itemDetail(0)");
+        auto* grid = child<QTableView>(*screen.main, "DBGrid1");
+        const QString first = description->text();
+        QVERIFY(!first.isEmpty());
+        QTest::qWait(50);
+        int paints = 0;
+        int gridPaints = 0;
+        PaintCounter counter(description, &paints);
+        PaintCounter gridCounter(grid->viewport(), &gridPaints);
+        QVERIFY(grid->rowAt(grid->viewport()->height() - 1) < grid->model()->rowCount() - 2);
+        screen.scan("70000000035"); // line 35, one ordered, near the end: confirmed
+        QCOMPARE(screen.outcome(), QStringLiteral("green"));
+        QCoreApplication::processEvents();
+        QCOMPARE(description->text(), first);
+        QCOMPARE(paints, 0);
+        QCOMPARE(gridPaints, 0);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QVERIFY(!grid->selectionModel()->hasSelection());
+
+        QString underKeypad;
+        int gridLineUnderKeypad = 0;
+        screen.prompt.onKeypad = [&] {
+            QDialog window(screen.main.get()); // as the real keypad opens
+            underKeypad = description->text();
+            gridLineUnderKeypad =
+                grid->currentIndex().siblingAtColumn(picking::LineModel::Line).data().toInt();
+        };
+        screen.scan("7021"); // line 21, two ordered, by its item: the keypad
+        QCOMPARE(screen.prompt.records.last().kind, QStringLiteral("keypad"));
+        QCOMPARE(underKeypad, QStringLiteral("LINE 21"));
+        QCOMPARE(gridLineUnderKeypad, 21);
+        QCOMPARE(description->text(), QStringLiteral("LINE 21"));
+        QVERIFY(grid->selectionModel()->isRowSelected(grid->currentIndex().row()));
     }
 };
 

@@ -205,6 +205,28 @@ private slots:
         QCOMPARE(model.data(model.index(0, LineModel::Shipped)).toString(), QString());
     }
 
+    // A line asked for by itself, as a scan asks for the line it moved to,
+    // is read alone; the view then reads the rest of the rows around it,
+    // also after lines left the list, and every row shows its own line.
+    void lineAloneThenTheRowsAroundIt() {
+        StationFolder folder;
+        addOpenLines(folder, 300, [](int line) { return 7000 + line; });
+        const LineQuery byLine = lineNumberQuery();
+        LineModel model;
+        QVERIFY(model.load(folder.dbPath(), byLine));
+        QCOMPARE(model.line(100).itemNumber, QVariant(7101));
+        store::Database* db = model.database(folder.dbPath()).value();
+        QVERIFY(db->exec("UPDATE Order_Detail SET Confirmed=1 WHERE Line_Number IN (3, 150)"));
+        QVERIFY(model.load(folder.dbPath(), byLine));
+        QCOMPARE(model.rowCount(), 298);
+        QCOMPARE(model.line(200).itemNumber, QVariant(7203));
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const int line = row + 1 + (row >= 2) + (row >= 148);
+            QCOMPARE(model.data(model.index(row, LineModel::Line)).toInt(), line);
+            QCOMPARE(model.data(model.index(row, LineModel::Item)).toLongLong(), 7000 + line);
+        }
+    }
+
     // Loading the same query again re-reads only the lines written through
     // the list's own connection; a line that joins the list, a change of
     // keys, an added line or a write by another connection reads it afresh.

@@ -176,6 +176,50 @@ private:
     mutable QCache<Look, QImage> headings_{1024}; // in KiB
 };
 
+// The rows' heights. A header keeps an item for each row and, when rows
+// leave its model, walks all of them to carry its hidden rows along; a
+// scan that drops one line of thousands would pay for every line. While
+// every row has the default height and none is hidden or moved, the rows
+// left look the same whichever rows went: this one then drops as many
+// from its end, which walks none of them.
+class RowHeader : public QHeaderView {
+public:
+    explicit RowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
+        // As a table view makes its own.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    void setModel(QAbstractItemModel* model) override {
+        QHeaderView::setModel(model);
+        if (!model)
+            return;
+        // In place of the header's own handling, where it could be undone.
+        if (QObject::disconnect(model, SIGNAL(rowsRemoved(QModelIndex, int, int)), this,
+                                SLOT(_q_sectionsRemoved(QModelIndex, int, int))))
+            connect(model, &QAbstractItemModel::rowsRemoved, this, &RowHeader::rowsLeft);
+    }
+
+private:
+    bool uniform() const {
+        const int rows = count();
+        return rows > 0 && hiddenSectionCount() == 0 && !sectionsMoved() &&
+               sectionResizeMode(0) == Fixed && sectionResizeMode(rows - 1) == Fixed &&
+               length() == qint64(rows) * defaultSectionSize();
+    }
+
+    void rowsLeft(const QModelIndex& parent, int first, int last) {
+        const int left = count() - (last - first + 1);
+        if (parent == rootIndex() && first >= 0 && first <= last && last < count() && left > 0 &&
+            uniform()) {
+            initializeSections(left - 1, left - 1);
+            return;
+        }
+        QMetaObject::invokeMethod(this, "_q_sectionsRemoved", Qt::DirectConnection,
+                                  Q_ARG(QModelIndex, parent), Q_ARG(int, first), Q_ARG(int, last));
+    }
+};
+
 // The list's scroll bar, drawn again on a change of its range only when
 // that changes what it shows: a scan drops one line of thousands, which
 // leaves the bar as it was.
@@ -374,6 +418,7 @@ private:
 LineGrid::LineGrid(QWidget* parent) : QTableView(parent) {
     setItemDelegate(new CellDelegate(this));
     setHorizontalHeader(new ColumnHeader(this));
+    setVerticalHeader(new RowHeader(this));
     // The widths are the design's, scaled: no minimum that the heading
     // font would set widens a narrow column.
     horizontalHeader()->setMinimumSectionSize(1);

@@ -11,6 +11,7 @@
 #include "store/settings.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,6 +23,8 @@
 #include <QShowEvent>
 #include <QTableView>
 #include <QTimer>
+
+#include <utility>
 
 namespace tarvo::ui {
 
@@ -173,8 +176,18 @@ void TarvoMain::buildGrid(QFrame* parent) {
     });
 }
 
-// The grid shows the list's current line and selected lines.
+// The grid shows the list's current line and selected lines; during a scan,
+// as the detail panel does, only where the scan leaves them.
 void TarvoMain::mirrorGrid() {
+    if (holdingDetail_) {
+        mirrorPending_ = true;
+        return;
+    }
+    mirrorGridNow();
+}
+
+void TarvoMain::mirrorGridNow() {
+    mirrorPending_ = false;
     const QScopedValueRollback guard(mirroring_, true);
     const auto& lines = station_.lines;
     const int last = picking::LineModel::ColumnCount - 1;
@@ -205,8 +218,11 @@ void TarvoMain::scrollGridLater() {
         this,
         [this] {
             gridScrollPending_ = false;
+            // A line in full view stays where it is: the grid's scroll would
+            // only draw its cell again.
             const QModelIndex current = grid_->selectionModel()->currentIndex();
-            if (current.isValid())
+            if (current.isValid() &&
+                !grid_->viewport()->rect().contains(grid_->visualRect(current)))
                 grid_->scrollTo(current);
         },
         Qt::QueuedConnection);
@@ -412,6 +428,7 @@ void TarvoMain::setTitle(const QString& title) {
 }
 
 void TarvoMain::hideDetailPanels() {
+    showHeldDetail();
     itemPanel_->hide();
     orderFrame_->hide();
 }
@@ -445,7 +462,27 @@ void TarvoMain::clearScanEntry() {
     txtEnterItem_->clear();
 }
 
+// A scan shows its line, then, once it counted, the first row of the list
+// again, most often the line shown before: the panel, and the grid's
+// current and selected lines, take only the last when the scan is over, or
+// before a prompt of the scan opens, and what did not change in the end is
+// not drawn again.
 void TarvoMain::showItemDetail(const picking::ItemDetail& detail) {
+    if (holdingDetail_) {
+        heldDetail_ = detail;
+        return;
+    }
+    applyItemDetail(detail);
+}
+
+void TarvoMain::showHeldDetail() {
+    if (std::optional<picking::ItemDetail> detail = std::exchange(heldDetail_, std::nullopt))
+        applyItemDetail(*detail);
+    if (mirrorPending_)
+        mirrorGridNow();
+}
+
+void TarvoMain::applyItemDetail(const picking::ItemDetail& detail) {
     for (int i = 0; i < 8; ++i)
         itemDetail_[i]->setText(detail.texts[i]);
     itemDetail_[5]->setVisible(detail.shippedVisible);
@@ -461,10 +498,14 @@ void TarvoMain::showItemDetail(const picking::ItemDetail& detail) {
 }
 
 void TarvoMain::hideItemDetail() {
+    showHeldDetail();
     itemPanel_->hide();
 }
 
+// A detail held back keeps what this shows.
 void TarvoMain::restoreItemDetail() {
+    if (heldDetail_)
+        heldDetail_->shippedVisible = true;
     for (int i : {0, 1, 2, 3, 5})
         itemDetail_[i]->show();
     quantityBox_->show();
@@ -602,7 +643,11 @@ void TarvoMain::onOptions() {
 }
 
 void TarvoMain::onGo() {
-    station_.scanEntry(txtEnterItem_->text());
+    {
+        const QScopedValueRollback holding(holdingDetail_, true);
+        station_.scanEntry(txtEnterItem_->text());
+    }
+    showHeldDetail();
     setScanFocus();
     // A scan that was refused or answered with a message leaves its code in
     // the box, selected: the next scan replaces it instead of adding to it.
@@ -618,6 +663,14 @@ void TarvoMain::closeStation() {
     station_.end();
     closingAllowed_ = true;
     close();
+}
+
+// A prompt opens as a window of this screen: it shows over the detail of
+// the line it asks about.
+void TarvoMain::childEvent(QChildEvent* event) {
+    if (event->added() && event->child()->isWidgetType())
+        showHeldDetail();
+    QWidget::childEvent(event);
 }
 
 // "GO" is the screen's default button, so the Enter that the scanner sends

@@ -82,6 +82,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void childEvent(QChildEvent* event) override;
 
 private:
     void buildButtonBar();
@@ -96,8 +97,11 @@ private:
     void buildLineFilter(QFrame* parent);
     void placeLineFilter();
     void clearScanOutcome();
+    void applyItemDetail(const picking::ItemDetail& detail);
+    void showHeldDetail();
     void finishStartUp();
     void mirrorGrid();
+    void mirrorGridNow();
     void scrollGridLater();
     void onGridRowChanged(const QModelIndex& current);
 
@@ -115,6 +119,11 @@ private:
     bool closingAllowed_ = false;
     bool mirroring_ = false; // the grid follows the line list, not the picker
     bool gridScrollPending_ = false;
+    // During a scan the detail panel shows only the last detail asked for,
+    // and the grid the list's last current and selected lines.
+    bool holdingDetail_ = false;
+    std::optional<picking::ItemDetail> heldDetail_;
+    bool mirrorPending_ = false;
     bool painted_ = false; // the first paint has started what waits for it
     // The texts are fitted once the screen has its size: after the start-up
     // scaled it, or when it is shown without one.
