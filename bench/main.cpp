@@ -163,14 +163,23 @@ std::size_t namesByLs(const QString& folder) {
     return std::size_t(ls.readAllStandardOutput().count('\n'));
 }
 
-// The names `ls -f` lists in folders, unsorted, as the file system gives them.
-std::size_t namesByLsUnsorted(const QStringList& folders) {
+// What `ls -f` lists in folders, unsorted, as the file system gives them;
+// `ms` is given the time from its start to its end, its output read as it
+// goes, as the station's programs are timed.
+QByteArray lsUnsorted(const QStringList& folders, double* ms) {
     QProcess ls;
-    ls.start(QStringLiteral("ls"), QStringList{QStringLiteral("-f")} + folders);
-    if (!ls.waitForFinished(60000) || ls.exitCode() != 0)
-        return 0;
+    bool done = false;
+    *ms = millis([&] {
+        ls.start(QStringLiteral("ls"), QStringList{QStringLiteral("-f")} + folders);
+        done = ls.waitForFinished(60000);
+    });
+    return done && ls.exitCode() == 0 ? ls.readAllStandardOutput() : QByteArray();
+}
+
+// The names in what `ls -f` listed.
+std::size_t namesListed(const QByteArray& listed) {
     std::size_t names = 0;
-    for (const QByteArray& line : ls.readAllStandardOutput().split('\n'))
+    for (const QByteArray& line : listed.split('\n'))
         names += !line.isEmpty() && !line.endsWith(':'); // not a folder's heading
     return names;
 }
@@ -632,8 +641,10 @@ std::optional<bench::Result> Bench::hostStatusRow(QString* error) {
                                   QString::fromLocal8Bit(report.readAllStandardError()));
                 return std::nullopt;
             }
-        std::size_t listed = 0, looked = 0;
-        limitMs.push_back(millis([&] { listed = namesByLsUnsorted(folders); }));
+        double lsMs = 0;
+        const std::size_t listed = namesListed(lsUnsorted(folders, &lsMs));
+        limitMs.push_back(lsMs);
+        std::size_t looked = 0;
         bareMs.push_back(millis([&] { looked = listAndLook(host); }));
         if (listed != names + 6 || looked != timed) {
             *error = QStringLiteral("ls listed %1 names, not %2; %3 files looked at, not %4")
