@@ -328,8 +328,20 @@ public:
         dropGoneQueueFiles();
         findReturnsUnderWay();
         findFinalizesUnderWay();
+        // The claims and the queue are finished side by side: each writes
+        // lists of its own and reads only what is settled by now.
+        QList<NamingProblem> claimProblems;
+        const auto claims = [this, &claimProblems] { finishClaims(claimProblems); };
+        std::thread claiming;
+        try {
+            claiming = std::thread(claims);
+        } catch (const std::system_error&) {
+            claims(); // no thread: one after the other
+        }
         finishQueue();
-        finishClaims();
+        if (claiming.joinable())
+            claiming.join();
+        status_.problems << claimProblems;
         sortLists();
         return status_;
     }
@@ -563,7 +575,7 @@ private:
                 continue; // its only file went since the listing
             if (!pair.order || !pair.index) {
                 lonePair(pair, "an order file without its index file",
-                         "an index file without its order file");
+                         "an index file without its order file", status_.problems);
                 continue;
             }
             if (pair.order.unreadable() || pair.index.unreadable())
@@ -591,11 +603,12 @@ private:
             status_.waiting << WaitingArea{area.key(), area->count, localTime(area->oldestMs)};
     }
 
-    void finishClaims() {
+    // The claims, oldest first; a lone file's problem goes to `problems`.
+    void finishClaims(QList<NamingProblem>& problems) {
         for (const Pair& pair : std::as_const(claims_)) {
             if (!pair.order || !pair.index) {
                 lonePair(pair, "a claimed order file without its index file",
-                         "a claimed index file without its order file");
+                         "a claimed index file without its order file", problems);
                 continue;
             }
             if (pair.order.unreadable() || pair.index.unreadable())
@@ -618,21 +631,23 @@ private:
             status_.claimed << claim;
             claimedMs_.push_back(sinceMs);
         }
+        sortByTime(status_.claimed, claimedMs_);
     }
 
     // A file whose partner is missing, unless a claim or a return of the part
     // is under way: those move the two files one after the other. Nor is a
     // file that has gone since the listing lone: its part moved on.
-    void lonePair(const Pair& pair, const char* orderAlone, const char* indexAlone) {
+    void lonePair(const Pair& pair, const char* orderAlone, const char* indexAlone,
+                  QList<NamingProblem>& problems) const {
         const Listed& alone = pair.order ? pair.order : pair.index;
         if (pair.underWay || underWayKeys_.contains(pair.queueKey) ||
             movedKeys_.contains(pair.queueKey) ||
             (alone.folder->looked(alone.at) && alone.folder->look(alone.at).error == ENOENT))
             return;
         if (pair.order)
-            problem(pair.order.file(), QLatin1String(orderAlone));
+            problems << NamingProblem{pair.order.file(), QLatin1String(orderAlone)};
         else
-            problem(pair.index.file(), QLatin1String(indexAlone));
+            problems << NamingProblem{pair.index.file(), QLatin1String(indexAlone)};
     }
 
     // Oldest first, and by file at the same time; `times` holds each
@@ -663,7 +678,6 @@ private:
     }
 
     void sortLists() {
-        sortByTime(status_.claimed, claimedMs_);
         std::sort(status_.blocked.begin(), status_.blocked.end(),
                   [](const BlockedPart& a, const BlockedPart& b) { return a.file < b.file; });
         sortReturns();

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace tarvo::tools {
 
@@ -402,10 +404,24 @@ QString reportKind(InFlight::Kind kind) {
 }
 
 QString statusTable(const HostStatus& status, const QString& hostPath) {
-    return QStringLiteral("Host folder %1 at %2\n").arg(visible(hostPath), timeText(status.now)) +
-           waitingTable(status) + claimedTable(status) + blockedTable(status) +
-           returnedTable(status) + pickingTable(status) + inFlightTable(status) +
-           problemTable(status);
+    // The claims' table, as long as the returns' on a busy floor, is written
+    // on another thread meanwhile.
+    QString claims;
+    const auto writeClaims = [&] { claims = claimedTable(status); };
+    std::thread writing;
+    try {
+        writing = std::thread(writeClaims);
+    } catch (const std::system_error&) {
+        writeClaims(); // no thread: one after the other
+    }
+    const QString before =
+        QStringLiteral("Host folder %1 at %2\n").arg(visible(hostPath), timeText(status.now)) +
+        waitingTable(status);
+    const QString after = blockedTable(status) + returnedTable(status) + pickingTable(status) +
+                          inFlightTable(status) + problemTable(status);
+    if (writing.joinable())
+        writing.join();
+    return before + claims + after;
 }
 
 QByteArray statusJson(const HostStatus& status, const QString& hostPath) {
