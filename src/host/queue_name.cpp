@@ -23,13 +23,14 @@ qsizetype lastUserMark(QStringView name) {
     return -1;
 }
 
-// Two digits read as a number; the caller knows them to be digits.
-int twoDigits(QStringView name, qsizetype at) {
-    return (name[at].unicode() - u'0') * 10 + (name[at + 1].unicode() - u'0');
-}
-
 // The layout of a queue name read from its characters, as UTF-16 or as the
 // bytes of a name all in ASCII.
+
+// Two digits read as a number; the caller knows them to be digits.
+template <typename View> int twoDigits(View name, qsizetype at) {
+    return (int(name[at].unicode()) - '0') * 10 + (int(name[at + 1].unicode()) - '0');
+}
+
 template <typename View> bool fitsIn(View name) {
     if (name.size() < 47)
         return false;
@@ -40,10 +41,7 @@ template <typename View> bool fitsIn(View name) {
 }
 
 template <typename View> bool laterPartIn(View name) {
-    const auto number = [&name](qsizetype at) {
-        return (int(name[at].unicode()) - '0') * 10 + (int(name[at + 1].unicode()) - '0');
-    };
-    return number(28) > 1 && number(30) != 1;
+    return twoDigits(name, 28) > 1 && twoDigits(name, 30) != 1;
 }
 
 template <typename View> View pickAreaInName(View name) {
@@ -80,8 +78,8 @@ std::optional<QueueName> QueueName::parse(const QString& name) {
     parsed.firstKey = name.left(5);
     parsed.thirdKey = name.mid(11, 10);
     parsed.orderDigits = orderDigitsOf(name);
-    parsed.partNumber = twoDigits(name, 28); // fits() found digits there
-    parsed.partCount = twoDigits(name, 30);
+    parsed.partNumber = twoDigits(QStringView(name), 28); // fits() found digits there
+    parsed.partCount = twoDigits(QStringView(name), 30);
     // Taken between the last two dots, so that a nine-character fourth key
     // does not shift the pick area.
     parsed.pickArea = pickAreaOf(name);

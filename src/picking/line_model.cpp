@@ -353,8 +353,19 @@ Result<bool> LineModel::rereadLines(const QList<qint64>& written, int near) {
 // A line that no longer passes the query's conditions, written since the
 // list last took in its writes, shows empty until then.
 const OrderLine& LineModel::lineAt(int row) const {
-    const std::size_t first = std::size_t(row - row % blockRows);
-    if (first + blockRows > shown_.size())
+    return lineIn(row, blockRows);
+}
+
+// A line asked for on its own, as a scan asks for the line it moved to: a
+// view draws the rows around it, if ever, with the rest of their block.
+const OrderLine& LineModel::lineAlone(int row) const {
+    return lineIn(row, 1);
+}
+
+// The line of a row, read with the rows of its block of `rows` not read yet.
+const OrderLine& LineModel::lineIn(int row, int rows) const {
+    const std::size_t first = std::size_t(row - row % rows);
+    if (first + std::size_t(rows) > shown_.size())
         readRestOfKeys();
     Row& wanted = rowAt(std::size_t(row));
     if (wanted.line)
@@ -363,12 +374,15 @@ const OrderLine& LineModel::lineAt(int row) const {
     // with it: the next load reads afresh.
     if (writes_ && writes_->pendingSince(dataVersion_))
         stale_ = true;
-    const std::size_t end = std::min(shown_.size(), first + blockRows);
-    std::vector<qint64> unread;
-    for (std::size_t at = first; at < end; ++at)
-        if (!rowAt(at).line)
-            unread.push_back(rowAt(at).rowid);
-    if (pages_)
+    const std::size_t end = std::min(shown_.size(), first + std::size_t(rows));
+    if (pages_ && rows == 1) {
+        if (auto read = pages_->reread(wanted.rowid); read && *read)
+            wanted.line = std::make_unique<OrderLine>(std::move(**read));
+    } else if (pages_) {
+        std::vector<qint64> unread;
+        for (std::size_t at = first; at < end; ++at)
+            if (!rowAt(at).line)
+                unread.push_back(rowAt(at).rowid);
         (void)pages_->readLines(unread, [&](qint64 rowid, OrderLine&& line) {
             for (std::size_t at = first; at < end; ++at)
                 if (Row& held = rowAt(at); held.rowid == rowid && !held.line) {
@@ -376,6 +390,7 @@ const OrderLine& LineModel::lineAt(int row) const {
                     return;
                 }
         });
+    }
     // A line that cannot be read shows empty, and is read again by the next
     // load.
     for (std::size_t at = first; at < end; ++at)
@@ -458,26 +473,6 @@ OrderLine LineModel::line(int row) const {
     if (row < 0 || row >= rowCount())
         return {};
     return lineAlone(row);
-}
-
-// A line asked for on its own, as a scan asks for the line it moved to: a
-// view draws the rows around it, if ever, with the rest of their block.
-const OrderLine& LineModel::lineAlone(int row) const {
-    if (std::size_t(row) >= shown_.size())
-        readRestOfKeys();
-    Row& wanted = rowAt(std::size_t(row));
-    if (wanted.line)
-        return *wanted.line;
-    if (writes_ && writes_->pendingSince(dataVersion_))
-        stale_ = true;
-    if (pages_)
-        if (auto read = pages_->reread(wanted.rowid); read && *read)
-            wanted.line = std::make_unique<OrderLine>(std::move(**read));
-    if (!wanted.line) {
-        stale_ = true;
-        wanted.line = std::make_unique<OrderLine>();
-    }
-    return *wanted.line;
 }
 
 qint64 LineModel::rowId(int row) const {

@@ -198,6 +198,7 @@ private:
     const OrderLine& lineAt(int row) const;
     // The row's line, read alone when it was not yet.
     const OrderLine& lineAlone(int row) const;
+    const OrderLine& lineIn(int row, int rows) const;
     void forgetQuery();
     void forgetConnection();
     void reset(int current);

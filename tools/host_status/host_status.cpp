@@ -581,15 +581,14 @@ private:
             if (pair.order.unreadable() || pair.index.unreadable())
                 continue; // no station can claim it
             const qint64 time = pair.order.folder->look(pair.order.at).modifiedMs;
-            const QLatin1StringView bytes = pair.order.folder->ascii(pair.order.at);
-            const QString name = bytes.isEmpty() ? pair.order.name() : QString();
-            if (!bytes.isEmpty())
+            if (const QLatin1StringView bytes = pair.order.folder->ascii(pair.order.at);
+                !bytes.isEmpty())
                 asciiAreas[QueueName::pickAreaIn(bytes)].add(time);
             else
-                areas[QueueName::pickAreaIn(name).toString()].add(time);
-            if (!(bytes.isEmpty() ? QueueName::laterPart(name) : QueueName::laterPart(bytes)))
+                areas[QueueName::pickAreaIn(pair.order.name()).toString()].add(time);
+            if (!pair.order.readName([](auto name) { return QueueName::laterPart(name); }))
                 continue;
-            const QueueName part = *QueueName::parse(bytes.isEmpty() ? name : QString(bytes));
+            const QueueName part = *QueueName::parse(pair.order.name());
             if (waitsForEarlierPart(part))
                 status_.blocked << BlockedPart{part, localTime(time), pair.order.file()};
         }
